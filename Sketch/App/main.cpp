@@ -26,7 +26,6 @@
 #include "awUIQtUtil.h"
 #include "awUtilStartupTrace.h"
 
-#include <QCoreApplication>
 #include <QSurfaceFormat>
 
 #include <cstdlib>
@@ -54,10 +53,9 @@ int main(int argc, char** argv)
     TpHVQInfo::enableForThisProcess();
     // The canvas's format, set before the application makes any context.
     QSurfaceFormat::setDefaultFormat(TpQtCanvasSurfaceFormat());
-    // The notice pane's web view, a module loaded when a page is first shown, draws through
-    // contexts shared with the application's; that is chosen before the application exists.
-    if (!headless)
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL before the first window shows: the context every other shares with comes with
+    // the canvas's (awUIQtUtil::sharedOpenGLContext), and the notice pane's web view, a module
+    // loaded when a page is first shown, finds it there.
     TpQtApplication app(argc, argv, headless);
     awUtil::StartupTrace::mark("application made");
     TpQtDialogs::sRegister(headless);

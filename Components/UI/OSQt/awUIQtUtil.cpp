@@ -3,6 +3,7 @@
 #include "awUIColor.h"
 
 #include <QGuiApplication>
+#include <QOpenGLContext>
 #include <qguiapplication_platform.h>
 #include <QScreen>
 #include <QWidget>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+
+// Qt's own setter of its global share context (exported by Qt GUI, declared in no public header).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace awUIQtUtil {
 
@@ -164,6 +168,41 @@ bool preferXcbForPanels()
         return false;
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     return true;
+}
+
+bool platformHasOpenGL()
+{
+    if (!QGuiApplication::instance())
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+QOpenGLContext* sharedOpenGLContext()
+{
+    if (QOpenGLContext* existing = QOpenGLContext::globalShareContext())
+        return existing;
+    static bool s_tried = false;
+    if (s_tried || !platformHasOpenGL())
+        return nullptr;
+    s_tried = true;
+    auto* context = new QOpenGLContext();
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create()) {
+        delete context;
+        return nullptr;
+    }
+    // Qt's own OpenGL widgets and the web engine look for it when they make their contexts (the
+    // attribute itself may only be set before the application exists).
+    qt_gl_set_global_share_context(context);
+    // Gone while the platform that made it still exists (post routines run first in the
+    // application's destructor).
+    qAddPostRoutine([] {
+        QOpenGLContext* made = QOpenGLContext::globalShareContext();
+        qt_gl_set_global_share_context(nullptr);
+        delete made;
+    });
+    return context;
 }
 
 } // namespace awUIQtUtil

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QRect>
 
+class QOpenGLContext;
 class QWidget;
 
 namespace awUI {
@@ -63,5 +64,17 @@ bool windowsCanBeTranslucent();
 // QT_QPA_PLATFORM becomes "xcb" (through XWayland). Answers whether it chose. Call before the
 // QApplication exists.
 bool preferXcbForPanels();
+
+// Whether windows get OpenGL on this platform: not on the offscreen or minimal one (nor without
+// an application). Decided without loading the OpenGL driver.
+bool platformHasOpenGL();
+
+// The context every OpenGL context of the program shares its textures with (Qt's global share
+// context, as Qt::AA_ShareOpenGLContexts would make it), made on the first call and kept until
+// the application ends. Asked of Qt before the application exists it would load the OpenGL
+// driver before the first window can show; made here, it comes with the first OpenGL view. The
+// one Qt made is answered where there is one. Null without an application, on platforms without
+// OpenGL (offscreen) and where no context can be made (asked once). Main thread only.
+QOpenGLContext* sharedOpenGLContext();
 
 } // namespace awUIQtUtil

@@ -1,5 +1,7 @@
 #include "awUIQtWebViewModule.h"
 
+#include "awUIQtUtil.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
@@ -30,6 +32,9 @@ WebViewModuleLoad load(QStringList const& paths)
         // views and pages it made, whose code it holds, may outlive any one caller.
         QLibrary library(path);
         library.setLoadHints(QLibrary::PreventUnloadHint);
+        // The web engine draws through a context shared with the program's: there must be one
+        // before the engine's library starts (it looks as it loads).
+        (void)awUIQtUtil::sharedOpenGLContext();
         if (!library.load()) {
             outcome.error = library.errorString();
             return outcome;

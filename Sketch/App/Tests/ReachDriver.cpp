@@ -1002,7 +1002,7 @@ private:
         // Nothing here turns the loop before the stroke is made: not even waiting for the expose.
         m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
         m_window = m_controller != nullptr ? m_controller->window() : nullptr;
-        m_view = m_window != nullptr ? m_window->findChild<TpQtZazevaDero*>() : nullptr;
+        m_view = TpQtZazevaDero::sFindIn(m_window);
         Display* display = XOpenDisplay(nullptr);
         int event = 0, error = 0, major = 0, minor = 0;
         check(m_view != nullptr && display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor),

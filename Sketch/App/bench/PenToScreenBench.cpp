@@ -14,9 +14,9 @@
 // surface (gl_native_) or showing only each square (gl_sub_). Counters: median and 95th percentile
 // in milliseconds of each, and the ratios ours / floor. A step whose ink never arrives counts
 // 1000 ms and is counted in "missed". Ours runs twice: as it starts (on the software rasteriser the canvas's
-// frames are put on screen by a native child surface of its own), and with
-// VQ_CANVAS_SURFACE=widget (counters widget_), composed by Qt with the whole window through OpenGL.
-// VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,ours-widget (any
+// native surface puts only what each frame changed), and with VQ_CANVAS_SURFACE=whole (counters
+// whole_), each frame swapped whole as on other drivers.
+// VQ_PEN_BENCH_PROGRAMS=floor,gl,gl-native,gl-sub,ours,ours-whole (any
 // of them) measures only those; the programs inherit the environment (QT_XCB_GL_INTEGRATION, ...).
 //
 //   Sketch_Shell_OSQt_pen_bench [--benchmark_counters_tabular=true]
@@ -370,7 +370,7 @@ std::vector<Program> programs()
         // Ours as it starts (on the software rasteriser: the canvas's native surface), and with the
         // frames composed by Qt with the whole window.
         {"ours", "", {VQ_VELLOQUINE}, {}},
-        {"ours-widget", "widget_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=widget"}},
+        {"ours-whole", "whole_", {VQ_VELLOQUINE}, {"VQ_CANVAS_SURFACE=whole"}},
     };
     // VQ_PEN_BENCH_PROGRAMS (names, comma-separated) measures only those.
     const char* only = std::getenv("VQ_PEN_BENCH_PROGRAMS");

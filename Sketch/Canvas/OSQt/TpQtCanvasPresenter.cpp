@@ -4,9 +4,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 
 #include "TpPenTrace.h"
+#include "TpQtGLView.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,11 +45,11 @@ CopySubBuffer copySubBuffer()
 using BindFramebuffer = void (*)(GLenum, GLuint);
 } // namespace
 
-bool TpQtCanvasPresenter::sWantedFor(QOpenGLWidget& view)
+bool TpQtCanvasPresenter::sPartsWantedFor(TpQtGLView& view)
 {
-    // VQ_CANVAS_SURFACE=widget keeps Qt's composition (to compare the two).
+    // VQ_CANVAS_SURFACE=whole swaps every frame (to compare the two).
     const char* choice = std::getenv("VQ_CANVAS_SURFACE");
-    if (choice && std::strcmp(choice, "widget") == 0)
+    if (choice && std::strcmp(choice, "whole") == 0)
         return false;
     QOpenGLContext* context = view.context();
     if (!context || !context->nativeInterface<QNativeInterface::QGLXContext>() || !copySubBuffer() ||
@@ -62,31 +62,31 @@ bool TpQtCanvasPresenter::sWantedFor(QOpenGLWidget& view)
                         std::strstr(renderer, "Software Rasterizer"));
 }
 
-TpQtCanvasPresenter::TpQtCanvasPresenter(QOpenGLWidget& view) : m_view(view)
+TpQtCanvasPresenter::TpQtCanvasPresenter(TpQtGLView& view) : m_view(view), m_parts(sPartsWantedFor(view))
 {
     setSurfaceType(QSurface::OpenGLSurface);
     // The view's context draws on it: the same format.
-    setFormat(view.context() ? view.context()->format() : view.format());
+    if (view.context())
+        setFormat(view.context()->format());
     setFlags(Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
 }
 
 bool TpQtCanvasPresenter::present(const std::vector<ilTile>& parts, bool putAll)
 {
     QOpenGLContext* context = m_view.context();
-    const CopySubBuffer copy = copySubBuffer();
-    Display* display = x11Display();
+    const CopySubBuffer copy = m_parts ? copySubBuffer() : nullptr;
+    Display* display = m_parts ? x11Display() : nullptr;
     const GLuint source = m_view.defaultFramebufferObject();
-    if (!context || !copy || !display || source == 0 || !isExposed())
+    if (!context || (m_parts && (!copy || !display)) || source == 0 || !isExposed())
         return false;
     const qreal ratio = devicePixelRatio();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     if (w <= 0 || h <= 0)
         return false;
-    // Qt's own binding of framebuffer 0 may be redirected to the view's object while it paints:
-    // the driver's, unredirected.
+    // The driver's own binding (Qt's may redirect framebuffer 0 while one of its widgets paints).
     const auto bind = reinterpret_cast<BindFramebuffer>(context->getProcAddress("glBindFramebuffer"));
     QOpenGLExtraFunctions* gl = context->extraFunctions();
-    const bool whole = putAll || m_shownWidth != w || m_shownHeight != h;
+    const bool whole = !m_parts || putAll || m_shownWidth != w || m_shownHeight != h;
     // Put directly, the pixels are read with the view's context where it draws: no switch of
     // surface (which costs the driver a flush and a round trip to the X server).
     const bool direct = !whole && canPutDirectly(display);
@@ -109,10 +109,12 @@ bool TpQtCanvasPresenter::present(const std::vector<ilTile>& parts, bool putAll)
         gl->glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         bind(GL_FRAMEBUFFER, 0);
         context->swapBuffers(this);
-        bind(GL_READ_FRAMEBUFFER, source);
-        m_shown.resize(static_cast<std::size_t>(w) * h);
-        gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_shown.data());
-        m_shownWidth = w, m_shownHeight = h;
+        if (m_parts) {
+            bind(GL_READ_FRAMEBUFFER, source);
+            m_shown.resize(static_cast<std::size_t>(w) * h);
+            gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, m_shown.data());
+            m_shownWidth = w, m_shownHeight = h;
+        }
     } else {
         // Only the pixels that differ from what the screen shows are put: a pen sample or a
         // moved outline changes a few small boxes, and parts drawn again as they were (an
@@ -142,8 +144,10 @@ bool TpQtCanvasPresenter::present(const std::vector<ilTile>& parts, bool putAll)
             copy(display, static_cast<GLXDrawable>(winId()), box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
         }
     }
-    // The puts leave now, not when the event loop next flushes the connection.
-    XFlush(display);
+    // The puts leave now, not when the event loop next flushes the connection (a swap has sent
+    // its own).
+    if (display)
+        XFlush(display);
     ++m_presents;
     TpPenTrace::mark("presented");
     // The view's context as the view left it: its frame buffer object bound, on its surface.

@@ -1,17 +1,17 @@
 #pragma once
-// The canvas view's native surface: a child window over the view that shows the view's frame
-// buffer object on screen by itself. Qt composes a window that holds an OpenGL widget as a whole,
-// through OpenGL, at each of the widget's frames, and on the software GL driver putting the whole
-// window on screen costs tens of milliseconds at a desktop's size; a pen sample changes a few
-// small rectangles. Here only the pixels of a frame that differ from what the screen shows are
-// put on screen, found against a copy of the shown picture kept in memory, within the parts the
-// view drew (the whole view for a whole paint): with the X server's image put where the window's
-// pixel format allows, else with the driver's sub-buffer copy (glXCopySubBufferMESA). A frame
-// after a resize or an expose is swapped whole.
+// An OpenGL view's native surface (TpQtGLView): a child window over the view that shows the
+// view's frame buffer object on screen. Each frame is copied to the surface's back buffer and
+// swapped, except on GLX with a software rasteriser whose display copies sub-buffers: there
+// putting the whole view on screen costs tens of milliseconds at a desktop's size and a pen
+// sample changes a few small rectangles, so only the pixels of a frame that differ from what the
+// screen shows are put, found against a copy of the shown picture kept in memory, within the
+// parts the view drew (the whole view for a whole paint): with the X server's image put where the
+// window's pixel format allows, else with the driver's sub-buffer copy (glXCopySubBufferMESA). A
+// frame after a resize or an expose is swapped whole. VQ_CANVAS_SURFACE=whole swaps every frame
+// whole (to compare the two).
 //
 // The surface takes no input (the pointer, pen, touch and drops reach the view under it) and never
-// the keys. It exists only on GLX with the sub-buffer copy and a software rasteriser, and not
-// with VQ_CANVAS_SURFACE=widget; otherwise Qt's composition shows the view. Main thread only.
+// the keys. Main thread only.
 
 #include "ilTile.h"
 
@@ -22,25 +22,28 @@
 
 class QOpenGLExtraFunctions;
 struct _XDisplay;
-class QOpenGLWidget;
+class TpQtGLView;
 
 class TpQtCanvasPresenter final : public QWindow {
 public:
-    // Whether views should get a native surface: where the view's context (current) is a GLX one
-    // of a software rasteriser whose display copies sub-buffers, unless VQ_CANVAS_SURFACE=widget.
-    static bool sWantedFor(QOpenGLWidget& view);
+    // Whether the view's frames are put in parts: where its context (current) is a GLX one of a
+    // software rasteriser whose display copies sub-buffers, unless VQ_CANVAS_SURFACE=whole.
+    static bool sPartsWantedFor(TpQtGLView& view);
 
-    explicit TpQtCanvasPresenter(QOpenGLWidget& view);
+    // With the view's context current.
+    explicit TpQtCanvasPresenter(TpQtGLView& view);
     ~TpQtCanvasPresenter() override;
 
     // Puts what differs from the screen within the parts (backing pixels from the lower left, as
     // GL counts) of the view's frame buffer object on screen; no parts: the whole view. putAll
-    // puts all of the view whatever the screen shows. False when the surface is not on screen
+    // puts all of the view whatever the screen shows, as every frame is put where parts are not. False when the surface is not on screen
     // (nothing is put; it shows the whole view at its next expose). The view's context is
     // current on the view again on return.
     bool present(const std::vector<ilTile>& parts, bool putAll = false);
     // Frames put on screen so far.
     int presentCount() const { return m_presents; }
+    // Whether frames are put in parts (sPartsWantedFor at the surface's making).
+    bool putsParts() const { return m_parts; }
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
@@ -60,7 +63,8 @@ private:
     // Puts the box of the shown picture on the window (height: the view's, in backing pixels).
     void putDirectly(_XDisplay* display, const Box& box, int height);
 
-    QOpenGLWidget& m_view;
+    TpQtGLView& m_view;
+    bool m_parts = false;
     enum class Direct { Unknown, Yes, No } m_direct = Direct::Unknown;
     void* m_visual = nullptr; // Visual*
     int m_depth = 0;

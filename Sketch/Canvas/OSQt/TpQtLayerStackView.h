@@ -2,13 +2,13 @@
 // The layer-stack viewer on OpenGL: the base's paint drawn with the fixed pipeline of a
 // compatibility (2.1) context, the canvas from the process-wide texture manager's tiles.
 //
-// How a canvas view drives it (a QOpenGLWidget whose context asks for 2.1, compatibility):
+// How a canvas view drives it (an OpenGL view, TpQtGLView, whose context asks for 2.1, compatibility):
 // - initializeGL: TpQtLayerStackView::sInstall() once, so that the engine's new viewers are
 //   OpenGL ones (the memory viewer stays the default until then); connect the context's
 //   aboutToBeDestroyed to a slot that makes it current and calls sReleaseContext().
 // - paintGL: keep the viewer's screen image at the widget's size in device pixels (its bounds are
 //   the screen), then call viewer->PaintHandler(area, false, false) with the widget's
-//   framebuffer bound, as QOpenGLWidget leaves it. The viewer sets the viewport and an orthographic
+//   frame buffer object bound, as the view leaves it. The viewer sets the viewport and an orthographic
 //   projection of the screen itself and never binds framebuffer 0.
 // Main thread only, with the view's context current.
 

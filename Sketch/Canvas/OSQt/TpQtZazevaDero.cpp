@@ -2,8 +2,6 @@
 
 #include "TpQtTouch.h"
 
-#include "TpQtCanvasPresenter.h"
-
 #include "TpQtLayerStackView.h"
 #include "TpQtTabletManager.h"
 #include "TpQtZazevaDeroController.h"
@@ -38,8 +36,6 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -70,7 +66,7 @@ std::list<awString::IString> localFiles(const QMimeData* data)
 }
 } // namespace
 
-TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
+TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : TpQtGLView(parent)
 {
     setMouseTracking(true);
     setTabletTracking(true); // hovering pens move in the air
@@ -78,30 +74,37 @@ TpQtZazevaDero::TpQtZazevaDero(QWidget* parent) : QOpenGLWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     // Fingers on a touch screen reach the gestures, never the tools: Qt makes no mouse of them.
     setAttribute(Qt::WA_AcceptTouchEvents, true);
-    // The frame is kept between paints: a paint that must not touch the engine (the layer stack
-    // busy behind a file panel, a save or a load) draws nothing and leaves the last picture,
-    // canvas, pads and lagoon, on screen. Without it the frame was cleared before each paint and
-    // the window under a dialog went grey. A pen sample's paint may draw only what it changed
-    // over the kept frame (TpLSVBase::PaintHandler); every other paint draws the whole view.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // The frame is kept between paints (the view's frame buffer object): a paint that must not
+    // touch the engine (the layer stack busy behind a file panel, a save or a load) draws nothing
+    // and leaves the last picture, canvas, pads and lagoon, on screen. A pen sample's paint may
+    // draw only what it changed over the kept frame (TpLSVBase::PaintHandler); every other paint
+    // draws the whole view.
     m_timer.setInterval(kTickMilliseconds);
     m_timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { timerUpdate(); });
     if (TpTabletManager* tablet = TpTabletManager::instance())
         tablet->pointerChangedSignal.connect(m_tabletClient, [this] { tabletPointerChanged(); });
     if (TpPenTrace::enabled())
-        QObject::connect(this, &QOpenGLWidget::frameSwapped, this, [] { TpPenTrace::mark("swapped"); });
+        frameSwapped.connect(m_traceClient, [] { TpPenTrace::mark("swapped"); });
 }
 
 TpQtZazevaDero::~TpQtZazevaDero()
 {
     m_timer.stop();
-    // The surface draws with the view's context: it goes first.
-    delete m_presenterHolder;
-    m_presenterHolder = nullptr;
-    m_presenter = nullptr;
     if (m_controller)
         m_controller->detachView();
+}
+
+TpQtZazevaDero* TpQtZazevaDero::sFindIn(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    if (auto* view = dynamic_cast<TpQtZazevaDero*>(widget))
+        return view;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<TpQtZazevaDero*>(child))
+            return view;
+    return nullptr;
 }
 
 float TpQtZazevaDero::viewScale() const
@@ -117,30 +120,11 @@ int TpQtZazevaDero::widthInPixel() const { return static_cast<int>(std::lround(w
 
 int TpQtZazevaDero::heightInPixel() const { return static_cast<int>(std::lround(height() * viewScale())); }
 
-namespace {
-// Whether this platform makes OpenGL contexts for widgets (the offscreen one does not).
-bool openGLWidgetsWork()
-{
-    static const bool s_work = [] {
-        const QString platform = QGuiApplication::platformName();
-        if (platform == QStringLiteral("offscreen") || platform == QStringLiteral("minimal"))
-            return false;
-        // The context the application made to share with every other (the program asks for one)
-        // answers without making a context of our own.
-        if (const QOpenGLContext* shared = QOpenGLContext::globalShareContext())
-            return shared->isValid();
-        QOpenGLContext probe;
-        return probe.create();
-    }();
-    return s_work;
-}
-} // namespace
-
 bool TpQtZazevaDero::createCanvas()
 {
     awUtil::StartupTrace::mark("create canvas");
     // The stack's viewer is made with the stack: the OpenGL one where widgets get contexts.
-    if (openGLWidgetsWork())
+    if (sOpenGLWorks())
         TpQtLayerStackView::sInstall();
     TpHostCallbacks::sNoteViewSize(widthInPixel(), heightInPixel());
     if (widthInPixel() <= 0 || heightInPixel() <= 0 || !createLayerStack())
@@ -191,14 +175,14 @@ void TpQtZazevaDero::flushed()
         if (v && viewerDrawsWithGL())
             v->allowPartialPaint(true);
         TpPenTrace::mark("repaint");
-        if (!paintNow())
+        if (!paintFrame())
             repaint();
         TpPenTrace::mark("repainted");
         if (v)
             v->allowPartialPaint(false);
-    } else if (m_presenter && m_presenter->isExposed()) {
-        // Qt's composition would put the whole window on screen again for the view's frame: the
-        // view paints it itself, once per pass of the event loop however many come before.
+    } else if (context()) {
+        // The view paints its frame itself, once per pass of the event loop however many come
+        // before.
         m_paintsAtLastRequest = m_paints;
         if (m_paintScheduled)
             return;
@@ -208,76 +192,22 @@ void TpQtZazevaDero::flushed()
             // A pen sample's frame since the last request drew what it asked for.
             if (m_paints != m_paintsAtLastRequest)
                 return;
-            if (!paintNow())
-                update();
+            (void)paintFrame();
         });
     } else {
         update();
     }
 }
 
-bool TpQtZazevaDero::paintNow()
+TpQtGLView::Painted TpQtZazevaDero::painted(std::vector<ilTile>& parts) const
 {
-    if (!m_presenter || !m_presenter->isExposed() || !context() || !isVisible())
-        return false;
-    makeCurrent();
-    paintGL();
-    presentPainted();
-    doneCurrent();
-    TpPenTrace::mark("done current");
-    Q_EMIT frameSwapped();
-    return true;
-}
-
-void TpQtZazevaDero::notePainted()
-{
-    if (!m_presenter || m_unpresented == Unpresented::Whole)
-        return;
-    const auto* glViewer = dynamic_cast<const TpQtLayerStackView*>(viewer());
-    if (!viewerDrawsWithGL() || !glViewer || glViewer->lastFrameParts().empty()) {
-        m_unpresented = Unpresented::Whole;
-        m_unpresentedParts.clear();
-        return;
+    if (m_lastPainted == Painted::Parts) {
+        const auto* glViewer = dynamic_cast<const TpQtLayerStackView*>(viewer());
+        if (!glViewer || glViewer->lastFrameParts().empty())
+            return Painted::Whole;
+        parts.insert(parts.end(), glViewer->lastFrameParts().begin(), glViewer->lastFrameParts().end());
     }
-    m_unpresented = Unpresented::Parts;
-    const std::vector<ilTile>& parts = glViewer->lastFrameParts();
-    m_unpresentedParts.insert(m_unpresentedParts.end(), parts.begin(), parts.end());
-}
-
-void TpQtZazevaDero::presentPainted()
-{
-    if (!m_presenter || m_unpresented == Unpresented::None)
-        return;
-    std::vector<ilTile> parts;
-    if (m_unpresented == Unpresented::Parts)
-        parts.swap(m_unpresentedParts);
-    m_unpresented = Unpresented::None;
-    m_unpresentedParts.clear();
-    TpPenTrace::mark("present");
-    // Off screen it shows the whole view at its next expose.
-    (void)m_presenter->present(parts);
-}
-
-void TpQtZazevaDero::makePresenter()
-{
-    if (m_presenterHolder || !m_presenterWanted || !context())
-        return;
-    m_presenter = new TpQtCanvasPresenter(*this);
-    m_presenterHolder = QWidget::createWindowContainer(m_presenter, this);
-    // The pointer, pen, touch and drops reach the view under it; the keys stay with the view.
-    m_presenterHolder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_presenterHolder->setFocusPolicy(Qt::NoFocus);
-    m_presenterHolder->setAcceptDrops(false);
-    m_presenterHolder->setGeometry(rect());
-    m_presenterHolder->show();
-    m_unpresented = Unpresented::Whole;
-    m_unpresentedParts.clear();
-}
-
-void TpQtZazevaDero::paintEvent(QPaintEvent* event)
-{
-    QOpenGLWidget::paintEvent(event);
-    presentPainted();
+    return m_lastPainted;
 }
 
 bool TpQtZazevaDero::viewerDrawsWithGL() const
@@ -302,56 +232,6 @@ void TpQtZazevaDero::initializeGL()
     if (TpLSVBase* v = viewer())
         v->forgetLastPaint();
     redrawTile(ilTile(0, 0, 0, widthInPixel(), heightInPixel(), 1));
-    // The native surface comes after this paint: widgets are not made within one.
-    m_presenterWanted = TpQtCanvasPresenter::sWantedFor(*this);
-    if (m_presenterWanted && !m_presenterHolder)
-        QTimer::singleShot(0, this, [this] { makePresenter(); });
-}
-
-bool TpQtZazevaDero::glWaitsForExpose()
-{
-    if (context() != nullptr || !openGLWidgetsWork())
-        return false;
-    QWindow* top = window()->windowHandle();
-    if (top == nullptr || top->isExposed())
-        return false;
-    if (m_exposeWatched != top) {
-        if (m_exposeWatched)
-            m_exposeWatched->removeEventFilter(this);
-        m_exposeWatched = top;
-        top->installEventFilter(this);
-    }
-    return true;
-}
-
-bool TpQtZazevaDero::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_exposeWatched && event->type() == QEvent::Expose && m_exposeWatched->isExposed()) {
-        m_exposeWatched->removeEventFilter(this);
-        m_exposeWatched = nullptr;
-        // What Qt would have done at the show: the context, the frame buffer object at the
-        // widget's size, resizeGL and the first paintGL.
-        if (context() == nullptr && isVisible() && !size().isEmpty()) {
-            QResizeEvent resize(size(), size());
-            QOpenGLWidget::resizeEvent(&resize);
-        }
-    }
-    return QOpenGLWidget::eventFilter(watched, event);
-}
-
-void TpQtZazevaDero::resizeEvent(QResizeEvent* event)
-{
-    if (m_presenterHolder)
-        m_presenterHolder->setGeometry(QRect(QPoint(0, 0), event->size()));
-    if (glWaitsForExpose()) {
-        // The view follows each size as before (the controller keeps the canvas's centre where
-        // it was); only the OpenGL side waits.
-        QWidget::resizeEvent(event);
-        if (!event->size().isEmpty())
-            noteViewResized();
-        return;
-    }
-    QOpenGLWidget::resizeEvent(event);
 }
 
 void TpQtZazevaDero::resizeGL(int, int) { noteViewResized(); }
@@ -384,47 +264,17 @@ void TpQtZazevaDero::paintGL()
         awUtil::StartupTrace::mark("canvas first paint");
     }
     countFrame();
-    if (viewerDrawsWithGL()) {
-        // The viewer sets its viewport and projection and paints the whole view.
-        if (layerStackBusy() || !isCurrentLayerStack())
-            return;
-        if (m_controller)
-            m_controller->validateCanvasTextures();
-        ilTile area(0, 0, 0, widthInPixel(), heightInPixel(), 1);
-        viewer()->PaintHandler(area, false, false);
-        TpPenTrace::mark("drawn");
-        notePainted();
+    m_lastPainted = Painted::Nothing;
+    // The viewer sets its viewport and projection and paints the whole view, or with partial
+    // paints allowed what changed.
+    if (!viewerDrawsWithGL() || layerStackBusy() || !isCurrentLayerStack())
         return;
-    }
-    const int w = widthInPixel(), h = heightInPixel();
-    glViewport(0, 0, w, h);
-    glDisable(GL_BLEND);
-    glDisable(GL_DITHER);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    // While the stack is busy the last picture stays (see the constructor).
-    if (layerStackBusy())
-        return;
-    ilSPMemoryImg* shown = shownImage();
-    notePainted();
-    if (!shown) {
-        glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        return;
-    }
-    // The memory viewer's screen picture, pixel for pixel: row 0 at the bottom, as GL counts
-    // rows, red in the low byte.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glPixelZoom(1.0f, 1.0f);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glRasterPos2i(0, 0);
-    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, shown->getDataPtr());
-    (void)glGetError();
+    if (m_controller)
+        m_controller->validateCanvasTextures();
+    ilTile area(0, 0, 0, widthInPixel(), heightInPixel(), 1);
+    viewer()->PaintHandler(area, false, false);
+    TpPenTrace::mark("drawn");
+    m_lastPainted = Painted::Parts;
 }
 
 // --- Pen input
@@ -664,9 +514,6 @@ void TpQtZazevaDero::pumpMessages()
 
 bool TpQtZazevaDero::event(QEvent* event)
 {
-    // Qt's show makes the OpenGL side too; it waits for the window's expose (glWaitsForExpose).
-    if (event->type() == QEvent::Show && glWaitsForExpose())
-        return QWidget::event(event);
     if (event->type() == QEvent::WindowActivate) {
         // A pointer left over the canvas while another window had the keys: the brush outline
         // follows it again at once, not on the next move.
@@ -711,7 +558,7 @@ bool TpQtZazevaDero::event(QEvent* event)
         event->accept();
         return true;
     }
-    return QOpenGLWidget::event(event);
+    return TpQtGLView::event(event);
 }
 
 void TpQtZazevaDero::enterEvent(QEnterEvent* event)
@@ -719,7 +566,7 @@ void TpQtZazevaDero::enterEvent(QEnterEvent* event)
     // The keys follow the pointer onto the canvas, as panels take them when it is over them.
     if (!QApplication::activeModalWidget())
         setFocus(Qt::MouseFocusReason);
-    QOpenGLWidget::enterEvent(event);
+    TpQtGLView::enterEvent(event);
 }
 
 void TpQtZazevaDero::dragEnterEvent(QDragEnterEvent* event)

@@ -1,5 +1,5 @@
 #pragma once
-// The canvas view of the drawing window: an OpenGL widget that makes the window's layer stack,
+// The canvas view of the drawing window: an OpenGL view (TpQtGLView) that makes the window's layer stack,
 // shows the frame buffer its layer-stack viewer paints, turns mouse, tablet, wheel and gesture
 // events into pen samples and view changes for its controller (TpQtZazevaDeroController), takes
 // file drops, and runs the 1/30 s timer that drives the engine timers and the screen flush
@@ -9,14 +9,9 @@
 // interval: a sample within one of the last composition waits for the next).
 //
 // Units: pen samples are in view units (Qt's logical pixels) from the lower-left corner, y up;
-// backing pixels are units × devicePixelRatioF(). Where widgets get OpenGL contexts the stack's
-// viewer is the OpenGL one (TpQtLayerStackView), which paints in paintGL; elsewhere (offscreen)
-// it is the memory viewer, whose screen picture paintGL draws pixel for pixel.
-//
-// On GLX with a software rasteriser (unless VQ_CANVAS_SURFACE=widget), the view's frames reach the
-// screen through a native child surface of their own (TpQtCanvasPresenter) rather than through
-// Qt's composition of the whole window: the view paints its frame buffer object itself
-// (paintNow) and puts only what changed on screen. Main thread only.
+// backing pixels are units × devicePixelRatioF(). Where views get OpenGL the stack's viewer is
+// the OpenGL one (TpQtLayerStackView), which paints in paintGL; elsewhere (offscreen) it is the
+// memory viewer, whose screen picture (shownImage) nothing shows. Main thread only.
 
 #include "TpCanvasViewCore.h"
 #include "TpFrameRateMeter.h"
@@ -28,23 +23,26 @@
 #include "ilSPMemoryImg.h"
 #include "ilTile.h"
 
-#include <QOpenGLWidget>
+#include "TpQtGLView.h"
+
 #include <QTimer>
 
 #include <vector>
 
 class QPrinter;
-class QWindow;
 class TpLSVBase;
-class TpQtCanvasPresenter;
 class TpQtZazevaDeroController;
 
-class TpQtZazevaDero : public QOpenGLWidget, public TpCanvasViewCore {
+class TpQtZazevaDero : public TpQtGLView, public TpCanvasViewCore {
 public:
     static constexpr int kTickMilliseconds = 33; // 1/30 s
 
     explicit TpQtZazevaDero(QWidget* parent = nullptr);
     ~TpQtZazevaDero() override;
+
+    // The canvas view within widget (widget itself included), or null. (Qt's findChild cannot
+    // tell this class from any other widget.)
+    static TpQtZazevaDero* sFindIn(QWidget* widget);
 
     // The stack with one cleared layer, white canvas and frame buffer of the view's pixel size,
     // the opening brush, the first paint showing at once, and the timer running. False when no
@@ -71,10 +69,10 @@ public:
     // Frames asked of Qt (update()) since the canvas was made.
     int frameRequests() const { return m_frameRequests; }
     // Whether the stack's viewer draws with OpenGL (in paintGL). Otherwise the viewer is the
-    // memory one, whose screen picture paintGL draws.
+    // memory one (platforms without OpenGL views).
     bool viewerDrawsWithGL() const;
-    // The memory viewer's screen picture that paintGL draws pixel for pixel (on platforms
-    // without OpenGL widgets); null with an OpenGL viewer or nothing to show.
+    // The memory viewer's screen picture at the view's size; null with an OpenGL viewer or
+    // nothing to show.
     ilSPMemoryImg* shownImage() const;
 
     // --- Printing: one page, the canvas as large as the page allows, centred.
@@ -96,10 +94,6 @@ public:
     // The events a person makes with the pointer, pen, keys, wheel or touch.
     static bool isUserInput(int eventType);
 
-    // The native surface that puts the view's frames on screen; null while Qt's composition of
-    // the window shows them (before the first paint, and where the surface is not wanted).
-    TpQtCanvasPresenter* presenter() const { return m_presenter; }
-
     // The frame-rate overlay (on when QVX_FPS is set when the canvas is made).
     bool showsFrameRate() const { return m_frameRate.isRunning(); }
 
@@ -119,10 +113,9 @@ protected:
     bool viewerPaintsInFrames() const override { return viewerDrawsWithGL(); }
 
     void initializeGL() override;
-    void resizeEvent(QResizeEvent* event) override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
-    void paintEvent(QPaintEvent* event) override;
+    Painted painted(std::vector<ilTile>& parts) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -144,27 +137,9 @@ private:
     void countFrame();
     // A controller is bound and the engine's current stack is this view's: pen input counts.
     bool takesInput() const;
-    // Whether the OpenGL side (context, frame buffer object, first paint) waits for the window's
-    // first expose: the canvas is being shown in a window not on screen yet. Qt would make them
-    // and paint the first frame inside show(), before the window is even mapped; made at the
-    // expose, the window appears as soon as it is laid out and the frame is ready for its first
-    // composition all the same.
-    bool glWaitsForExpose();
     // The view's new size to the engine, the flush rule and the controller (resizeGL's work,
     // which needs no context).
     void noteViewResized();
-    // At the window's first expose: the OpenGL side made and the first frame painted, before the
-    // window composes that expose.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    // The native surface, made after the first paint where it is wanted.
-    void makePresenter();
-    // A frame painted and put on screen by the view itself, at once: only with a presenter on
-    // screen; false otherwise (nothing painted).
-    bool paintNow();
-    // The frame paintGL drew, to be put on screen by the presenter.
-    void notePainted();
-    // Puts on screen what the frames since the last present drew.
-    void presentPainted();
 
     TpQtZazevaDeroController* m_controller = nullptr;
     bool m_displayScheduled = false;
@@ -174,17 +149,12 @@ private:
     bool m_tabletPointerIsEraser = false;
     bool m_tabletPointerIsInUse = false;
     bool m_gestureActive = false;
-    QWindow* m_exposeWatched = nullptr; // the window whose first expose starts the OpenGL side
-    TpQtCanvasPresenter* m_presenter = nullptr;
-    QWidget* m_presenterHolder = nullptr; // its window container, a child of the view
-    bool m_presenterWanted = false;
     bool m_paintScheduled = false;
     unsigned m_paints = 0;              // paintGL runs (wrapping)
     unsigned m_paintsAtLastRequest = 0; // m_paints at the last frame asked of the view's own paint
-    // What the frames since the last present drew: nothing, parts, or the whole view.
-    enum class Unpresented { None, Parts, Whole } m_unpresented = Unpresented::None;
-    std::vector<ilTile> m_unpresentedParts;
+    Painted m_lastPainted = Painted::Nothing;
     double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
     awRTB::SignalClient m_tabletClient;
+    awRTB::SignalClient m_traceClient;
     TpFrameRateMeter m_frameRate;
 };

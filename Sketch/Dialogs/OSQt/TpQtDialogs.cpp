@@ -16,6 +16,7 @@
 #include "TpQtSaveOptionController.h"
 #include "TpServiceLink.h"
 #include "TpTestHarness.h"
+#include "awUIQtUtil.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -24,14 +25,18 @@
 
 std::string TpQtDialogs::openGLRenderer()
 {
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+    // The program's shared context answers (it is made here when no view has made it yet).
+    QOpenGLContext* context = awUIQtUtil::sharedOpenGLContext();
+    if (!context)
         return {};
-    const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!surface.isValid() || !context->makeCurrent(&surface))
+        return {};
+    const auto* renderer = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
     std::string name = renderer ? renderer : "";
-    context.doneCurrent();
+    context->doneCurrent();
     return name;
 }
 

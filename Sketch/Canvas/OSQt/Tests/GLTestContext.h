@@ -1,6 +1,6 @@
 #pragma once
 // A current compatibility context drawing into a framebuffer object of the screen's size, as
-// QOpenGLWidget gives its paint; read back bottom row first, as the memory viewer's screen.
+// the canvas view gives its paint; read back bottom row first, as the memory viewer's screen.
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>

@@ -28,7 +28,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
+#include <QWindow>
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
@@ -406,7 +406,7 @@ TEST_F(TpQtZazevaDeroGL, EachPenSamplesFrameIsSwappedBeforeItsEventReturns)
     const double refresh = view->screen() && view->screen()->refreshRate() > 1.0 ? view->screen()->refreshRate() : 60.0;
     const auto interval = std::chrono::microseconds(static_cast<long>(1e6 / refresh)) + std::chrono::milliseconds(2);
     int swapped = 0;
-    QObject::connect(view.get(), &QOpenGLWidget::frameSwapped, view.get(), [&swapped] { ++swapped; });
+    view->frameSwapped.connect(client, [&swapped] { ++swapped; });
     struct Sample {
         QEvent::Type type;
         QPointF at;
@@ -616,18 +616,88 @@ TEST_F(TpQtZazevaDeroGL, TheScreenShowsTheViewsFrameAfterEachPenSampleThroughIts
     EXPECT_EQ(rowsOffTheKeptFrame("uncovered"), 0);
 }
 
-// With VQ_CANVAS_SURFACE=widget Qt's composition shows the view.
-TEST_F(TpQtZazevaDeroGL, WithTheWidgetChoiceTheViewHasNoNativeSurface)
+// The window that holds the view maps as a plain window: at its first expose the view has made
+// no OpenGL context (the driver would load before the window could show) and Qt has not made the
+// window an OpenGL one (it composes such a window through OpenGL and rebuilds it when an OpenGL
+// widget joins later). Just after, the view's context and surface exist in the same window, and
+// the screen shows the view's frame.
+TEST_F(TpQtZazevaDeroGL, TheWindowMapsBeforeTheViewMakesItsOpenGLAndIsNotRebuilt)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb"))
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
-    const awTest::ScopedEnv widget("VQ_CANVAS_SURFACE", "widget");
-    makeCanvas(200, 100);
+    makeCanvas(320, 240);
+    paintDabsWithThePen();
+    view->winId(); // the window made, not shown
+    QWindow* top = view->windowHandle();
+    ASSERT_NE(top, nullptr);
+    struct FirstExpose : QObject {
+        TpQtZazevaDero* view = nullptr;
+        bool seen = false, hadContext = false;
+        QSurface::SurfaceType surface = QSurface::OpenGLSurface;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (!seen && event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+                seen = true;
+                hadContext = view->context() != nullptr;
+                surface = static_cast<QWindow*>(watched)->surfaceType();
+            }
+            return false;
+        }
+    } watch;
+    watch.view = view.get();
+    top->installEventFilter(&watch);
+    const WId before = view->winId();
     view->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->presenter() && view->presenter()->isExposed(); }, 5000));
+    top->removeEventFilter(&watch);
+    ASSERT_TRUE(watch.seen);
+    EXPECT_FALSE(watch.hadContext) << "the view made its OpenGL before the window was on screen";
+    EXPECT_EQ(watch.surface, QSurface::RasterSurface) << "Qt composes the window through OpenGL";
+    EXPECT_EQ(view->windowHandle(), top);
+    EXPECT_EQ(view->winId(), before) << "the window was rebuilt";
+    EXPECT_EQ(top->surfaceType(), QSurface::RasterSurface);
     EXPECT_NE(view->context(), nullptr);
-    EXPECT_EQ(view->presenter(), nullptr);
+    EXPECT_FALSE(view->openGLFailed());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsOffTheKeptFrame("first"), 0);
+    // A pen stroke reaches the screen as in any view.
+    sendTablet(view.get(), QEvent::TabletPress, QPointF(40, 40), 0.5, {}, Qt::LeftButton, Qt::LeftButton);
+    sendTablet(view.get(), QEvent::TabletMove, QPointF(200, 160), 0.5, {}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(rowsOffTheKeptFrame("stroke"), 0);
+    sendTablet(view.get(), QEvent::TabletRelease, QPointF(260, 200), 0.5, {}, Qt::LeftButton, Qt::NoButton);
+}
+
+// With VQ_CANVAS_SURFACE=whole, as on a display whose driver is not a software one, each frame is
+// copied and swapped whole: after each pen sample, a resize and an uncover the screen is the
+// view's frame.
+TEST_F(TpQtZazevaDeroGL, WithTheWholeChoiceEveryFrameIsSwappedWholeAndShown)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    const awTest::ScopedEnv whole("VQ_CANVAS_SURFACE", "whole");
+    ASSERT_TRUE(showCanvasWithThePensDabs());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->presenter() && view->presenter()->isExposed(); }, 5000));
+    EXPECT_FALSE(view->presenter()->putsParts());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rowsOffTheKeptFrame("whole-shown"), 0);
+    for (int i = 0; i <= 4; ++i) {
+        SCOPED_TRACE("sample " + std::to_string(i));
+        const QPointF at(60 + 100 * i, 400 - 70 * i);
+        const int presents = view->presenter()->presentCount();
+        if (i == 0)
+            sendTablet(view.get(), QEvent::TabletPress, at, 0.5, {}, Qt::LeftButton, Qt::LeftButton);
+        else
+            sendTablet(view.get(), QEvent::TabletMove, at, 0.5, {}, Qt::NoButton, Qt::LeftButton);
+        EXPECT_GT(view->presenter()->presentCount(), presents) << "the sample's frame was put on screen";
+        EXPECT_EQ(rowsOffTheKeptFrame("whole-sample"), 0);
+    }
+    sendTablet(view.get(), QEvent::TabletRelease, QPointF(560, 80), 0.5, {}, Qt::LeftButton, Qt::NoButton);
+    view->resize(500, 400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return view->presenter()->size() == QSize(500, 400); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(view->widthInPixel(), 500);
+    EXPECT_EQ(rowsOffTheKeptFrame("whole-resized"), 0);
 }
 
 TEST_F(TpQtZazevaDeroGL, WithQVX_FPSTheOverlayShowsTheFramesOfTheLastFullSecond)

@@ -83,7 +83,8 @@ void BM_TabletSampleToSwappedFrame(benchmark::State& state)
         ++step;
         QEventLoop loop;
         bool swapped = false;
-        const auto connection = QObject::connect(&view, &QOpenGLWidget::frameSwapped, [&] {
+        awRTB::SignalClient listening; // disconnects at the end of the step
+        view.frameSwapped.connect(listening, [&] {
             swapped = true;
             loop.quit();
         });
@@ -95,7 +96,6 @@ void BM_TabletSampleToSwappedFrame(benchmark::State& state)
         sendTablet(&view, QEvent::TabletMove, at, Qt::NoButton, Qt::LeftButton);
         if (!swapped)
             loop.exec();
-        QObject::disconnect(connection);
         latencies.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     sendTablet(&view, QEvent::TabletRelease, QPointF(20, 20), Qt::LeftButton, Qt::NoButton);

@@ -103,7 +103,7 @@ protected:
         m_controller = dynamic_cast<TpQtSketchWindowController*>(m_app.windowController());
         check(m_controller != nullptr && m_app.isInteractive(), "the interactive window controller runs");
         m_window = m_controller != nullptr ? m_controller->window() : nullptr;
-        m_view = m_window != nullptr ? m_window->findChild<TpQtZazevaDero*>() : nullptr;
+        m_view = TpQtZazevaDero::sFindIn(m_window);
         check(m_view != nullptr, "the window holds the canvas view");
         if (m_view == nullptr) {
             QCoreApplication::exit(1);
