@@ -7,7 +7,7 @@
 // on the root window: Xvfb runs no window manager, so the program's windows are the root's
 // children). Each program runs with user data, caches and settings of its own in a temporary
 // folder; "next start" reads what an untimed first run left there, "first start" begins from an
-// empty folder each time. Counters: the median and 95th percentile of the starts in milliseconds
+// empty folder each time (the floor's both ways). Counters: the median and 95th percentile of the starts in milliseconds
 // (the reported time is their mean).
 //
 // With VQ_STARTUP_TRACE set, the programs keep their error output (the program's start-up trace
@@ -218,6 +218,9 @@ void runStarts(benchmark::State& state, const std::string& program, bool firstSt
 }
 
 void BM_FloorStart(benchmark::State& state) { runStarts(state, VQ_STARTUP_FLOOR, false); }
+// The floor from an empty folder too: what Qt and the font library make on a first run is
+// counted on both sides.
+void BM_FloorFirstStart(benchmark::State& state) { runStarts(state, VQ_STARTUP_FLOOR, true); }
 void BM_VelloquineNextStart(benchmark::State& state) { runStarts(state, VQ_VELLOQUINE, false); }
 void BM_VelloquineFirstStart(benchmark::State& state) { runStarts(state, VQ_VELLOQUINE, true); }
 
@@ -226,6 +229,7 @@ void BM_VelloquineFirstStart(benchmark::State& state) { runStarts(state, VQ_VELL
 BENCHMARK(BM_FloorStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_VelloquineNextStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_VelloquineFirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FloorFirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FloorStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();
