@@ -15,8 +15,7 @@
 #include <functional>
 #include <map>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class TpQtServer final : public QObject {
 public:
@@ -27,7 +26,7 @@ public:
     bool start();
     // Stops listening, drops the connections and removes the socket file; nothing when stopped.
     void stop();
-    bool isRunning() const { return m_server != nullptr; }
+    bool isRunning() const { return m_listener >= 0; }
 
     // A capture is waiting: the receiver set with setSnapshotReceiver is called.
     void receiveSnapshot();
@@ -42,11 +41,20 @@ public:
     static QString socketPath();
 
 private:
-    void accept();
-    void readFrom(QLocalSocket* socket);
+    // A plain socket and socket notifiers: the program then loads no network library.
+    struct Connection {
+        QSocketNotifier* notifier = nullptr;
+        TpSnapshotMessages::LineReader reader; // the partial line
+    };
 
-    QLocalServer* m_server = nullptr;
-    // Each connection's partial line.
-    std::map<QLocalSocket*, TpSnapshotMessages::LineReader> m_readers;
+    void accept();
+    // Takes what connection fd has sent; ends the connection at its end or at a line too long.
+    void readFrom(int fd);
+    void closeConnection(int fd);
+
+    int m_listener = -1;
+    QSocketNotifier* m_listenNotifier = nullptr;
+    QString m_path;
+    std::map<int, Connection> m_connections;
     std::function<void()> m_snapshotReceiver;
 };
