@@ -219,6 +219,19 @@ std::uint32_t UTF8toWCS(const char* source, std::uint32_t sourceLength, wchar_t*
     if (dest && destCapacity == 0)
         return 0;
 
+    // Plain ASCII (names, numbers, most of every settings file) is its own code points: no
+    // converter is needed, and start-up reads a great deal of it.
+    if (std::all_of(source, source + length, [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; })) {
+        const std::size_t count = dest ? std::min(length, static_cast<std::size_t>(destCapacity) - 1) : length;
+        if (dest) {
+            std::transform(source, source + count, dest, [](char c) { return static_cast<wchar_t>(c); });
+            dest[count] = L'\0';
+        }
+        if (report)
+            *report = count == length;
+        return clampCount(count);
+    }
+
     iconv_t cd = threadConverters().fromUTF8();
     if (cd == kNoConverter)
         return 0;

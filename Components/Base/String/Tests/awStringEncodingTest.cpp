@@ -115,3 +115,39 @@ TEST(Encoding, LocaleConversionsTakeWholeTexts)
     EXPECT_STREQ(n, "x??y");
     EXPECT_FALSE(report);
 }
+
+TEST(Encoding, AsciiTextConvertsByteForByte)
+{
+    const std::string longText(1500, 'x'); // past the measuring pass's scratch buffer
+    struct Case {
+        std::string bytes;
+        std::uint32_t capacity; // 0: measure only
+        std::wstring expected;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {"name=\"Pencil 2B\" size=\"0.25\"", 64, L"name=\"Pencil 2B\" size=\"0.25\"", true},
+        {std::string("a\0b", 3), 8, std::wstring(L"a\0b", 3), true},
+        {"\xEF\xBB\xBF" "abc", 8, L"abc", true}, // the byte-order mark goes
+        {"abc", 4, L"abc", true},                 // exactly fits with its NUL
+        {"abcd", 4, L"abc", false},               // one short: what fits, reported
+        {longText, 0, std::wstring(1500, L'x'), true},
+        // A character past ASCII at the end still goes through the converter.
+        {"abc\xC3\xA9", 8, L"abc\u00E9", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 40));
+        bool report = !c.lossless;
+        const auto length = static_cast<std::uint32_t>(c.bytes.size());
+        if (c.capacity == 0) {
+            EXPECT_EQ(awString::UTF8toWCS(c.bytes.data(), length, nullptr, 0, false, &report), c.expected.size());
+            EXPECT_EQ(report, c.lossless);
+            continue;
+        }
+        std::wstring out(c.capacity, L'#');
+        const std::uint32_t count = awString::UTF8toWCS(c.bytes.data(), length, out.data(), c.capacity, false, &report);
+        EXPECT_EQ(out.substr(0, count), c.expected);
+        EXPECT_EQ(out[count], L'\0');
+        EXPECT_EQ(report, c.lossless);
+    }
+}
