@@ -150,6 +150,75 @@ bool windowShown(const std::string& display, const std::string& text)
 
 } // namespace
 
+// An X server of the test's own with the program running on it in the background (its status
+// goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ...".
+struct ProgramOnItsOwnDisplay {
+    std::string display;
+    int xvfb = 0;
+
+    // False (with a failure recorded) when the server did not come up.
+    bool start(const std::string& dir, const std::string& env)
+    {
+        // A display of its own, whose number the server chooses; -noreset: without it the server
+        // resets when the probe below disconnects, and the program may meet it mid-reset.
+        EXPECT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt "
+                               ">/dev/null 2>&1 & echo $! > xvfb.pid)")
+                                  .c_str()),
+                  0);
+        std::string number;
+        for (int i = 0; i < 1000 && number.empty(); ++i) {
+            const std::string text = awTest::readFile(dir + "/display.txt");
+            if (!text.empty() && text.back() == '\n')
+                number = text.substr(0, text.size() - 1);
+            else
+                ::usleep(10000);
+        }
+        xvfb = std::atoi(awTest::readFile(dir + "/xvfb.pid").c_str());
+        if (number.empty() || xvfb <= 0) {
+            ADD_FAILURE() << "the X server did not start";
+            return false;
+        }
+        display = ":" + number;
+        bool answers = false;
+        for (int i = 0; i < 100 && !answers; ++i) {
+            xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+            answers = !xcb_connection_has_error(connection);
+            xcb_disconnect(connection);
+            if (!answers)
+                ::usleep(100000);
+        }
+        if (!answers) {
+            ADD_FAILURE() << "the X server on " << display << " does not answer";
+            return false;
+        }
+        EXPECT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " + env + " " +
+                               velloquineCommand(dir, ">out.txt", display) +
+                               " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
+                                  .c_str()),
+                  0);
+        return true;
+    }
+    // The program's exit status once it has ended, within seconds; "" when it has not (it is then
+    // killed).
+    static std::string status(const std::string& dir, int seconds)
+    {
+        std::string status;
+        for (int i = 0; i < seconds * 10 && status.empty(); ++i) {
+            status = awTest::readFile(dir + "/status.txt");
+            if (status.empty())
+                ::usleep(100000);
+        }
+        if (const int program = std::atoi(awTest::readFile(dir + "/run.pid").c_str()); status.empty() && program > 0)
+            (void)::kill(program, SIGKILL);
+        return status;
+    }
+    ~ProgramOnItsOwnDisplay()
+    {
+        if (xvfb > 0)
+            (void)::kill(xvfb, SIGKILL);
+    }
+};
+
 // The X server goes away under the running program (killed, as when a session ends abruptly): the
 // program ends at once and quietly, says why on standard error, and no crash is counted or
 // reported; the session is closed in the counter file.
@@ -159,39 +228,9 @@ TEST(VelloquineLostDisplay, TheDisplayGoingAwayEndsTheProgramQuietlyWithoutACras
         VQ_SKIP_WITHOUT_DISPLAY("no Xvfb to start a display of the test's own");
     awTest::TempFolder folder;
     const std::string dir = folder.path();
-    // A display of its own, whose number the server chooses; -noreset: without it the server resets
-    // when the probe below disconnects, and the program may meet it mid-reset.
-    ASSERT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt "
-                           ">/dev/null 2>&1 & echo $! > xvfb.pid)")
-                              .c_str()),
-              0);
-    std::string number;
-    for (int i = 0; i < 1000 && number.empty(); ++i) {
-        const std::string text = awTest::readFile(dir + "/display.txt");
-        if (!text.empty() && text.back() == '\n')
-            number = text.substr(0, text.size() - 1);
-        else
-            ::usleep(10000);
-    }
-    const int xvfb = std::atoi(awTest::readFile(dir + "/xvfb.pid").c_str());
-    ASSERT_FALSE(number.empty()) << "the X server started";
-    ASSERT_GT(xvfb, 0);
-    const std::string display = ":" + number;
-    bool answers = false;
-    for (int i = 0; i < 100 && !answers; ++i) {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        answers = !xcb_connection_has_error(connection);
-        xcb_disconnect(connection);
-        if (!answers)
-            ::usleep(100000);
-    }
-    ASSERT_TRUE(answers) << "the X server on " << display << " answers";
-    // The program in the background; its status into a file once it ends.
-    ASSERT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " +
-                           velloquineCommand(dir, ">out.txt", display) +
-                           " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
-                              .c_str()),
-              0);
+    ProgramOnItsOwnDisplay run;
+    ASSERT_TRUE(run.start(dir, ""));
+    const std::string display = run.display;
     bool shown = false;
     for (int i = 0; i < 1200 && !shown; ++i) {
         shown = windowShown(display, "Untitled");
@@ -200,15 +239,9 @@ TEST(VelloquineLostDisplay, TheDisplayGoingAwayEndsTheProgramQuietlyWithoutACras
     }
     EXPECT_TRUE(shown) << "the drawing window came up";
     ::usleep(500000);
-    ASSERT_EQ(::kill(xvfb, SIGKILL), 0);
-    std::string status;
-    for (int i = 0; i < 600 && status.empty(); ++i) {
-        status = awTest::readFile(dir + "/status.txt");
-        if (status.empty())
-            ::usleep(100000);
-    }
-    if (const int program = std::atoi(awTest::readFile(dir + "/run.pid").c_str()); status.empty() && program > 0)
-        (void)::kill(program, SIGKILL);
+    ASSERT_EQ(::kill(run.xvfb, SIGKILL), 0);
+    run.xvfb = 0;
+    const std::string status = ProgramOnItsOwnDisplay::status(dir, 60);
     ASSERT_FALSE(status.empty()) << "the program ended once its display had gone";
     const std::string out = awTest::readFile(dir + "/out.txt"), err = awTest::readFile(dir + "/.stderr");
     EXPECT_EQ(std::atoi(status.c_str()), 6) << out << err;
@@ -220,4 +253,41 @@ TEST(VelloquineLostDisplay, TheDisplayGoingAwayEndsTheProgramQuietlyWithoutACras
     EXPECT_EQ(awTest::readFile(counters).rfind("CrashCount=0\nSessionStartCount=1\nCleanCloseCount=1\n", 0), 0u)
         << awTest::readFile(counters);
     EXPECT_FALSE(awTest::exists(std::filesystem::path(counters).parent_path() / "hvqpost-report.txt"));
+}
+
+// On a display without OpenGL (no GLX) the program still comes up: its window shows, the canvas's
+// place says why it cannot show the canvas, and a quit ends it cleanly, no crash counted.
+TEST(VelloquineWithoutOpenGL, TheWindowComesUpAndSaysWhyTheCanvasCannotShow)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        VQ_SKIP_WITHOUT_DISPLAY("no Xvfb to start a display of the test's own");
+    awTest::TempFolder folder;
+    const std::string dir = folder.path();
+    ProgramOnItsOwnDisplay run;
+    ASSERT_TRUE(run.start(dir, "QT_XCB_GL_INTEGRATION=none"));
+    bool shown = false;
+    for (int i = 0; i < 1200 && !shown; ++i) {
+        shown = windowShown(run.display, "Untitled");
+        if (!shown)
+            ::usleep(100000);
+    }
+    EXPECT_TRUE(shown) << "the drawing window came up";
+    // The canvas's OpenGL is tried just after the window shows.
+    std::string err;
+    for (int i = 0; i < 300 && err.find("The canvas cannot be shown") == std::string::npos; ++i) {
+        ::usleep(100000);
+        err = awTest::readFile(dir + "/.stderr");
+    }
+    EXPECT_NE(err.find("The canvas cannot be shown: no OpenGL context could be made on this display."), std::string::npos)
+        << err;
+    EXPECT_TRUE(awTest::readFile(dir + "/status.txt").empty()) << "the program is still running";
+    const int program = std::atoi(awTest::readFile(dir + "/run.pid").c_str());
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(::kill(program, SIGTERM), 0);
+    const std::string status = ProgramOnItsOwnDisplay::status(dir, 60);
+    ASSERT_FALSE(status.empty()) << "the program ended when asked";
+    EXPECT_EQ(std::atoi(status.c_str()), 0) << awTest::readFile(dir + "/out.txt") << err;
+    const std::string counters = findCounterFile(dir);
+    ASSERT_FALSE(counters.empty());
+    EXPECT_EQ(awTest::readFile(counters).rfind("CrashCount=0\n", 0), 0u) << awTest::readFile(counters);
 }
