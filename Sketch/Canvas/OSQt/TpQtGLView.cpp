@@ -7,6 +7,7 @@
 #include "awUIQtUtil.h"
 #include "awUtilStartupTrace.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -169,22 +170,32 @@ void TpQtGLView::watchForFirstExpose()
     top->installEventFilter(this);
 }
 
+namespace {
+// The event that makes the OpenGL side, posted ahead of the other posted work.
+const QEvent::Type kStartOpenGL = static_cast<QEvent::Type>(QEvent::registerEventType());
+} // namespace
+
 void TpQtGLView::startOpenGL()
 {
-    // At the next pass of the event loop: the window's first picture (without the frame) reaches
-    // the screen before the driver loads.
+    // Once the event in hand is over: the window's first picture (without the frame) reaches the
+    // screen before the driver loads. Ahead of the work already waiting in the event loop (the
+    // start's deferred steps), as the canvas is what the window still lacks.
     if (m_startScheduled)
         return;
     m_startScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_startScheduled = false;
-        if (!openGLPending() || !isVisible() || size().isEmpty())
-            return;
-        if (!makeOpenGL())
-            return;
+    QCoreApplication::postEvent(this, new QEvent(kStartOpenGL), Qt::HighEventPriority);
+}
+
+bool TpQtGLView::event(QEvent* event)
+{
+    if (event->type() != kStartOpenGL)
+        return QWidget::event(event);
+    m_startScheduled = false;
+    if (openGLPending() && isVisible() && !size().isEmpty() && makeOpenGL()) {
         makePresenter();
         (void)paintFrame();
-    });
+    }
+    return true;
 }
 
 bool TpQtGLView::eventFilter(QObject* watched, QEvent* event)

@@ -86,6 +86,7 @@ protected:
     // Whether the OpenGL side still waits for the window's first expose.
     bool openGLPending() const { return !m_context && !m_failed && sOpenGLWorks(); }
 
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
