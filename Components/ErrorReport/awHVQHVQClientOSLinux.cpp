@@ -25,6 +25,7 @@ struct sigaction s_previousActions[kSignalCount];
 // The thread (kernel id) that is reporting a crash; 0 while none is.
 std::atomic<pid_t> s_reportingThread{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler may use only lock-free atomics");
+std::atomic<HVQClientOSLinux::SessionLostCheck> s_sessionLostCheck{nullptr};
 
 void writeOut(const char* text) { (void)writeAllImpl(STDOUT_FILENO, text, __builtin_strlen(text)); }
 
@@ -133,8 +134,12 @@ void HVQClientOSLinux::sendReport()
         m_cleanup();
 }
 
+void HVQClientOSLinux::sSetSessionLostCheck(SessionLostCheck check) { s_sessionLostCheck = check; }
+
 void HVQClientOSLinux::Exceptionhandler(int)
 {
+    if (const SessionLostCheck check = s_sessionLostCheck.load())
+        check();
     const pid_t self = ::gettid();
     pid_t reporting = 0;
     if (!s_reportingThread.compare_exchange_strong(reporting, self)) {

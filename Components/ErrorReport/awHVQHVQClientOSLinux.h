@@ -29,6 +29,13 @@ public:
     // The signal handler; the signal number is not used.
     static void Exceptionhandler(int signal);
 
+    // A fault after the session has ended under the program (its display gone) is no crash of
+    // it: libraries fault on a connection that died beneath them. When set, the handler first
+    // calls sessionLost; it ends the process itself when the session is lost, and returns
+    // otherwise. Called on the faulting thread, within the signal handler.
+    using SessionLostCheck = void (*)();
+    static void sSetSessionLostCheck(SessionLostCheck check);
+
     // The address the sender is told to send to (under the reserved ".invalid" domain: the
     // stand-in sender sends nothing).
     static constexpr const char* kServer = "https://hvq.velloquine.invalid/report";

@@ -1,6 +1,7 @@
 #include "TpQtLostDisplay.h"
 
 #include "TpHVQInfo.h"
+#include "awHVQHVQClientOSLinux.h"
 
 #include <QGuiApplication>
 #include <QString>
@@ -68,6 +69,12 @@ void TpQtLostDisplay::watch()
         return;
     s_connection = x11->connection();
     s_watching = true;
+    // The OpenGL driver, for one, faults on a connection that broke beneath it (while it sets
+    // itself up for the display): that ends the program as the display's loss, not as a crash.
+    awHVQ::HVQClientOSLinux::sSetSessionLostCheck([] {
+        if (displayLost())
+            endForLostDisplay();
+    });
     s_previousHandler = qInstallMessageHandler(onMessage);
     static const bool registered = std::atexit(onExit) == 0;
     (void)registered;
@@ -78,6 +85,7 @@ void TpQtLostDisplay::stop()
     if (!s_watching)
         return;
     (void)qInstallMessageHandler(s_previousHandler);
+    awHVQ::HVQClientOSLinux::sSetSessionLostCheck(nullptr);
     s_connection = nullptr;
     s_watching = false;
 }
