@@ -198,6 +198,16 @@ struct ProgramOnItsOwnDisplay {
                   0);
         return true;
     }
+    // Whether a window titled with text shows on the display within two minutes.
+    bool windowCameUp(const std::string& text) const
+    {
+        for (int i = 0; i < 1200; ++i) {
+            if (windowShown(display, text))
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
     // The program's exit status once it has ended, within seconds; "" when it has not (it is then
     // killed).
     static std::string status(const std::string& dir, int seconds)
@@ -231,13 +241,7 @@ TEST(VelloquineLostDisplay, TheDisplayGoingAwayEndsTheProgramQuietlyWithoutACras
     ProgramOnItsOwnDisplay run;
     ASSERT_TRUE(run.start(dir, ""));
     const std::string display = run.display;
-    bool shown = false;
-    for (int i = 0; i < 1200 && !shown; ++i) {
-        shown = windowShown(display, "Untitled");
-        if (!shown)
-            ::usleep(100000);
-    }
-    EXPECT_TRUE(shown) << "the drawing window came up";
+    EXPECT_TRUE(run.windowCameUp("Untitled")) << "the drawing window came up";
     ::usleep(500000);
     ASSERT_EQ(::kill(run.xvfb, SIGKILL), 0);
     run.xvfb = 0;
@@ -265,13 +269,7 @@ TEST(VelloquineWithoutOpenGL, TheWindowComesUpAndSaysWhyTheCanvasCannotShow)
     const std::string dir = folder.path();
     ProgramOnItsOwnDisplay run;
     ASSERT_TRUE(run.start(dir, "QT_XCB_GL_INTEGRATION=none"));
-    bool shown = false;
-    for (int i = 0; i < 1200 && !shown; ++i) {
-        shown = windowShown(run.display, "Untitled");
-        if (!shown)
-            ::usleep(100000);
-    }
-    EXPECT_TRUE(shown) << "the drawing window came up";
+    EXPECT_TRUE(run.windowCameUp("Untitled")) << "the drawing window came up";
     // The canvas's OpenGL is tried just after the window shows.
     std::string err;
     for (int i = 0; i < 300 && err.find("The canvas cannot be shown") == std::string::npos; ++i) {
