@@ -77,6 +77,13 @@ public:
         }
         return false;
     }
+    // A smaller canvas view keeps the pad inside it, as it keeps the colour pad: a pad left
+    // beyond the view's edge could no longer be seen or dragged back.
+    void onCanvasViewResized() override
+    {
+        if (TpBrushResizePad* pad = TpBrushResizePad::existing(); pad != nullptr && pad->visible())
+            (void)pad->polishPadPosition();
+    }
     // The brush tool's first call makes the pad, shown as its preference says.
     void setPadsEnabled(bool enabled) override
     {

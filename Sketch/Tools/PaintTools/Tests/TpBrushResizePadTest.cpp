@@ -225,6 +225,31 @@ TEST_F(TpBrushResizePadTest, TheCanvasReachesThePadThroughThePanelLink)
     TpPanelLink::sInstall(&panels);
 }
 
+// A canvas view made smaller (the window resized) brings the pad back inside it; one made larger
+// leaves it where it was.
+TEST_F(TpBrushResizePadTest, ASmallerCanvasViewKeepsThePadInsideIt)
+{
+    TpPanelLink::sInstall(nullptr);
+    TpPanelLinkRouter::sRouter().clear();
+    TpPanelLinkRouter::sInstall();
+    TpBrushResizePad::sInstallPanelPart(true);
+    pad->layout(TpView::Position(500, 360));
+    view->setSize(400, 300);
+    const TpView::Position kept = pad->getPos();
+    EXPECT_LE(kept.x + pad->getWidth(), 400);
+    EXPECT_LE(kept.y + pad->getHeight(), 300);
+    EXPECT_GE(kept.x, 0);
+    EXPECT_GE(kept.y, 0);
+    const awPoint stored = positionPreference();
+    EXPECT_EQ(stored.x, kept.x);
+    EXPECT_EQ(stored.y, kept.y);
+    view->setSize(900, 700);
+    EXPECT_EQ(pad->getPos(), kept);
+    TpBrushResizePad::sInstallPanelPart(false);
+    TpPanelLinkRouter::sUninstall();
+    TpPanelLink::sInstall(&panels);
+}
+
 // Window > Brush Puck: enabled once the pad's part is installed, checked while the pad shows,
 // and each choice hides or shows it; gone with the part.
 TEST_F(TpBrushResizePadTest, TheWindowMenuItemFollowsAndTogglesThePad)
