@@ -273,12 +273,14 @@ void TpQtGLView::requestFrame()
         update();
         return;
     }
+    m_framesAtLastRequest = m_framesPainted;
     if (m_frameScheduled)
         return;
     m_frameScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_frameScheduled = false;
-        (void)paintFrame();
+        if (m_framesPainted == m_framesAtLastRequest)
+            (void)paintFrame();
     });
 }
 
@@ -314,6 +316,7 @@ QImage TpQtGLView::grabFramebuffer()
 
 void TpQtGLView::notePainted()
 {
+    ++m_framesPainted;
     if (m_unpresented == Unpresented::Whole)
         return;
     std::vector<ilTile> parts;

@@ -80,7 +80,8 @@ protected:
 
     // A frame painted and put on screen now: false when there is no context or the view is hidden.
     bool paintFrame();
-    // A frame at the next pass of the event loop, however many are asked before; without OpenGL
+    // A frame at the next pass of the event loop, however many are asked before, and none when a
+    // frame was painted after the last ask (it already shows what was asked for); without OpenGL
     // the widget's own update.
     void requestFrame();
     // Whether the OpenGL side still waits for the window's first expose.
@@ -117,6 +118,8 @@ private:
     bool m_failed = false;
     bool m_startScheduled = false;
     bool m_frameScheduled = false;
+    unsigned m_framesPainted = 0;          // paintGL runs of the view's own (wrapping)
+    unsigned m_framesAtLastRequest = 0;    // m_framesPainted at the last requestFrame
     // What the frames since the last present drew: nothing, parts, or the whole view.
     enum class Unpresented { None, Parts, Whole } m_unpresented = Unpresented::None;
     std::vector<ilTile> m_unpresentedParts;

@@ -180,22 +180,10 @@ void TpQtZazevaDero::flushed()
         TpPenTrace::mark("repainted");
         if (v)
             v->allowPartialPaint(false);
-    } else if (context()) {
-        // The view paints its frame itself, once per pass of the event loop however many come
-        // before.
-        m_paintsAtLastRequest = m_paints;
-        if (m_paintScheduled)
-            return;
-        m_paintScheduled = true;
-        QTimer::singleShot(0, this, [this] {
-            m_paintScheduled = false;
-            // A pen sample's frame since the last request drew what it asked for.
-            if (m_paints != m_paintsAtLastRequest)
-                return;
-            (void)paintFrame();
-        });
     } else {
-        update();
+        // Once per pass of the event loop however many come before; none when a pen sample's
+        // frame since drew what they asked for.
+        requestFrame();
     }
 }
 
@@ -257,7 +245,6 @@ ilSPMemoryImg* TpQtZazevaDero::shownImage() const
 void TpQtZazevaDero::paintGL()
 {
     TpPenTrace::mark("paintGL");
-    ++m_paints;
     static bool s_painted = false;
     if (!s_painted) {
         s_painted = true;

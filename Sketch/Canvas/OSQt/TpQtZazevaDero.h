@@ -149,9 +149,6 @@ private:
     bool m_tabletPointerIsEraser = false;
     bool m_tabletPointerIsInUse = false;
     bool m_gestureActive = false;
-    bool m_paintScheduled = false;
-    unsigned m_paints = 0;              // paintGL runs (wrapping)
-    unsigned m_paintsAtLastRequest = 0; // m_paints at the last frame asked of the view's own paint
     Painted m_lastPainted = Painted::Nothing;
     double m_wheelNotches = 0.0; // fractions of a notch not yet handed on
     awRTB::SignalClient m_tabletClient;
