@@ -5,7 +5,10 @@
 //
 // The time of an iteration runs from the fork to the first MapNotify of a top-level window (seen
 // on the root window: Xvfb runs no window manager, so the program's windows are the root's
-// children). Each program runs with user data, caches and settings of its own in a temporary
+// children). A mapped window is not yet a picture: after the map each start also polls two pixels
+// of that window, near its top left corner (the menu bar; the floor's background) until it first
+// changes (counters picture_*: the window's first picture), and for the program the middle of the
+// canvas until it shows the white paper (counters canvas_*: the drawing can be seen). Each program runs with user data, caches and settings of its own in a temporary
 // folder; "next start" reads what an untimed first run left there, "first start" begins from an
 // empty folder each time (the floor's both ways). Counters: the median and 95th percentile of the starts in milliseconds
 // (the reported time is their mean).
@@ -22,8 +25,10 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
@@ -136,28 +141,81 @@ void traceAt(Clock::time_point when, const char* what)
                      std::chrono::duration<double, std::milli>(when.time_since_epoch()).count(), what);
 }
 
-// One start of program with its user folder home: seconds to its first top-level window, or -1
-// when none came or the program did not end.
-double measureStart(const std::string& program, const fs::path& home)
+// One pixel of a window (0xRRGGBB), or -1 when it cannot be read (the window is gone).
+long windowPixel(xcb_connection_t* c, xcb_window_t window, int x, int y)
+{
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, 1, 1, ~0u), nullptr);
+    if (!reply)
+        return -1;
+    std::uint32_t value = 0;
+    if (xcb_get_image_data_length(reply) >= 4)
+        std::memcpy(&value, xcb_get_image_data(reply), 4);
+    std::free(reply);
+    return value & 0xffffff;
+}
+
+// The times of one start, in seconds from the fork; -1 for what did not come.
+struct Start {
+    double mapped = -1;
+    double picture = -1; // the first change of a pixel near the window's top left corner
+    double canvas = -1;  // the middle of the window white (only when asked for)
+};
+
+constexpr long kPaperWhite = 0xffffff;
+// How often a pixel is read while waiting for a picture.
+constexpr auto kPixelPoll = std::chrono::microseconds(500);
+
+// One start of program with its user folder home; mapped is -1 when no window came or the program
+// did not end.
+Start measureStart(const std::string& program, const fs::path& home, bool waitForCanvas)
 {
     Display& d = display();
     drainEvents(d.connection);
     const Clock::time_point start = Clock::now();
     const pid_t pid = startProgram(program, home);
     const Clock::time_point deadline = start + kMapTimeout;
-    double mapped = -1;
+    const auto since = [start](Clock::time_point t) { return std::chrono::duration<double>(t - start).count(); };
+    Start times;
+    xcb_window_t window = 0;
     while (xcb_generic_event_t* event = nextEvent(d.connection, deadline)) {
-        const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-        std::free(event);
-        if (isMap) {
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
             const Clock::time_point now = Clock::now();
-            mapped = std::chrono::duration<double>(now - start).count();
+            times.mapped = since(now);
             traceAt(start, "fork");
             traceAt(now, "mapped");
+        }
+        std::free(event);
+        if (window)
             break;
+    }
+    if (window) {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(d.connection, xcb_get_geometry(d.connection, window), nullptr);
+        const int middleX = geometry ? geometry->width / 2 : 0, middleY = geometry ? geometry->height / 2 : 0;
+        std::free(geometry);
+        const long unpainted = windowPixel(d.connection, window, 4, 4);
+        while (Clock::now() < deadline && (times.picture < 0 || (waitForCanvas && times.canvas < 0))) {
+            const long corner = times.picture < 0 ? windowPixel(d.connection, window, 4, 4) : unpainted;
+            const long middle = waitForCanvas && times.canvas < 0 ? windowPixel(d.connection, window, middleX, middleY) : 0;
+            if (corner < 0 || middle < 0)
+                break;
+            const Clock::time_point now = Clock::now();
+            if (times.picture < 0 && corner != unpainted) {
+                times.picture = since(now);
+                traceAt(now, "picture");
+            }
+            if (waitForCanvas && times.canvas < 0 && middle == kPaperWhite) {
+                times.canvas = since(now);
+                traceAt(now, "canvas");
+            }
+            std::this_thread::sleep_for(kPixelPoll);
         }
     }
-    return endProgram(pid) ? mapped : -1;
+    if (!endProgram(pid))
+        times.mapped = -1;
+    return times;
 }
 
 // A temporary user folder, removed with its contents.
@@ -192,29 +250,38 @@ void runStarts(benchmark::State& state, const std::string& program, bool firstSt
         return;
     }
     UserFolder folder;
+    const bool waitForCanvas = program == VQ_VELLOQUINE;
     // A next start finds the user data an earlier run left.
-    if (!firstStart && measureStart(program, folder.path) < 0) {
+    if (!firstStart && measureStart(program, folder.path, waitForCanvas).mapped < 0) {
         state.SkipWithError("the program showed no window or did not end");
         return;
     }
-    std::vector<double> starts;
+    std::vector<double> mapped, pictures, canvases;
     for (auto _ : state) {
         if (firstStart)
             folder.reset();
-        const double mapped = measureStart(program, folder.path);
-        if (mapped < 0) {
-            state.SkipWithError("the program showed no window or did not end");
+        const Start times = measureStart(program, folder.path, waitForCanvas);
+        if (times.mapped < 0 || times.picture < 0 || (waitForCanvas && times.canvas < 0)) {
+            state.SkipWithError("the program showed no window, no picture in it, or did not end");
             return;
         }
-        state.SetIterationTime(mapped);
-        starts.push_back(mapped * 1000.0);
+        state.SetIterationTime(times.mapped);
+        mapped.push_back(times.mapped * 1000.0);
+        pictures.push_back(times.picture * 1000.0);
+        if (waitForCanvas)
+            canvases.push_back(times.canvas * 1000.0);
     }
-    std::sort(starts.begin(), starts.end());
-    if (starts.empty())
-        return;
-    const std::size_t p95 = std::max<std::size_t>(1, (starts.size() * 95 + 99) / 100) - 1;
-    state.counters["median_ms"] = starts[starts.size() / 2];
-    state.counters["p95_ms"] = starts[std::min(p95, starts.size() - 1)];
+    const auto report = [&state](std::vector<double>& ms, const std::string& prefix) {
+        if (ms.empty())
+            return;
+        std::sort(ms.begin(), ms.end());
+        const std::size_t p95 = std::max<std::size_t>(1, (ms.size() * 95 + 99) / 100) - 1;
+        state.counters[prefix + "median_ms"] = ms[ms.size() / 2];
+        state.counters[prefix + "p95_ms"] = ms[std::min(p95, ms.size() - 1)];
+    };
+    report(mapped, "");
+    report(pictures, "picture_");
+    report(canvases, "canvas_");
 }
 
 void BM_FloorStart(benchmark::State& state) { runStarts(state, VQ_STARTUP_FLOOR, false); }
