@@ -364,7 +364,7 @@ std::string rgbaRefusal(TIFF* tif)
     std::uint16_t bits = 0, model = 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     const bool known = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &model) == 1;
-    const char* name = !known                                    ? nullptr
+    const char* name = !known                            ? nullptr
                        : model <= PHOTOMETRIC_MINISBLACK ? "grey"
                        : model == PHOTOMETRIC_RGB        ? "RGB"
                        : model == PHOTOMETRIC_PALETTE    ? "palette"
