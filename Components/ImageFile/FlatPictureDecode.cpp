@@ -217,6 +217,32 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
     return ok;
 }
 
+namespace {
+
+// Whether every chunk of the PNG open in f lies whole inside the file: a file cut short ends
+// inside a chunk. Only the chunks' heads are read; the walk stops at IEND or at the file's end.
+bool flatPngChunksWhole(std::FILE* f)
+{
+    struct stat info {};
+    if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode))
+        return true; // nothing to measure against: the decoder tells
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    std::uint64_t pos = 8;
+    while (pos < size) {
+        std::uint8_t head[8];
+        if (pos + 8 > size || fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
+            return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + std::uint64_t(flatBE32(head)); // length, type, data, CRC
+        if (pos > size)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool readDimension(const std::string& path, int& width, int& height)
 {
     // The header alone: the first 64 KB cover every header read here (JPEG markers before the
@@ -226,11 +252,14 @@ bool readDimension(const std::string& path, int& width, int& height)
     if (!f)
         return false;
     const std::size_t n = std::fread(head, 1, sizeof head, f);
+    const Kind kind = sniff(head, n);
+    // A PNG cut short has a whole header: its chunks tell, before anything is decoded.
+    const bool whole = kind != Kind::ePNG || flatPngChunksWhole(f);
     std::fclose(f);
     int w = 0, h = 0;
-    switch (sniff(head, n)) {
+    switch (kind) {
     case Kind::ePNG:
-        if (!flatPngHeader(head, n, w, h))
+        if (!whole || !flatPngHeader(head, n, w, h))
             return false;
         break;
     case Kind::eJPEG:

@@ -25,6 +25,12 @@ awImageFileManager* awImageFileManager::_theOne = nullptr;
 
 namespace {
 
+// A file of a kind that is read, which its reader could not read after all.
+awUtil::Error damagedOrMislabelled(const char* path)
+{
+    return awUtil::Error(1, "Cannot open \"%s\": it is damaged, or not the kind of file its name says", path);
+}
+
 awFileSystemManager* fileSystem()
 {
     return awFileSystemManager::_theOne ? awFileSystemManager::_theOne : awFileSystemManager::makeMeTheOne();
@@ -376,9 +382,10 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     } else {
         aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
         if (!picture || !awPictureStackPort::sGet().intoOneLayer(*picture, stack)) {
-            m_lastError = reason.hasMessage() ? reason
-                                              : awUtil::Error(1, "Cannot open \"%s\": no format reads it",
-                                                              file.path().asUTF8());
+            m_lastError = reason.hasMessage()          ? reason
+                          : canReadImageFileType(type) ? damagedOrMislabelled(file.path().asUTF8())
+                                                       : awUtil::Error(1, "Cannot open \"%s\": no format reads it",
+                                                                       file.path().asUTF8());
             return nullptr;
         }
         readOnly = !writable();
@@ -456,7 +463,7 @@ awUtil::Error awImageFileManager::whyUnreadable(const awOS::Filename& file)
         if (f->lastError().hasMessage())
             return f->lastError();
     }
-    return awUtil::Error(1, "Cannot open \"%s\": it is damaged, or not the kind of file its name says", path.c_str());
+    return damagedOrMislabelled(path.c_str());
 }
 
 bool awImageFileManager::getSortedImageFilesForDirectory(const awString::IString& folder,

@@ -31,7 +31,7 @@ public:
     // Codes of the errors of readPicture and writePicture.
     enum ErrorCode : std::int32_t {
         eCannotOpen = 1,  // the file cannot be opened for reading (the system's reason follows)
-        eNotReadable = 2, // not a TIFF this reader takes: JPEG-compressed, or a canvas beyond the limits
+        eNotReadable = 2, // not a TIFF this reader takes: JPEG, a kind not read, or beyond the limits
         eDamaged = 3,     // the layers' directories, strips or attributes do not hold together
         eNoSpace = 4,     // the layers need more memory and swap space than are left
         eCancelled = 5,   // the progress was cancelled

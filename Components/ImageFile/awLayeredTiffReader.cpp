@@ -349,6 +349,38 @@ aw::Reference<ilSPMemoryImg> readRgba(TIFF* tif, std::uint32_t width, std::uint3
     return picture;
 }
 
+// Why the library's RGBA reader cannot turn the current directory into a picture (16-bit CMYK,
+// an unknown colour model, ...); empty when it can. Only the directory's tags are looked at:
+// starting the reader picks its way of reading them, or finds none.
+std::string rgbaRefusal(TIFF* tif)
+{
+    char why[1024] = {};
+    TIFFRGBAImage reader{};
+    if (TIFFRGBAImageBegin(&reader, tif, 1, why) == 1) {
+        TIFFRGBAImageEnd(&reader);
+        return std::string();
+    }
+    // The library's own words ("Sorry, can not handle image") tell a painter nothing.
+    std::uint16_t bits = 0, model = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    const bool known = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &model) == 1;
+    const char* name = !known                            ? nullptr
+                       : model <= PHOTOMETRIC_MINISBLACK ? "grey"
+                       : model == PHOTOMETRIC_RGB        ? "RGB"
+                       : model == PHOTOMETRIC_PALETTE    ? "palette"
+                       : model == PHOTOMETRIC_SEPARATED  ? "CMYK"
+                       : model == PHOTOMETRIC_YCBCR      ? "YCbCr"
+                       : model == PHOTOMETRIC_CIELAB     ? "Lab"
+                                                         : nullptr;
+    char text[128];
+    if (name)
+        std::snprintf(text, sizeof text, "%u-bit %s pictures are not read", unsigned(bits), name);
+    else
+        std::snprintf(text, sizeof text, "%u-bit pictures of colour model %u are not read", unsigned(bits),
+                      unsigned(model));
+    return text;
+}
+
 bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height, const awPictureReadLimits& limits)
 {
     width = height = 0;
@@ -580,6 +612,8 @@ awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayered
         if (progress)
             progress->set(1.0f);
     } else {
+        if (const std::string why = rgbaRefusal(tif); !why.empty())
+            return failure(awUtil::Error(eNotReadable, "Cannot open \"%s\": %s", pathOf(file), why.c_str()));
         picture.composite = readRgba(tif, width, height, true);
         if (!picture.composite)
             return failure(damaged(file, "its picture cannot be read"));
@@ -604,10 +638,14 @@ bool awLayeredTiffIO::getFileMetadata(const awOS::Filename& file, awFileMetadata
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression == COMPRESSION_JPEG)
         return false;
+    const StackInfo info = examine(tif, height);
+    // A flat picture of a kind the reader refuses has no metadata either, so that an open is
+    // refused on the header alone, before the drawing shown is closed.
+    if (!(info.layered && info.layerCount > 0) && !rgbaRefusal(tif).empty())
+        return false;
     readMetadata(tif, metadata);
     metadata.width = static_cast<std::int32_t>(std::min<std::uint32_t>(width, std::numeric_limits<std::int32_t>::max()));
     metadata.height = static_cast<std::int32_t>(std::min<std::uint32_t>(height, std::numeric_limits<std::int32_t>::max()));
-    const StackInfo info = examine(tif, height);
     metadata.layerCount = info.layered ? static_cast<std::int32_t>(std::clamp<long>(info.layerCount, 0, 1 << 30))
                           : info.ours  ? 0
                                        : 1;

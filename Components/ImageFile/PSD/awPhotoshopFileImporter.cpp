@@ -34,7 +34,7 @@ PSDHandle openForReading(const awOS::Filename& path)
 // The files this importer reads: 8 bits per sample, grey or RGB, a canvas the engine can hold.
 bool readable(const PSDFileMeta& meta, const awPictureReadLimits& limits)
 {
-    return meta.depth == 8 && (meta.mode == 1 || meta.mode == 3) && limits.acceptsCanvas(meta.columns, meta.rows);
+    return awPhotoshopFileImporter::sReadsKind(meta.depth, meta.mode) && limits.acceptsCanvas(meta.columns, meta.rows);
 }
 
 // The planes a file's merged image needs: one for grey, three for RGB; 0 when it has too few.

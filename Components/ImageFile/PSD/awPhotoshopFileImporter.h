@@ -78,6 +78,8 @@ public:
     // After readPicture or openPSDImage: the number of layer records the file announced (0 when its header
     // could not be read).
     std::uint32_t announcedLayers() const { return m_layerCount; }
+    // Whether files of this depth and colour mode are read at all: 8-bit grey or RGB.
+    static bool sReadsKind(std::uint32_t depth, std::uint32_t mode) { return depth == 8 && (mode == 1 || mode == 3); }
     // The canvas size of a readable PSD; width and height are left as they were otherwise.
     void getPSDImageSize(const awOS::Filename& path, int& width, int& height);
     // The merged image as opaque RGBA with the bottom row first, or none.

@@ -32,9 +32,11 @@ bool awPsdFileIO::getFileMetadata(const awString::IString& path, awFileMetadata&
     PSDFile* file = PSDOpen(name.c_str(), false);
     if (!file)
         return false;
-    const bool ok = PSDGetLastError(file) == kPSDNoError;
+    // A kind the importer refuses (16 bits, CMYK, ...) has no metadata either, so that an open
+    // is refused on the header alone, before the drawing shown is closed.
+    const PSDFileMeta* meta = PSDGetLastError(file) == kPSDNoError ? PSDGetFileMeta(file) : nullptr;
+    const bool ok = meta != nullptr && awPhotoshopFileImporter::sReadsKind(meta->depth, meta->mode);
     if (ok) {
-        const PSDFileMeta* meta = PSDGetFileMeta(file);
         metadata.width = static_cast<std::int32_t>(meta->columns);
         metadata.height = static_cast<std::int32_t>(meta->rows);
         metadata.layerCount = static_cast<std::int32_t>(meta->layerCount);

@@ -10,6 +10,7 @@
 #include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,27 @@ aw::Reference<ilSPMemoryImg> tiffPictureComposite(int width, int height)
         p[3] = 255;
     }
     return image;
+}
+
+// A flat 4 by 4 picture of 16-bit CMYK, which the library's RGBA reader refuses.
+bool writeDeepCmyk(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+    std::vector<std::uint16_t> row(16, 0x4000);
+    bool ok = true;
+    for (std::uint32_t y = 0; y < 4; ++y)
+        ok = ok && TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    TIFFClose(tif);
+    return ok;
 }
 
 } // namespace
@@ -154,6 +176,11 @@ TEST(awLayeredTiffPicture, FailuresNameTheFileAndTheCause)
         ASSERT_EQ(patched, 2); // the private tag and its standard copy
         std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
     }
+    const std::string deepCmyk = dir / "cmyk16.tif";
+    ASSERT_TRUE(writeDeepCmyk(deepCmyk));
+    // Its header alone tells: no metadata, so an open is refused before anything is closed.
+    awFileMetadata metadata;
+    EXPECT_FALSE(tiff->getFileMetadata(PictureTestSupport::file(deepCmyk), metadata));
     awLayeredPicture noComposite = picture;
     noComposite.composite = nullptr;
     awLayeredPicture maskPixels = picture;
@@ -170,6 +197,7 @@ TEST(awLayeredTiffPicture, FailuresNameTheFileAndTheCause)
     } cases[] = {
         {"a missing file", false, nullptr, dir / "none.tif", awLayeredTiffIO::eCannotOpen, "No such file"},
         {"a damaged file", false, nullptr, damaged, awLayeredTiffIO::eDamaged, "layers"},
+        {"a kind of picture not read", false, nullptr, deepCmyk, awLayeredTiffIO::eNotReadable, "16-bit CMYK pictures are not read"},
         {"a folder that does not exist", true, &picture, dir / "no/such.tif", awLayeredTiffIO::eCannotCreate,
          "No such file"},
         {"a read-only folder", true, &picture, locked + "/x.tif", root ? 0 : awLayeredTiffIO::eCannotCreate,

@@ -153,6 +153,9 @@ TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
     EXPECT_TRUE(format.getFileMetadata(awOS::Filename(wide(fixture("rgba.png"))), metadata));
     EXPECT_EQ(metadata.layerCount, 1);
     EXPECT_EQ(metadata.height, 2);
+    // A PNG cut short has a whole header but no size either: an open refuses it on that alone.
+    EXPECT_FALSE(format.getFileMetadata(awOS::Filename(wide(dir / "cut.png")), metadata));
+    EXPECT_FALSE(format.getFlattenedImageSize(awOS::Filename(wide(dir / "cut.png")), w, h));
 }
 
 // PNG files of 16 bits per sample, of every colour type, open as the 8-bit file made from the same
@@ -217,7 +220,10 @@ TEST(awQuickTimeImageIO, DamagedFilesFailWithinTheirBytes)
         aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(path), nullptr);
         EXPECT_EQ(static_cast<bool>(image), c.opens);
         int w = 0, h = 0;
-        (void)format.getFlattenedImageSize(awOS::Filename(wide(path)), w, h);
+        const bool sized = format.getFlattenedImageSize(awOS::Filename(wide(path)), w, h);
+        // What opens has a size: an open is never refused on a header that reads.
+        if (c.opens)
+            EXPECT_TRUE(sized);
     }
 }
 

@@ -311,6 +311,15 @@ TEST_F(awImageFileManagerTest, FailuresLeaveTheFileAndTheCause)
         bytes.resize(bytes.size() / 2);
         writeBytes(damaged, bytes);
     }
+    // A picture whose header reads but whose pixels are cut short: a damaged file, not one of a
+    // kind no format reads.
+    const std::string cutPng = dir / "cut.png";
+    ASSERT_TRUE(manager.saveFlattenedImageToFile(*composite, path(cutPng), "PNG", nullptr));
+    {
+        std::vector<std::uint8_t> bytes = readBytes(cutPng);
+        bytes.resize(bytes.size() / 2);
+        writeBytes(cutPng, bytes);
+    }
     const struct {
         const char* name;
         bool save;
@@ -322,6 +331,7 @@ TEST_F(awImageFileManagerTest, FailuresLeaveTheFileAndTheCause)
         {"a PSD onto a full disk", true, "/dev/full", "PSD", "No space left"},
         {"a missing file", false, dir / "none.tif", "", "No such file"},
         {"a damaged file", false, damaged, "", "damaged.tif"},
+        {"a PNG cut short", false, cutPng, "", "it is damaged"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -174,12 +174,25 @@ TEST_F(awPsdFileIOTest, MetadataAndSizeAnswerOnlyForReadableFiles)
     ASSERT_TRUE(psd.save(*composite, filename(psdPath), slot, nullptr, false, nullptr));
     const std::string text = dir / "notes.psd";
     writeFile(text, {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'});
+    // Whole files of a kind the importer refuses: no metadata, as no picture.
+    Document deep;
+    deep.depth = 16;
+    Document cmyk;
+    cmyk.mode = 4;
+    cmyk.channels = 4;
+    const std::string deepPath = dir / "deep.psd", cmykPath = dir / "cmyk.psd";
+    writeFile(deepPath, build(deep));
+    writeFile(cmykPath, build(cmyk));
 
     const struct {
         const char* name;
         std::string file;
         bool readable;
-    } cases[] = {{"three layers", psdPath, true}, {"text", text, false}, {"missing", dir / "none.psd", false}};
+    } cases[] = {{"three layers", psdPath, true},
+                 {"text", text, false},
+                 {"missing", dir / "none.psd", false},
+                 {"16 bits", deepPath, false},
+                 {"CMYK", cmykPath, false}};
     for (awImageFileIO* format : {static_cast<awImageFileIO*>(&psd), static_cast<awImageFileIO*>(&qvx)})
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
