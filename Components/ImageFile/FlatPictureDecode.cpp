@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -219,24 +220,46 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
 
 namespace {
 
-// Whether every chunk of the PNG open in f lies whole inside the file: a file cut short ends
-// inside a chunk. Only the chunks' heads are read; the walk stops at IEND or at the file's end.
-bool flatPngChunksWhole(std::FILE* f)
+// Whether every chunk of the PNG open in f lies whole inside the file and every critical chunk
+// (its type's first letter upper case: header, palette, pixels, end) matches its check sum: a file
+// cut short ends inside a chunk, and a changed byte fails its chunk's sum, which the decoder would
+// refuse only after the drawing shown was closed. An ancillary chunk's bad sum the decoder passes
+// over, and so does this. The walk stops at IEND or at the file's end.
+bool flatPngChunksSound(std::FILE* f)
 {
     struct stat info {};
     if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode))
         return true; // nothing to measure against: the decoder tells
     const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     std::uint64_t pos = 8;
+    std::vector<std::uint8_t> piece(64 * 1024);
     while (pos < size) {
         std::uint8_t head[8];
         if (pos + 8 > size || fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8)
             return false;
         if (std::memcmp(head + 4, "IEND", 4) == 0)
             return true;
-        pos += 12 + std::uint64_t(flatBE32(head)); // length, type, data, CRC
-        if (pos > size)
+        const std::uint64_t length = flatBE32(head);
+        if (pos + 12 + length > size)
             return false;
+        const bool critical = (head[4] & 0x20) == 0;
+        if (!critical) {
+            pos += 12 + length;
+            continue;
+        }
+        // The sum covers the chunk's type and data.
+        uLong sum = crc32(0L, head + 4, 4);
+        for (std::uint64_t left = length; left > 0;) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size()));
+            if (std::fread(piece.data(), 1, n, f) != n)
+                return false;
+            sum = crc32(sum, piece.data(), static_cast<uInt>(n));
+            left -= n;
+        }
+        std::uint8_t stored[4];
+        if (std::fread(stored, 1, 4, f) != 4 || flatBE32(stored) != (sum & 0xffffffffu))
+            return false;
+        pos += 12 + length; // length, type, data, sum
     }
     return true;
 }
@@ -253,8 +276,9 @@ bool readDimension(const std::string& path, int& width, int& height)
         return false;
     const std::size_t n = std::fread(head, 1, sizeof head, f);
     const Kind kind = sniff(head, n);
-    // A PNG cut short has a whole header: its chunks tell, before anything is decoded.
-    const bool whole = kind != Kind::ePNG || flatPngChunksWhole(f);
+    // A PNG cut short or damaged past its header has a sound header: its chunks tell, before
+    // anything is decoded.
+    const bool whole = kind != Kind::ePNG || flatPngChunksSound(f);
     std::fclose(f);
     int w = 0, h = 0;
     switch (kind) {

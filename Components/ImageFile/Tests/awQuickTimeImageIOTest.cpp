@@ -133,6 +133,12 @@ TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
     awTest::TempFolder dir;
     ASSERT_TRUE(awTest::writeFile(dir / "notes.png", "just some text, not a picture\n"));
     ASSERT_TRUE(awTest::writeFile(dir / "cut.png", awTest::readFile(fixture("rgba.png")).substr(0, 60)));
+    // One byte of the pixels changed: the pixel chunk's sum no longer matches.
+    std::string changed = awTest::readFile(fixture("rgba.png"));
+    const std::size_t pixels = changed.find("IDAT");
+    ASSERT_NE(pixels, std::string::npos);
+    changed[pixels + 6] = static_cast<char>(changed[pixels + 6] ^ 0x5a);
+    ASSERT_TRUE(awTest::writeFile(dir / "changed.png", changed));
     for (const std::string& path :
          {fixture("rgba16.tif"), fixture("planar.tif"), dir / "notes.png", dir / "cut.png", dir / "missing.png"}) {
         SCOPED_TRACE(path);
@@ -153,9 +159,14 @@ TEST(awQuickTimeImageIO, RefusesWhatItCannotReadExactly)
     EXPECT_TRUE(format.getFileMetadata(awOS::Filename(wide(fixture("rgba.png"))), metadata));
     EXPECT_EQ(metadata.layerCount, 1);
     EXPECT_EQ(metadata.height, 2);
-    // A PNG cut short has a whole header but no size either: an open refuses it on that alone.
-    EXPECT_FALSE(format.getFileMetadata(awOS::Filename(wide(dir / "cut.png")), metadata));
-    EXPECT_FALSE(format.getFlattenedImageSize(awOS::Filename(wide(dir / "cut.png")), w, h));
+    // A PNG cut short or changed in its pixels has a sound header but no size either: an open
+    // refuses it on that alone, as reading it would.
+    for (const char* name : {"cut.png", "changed.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(awQuickTimeImageIO::toIlSPMemoryImg(wide(dir / name), nullptr));
+        EXPECT_FALSE(format.getFileMetadata(awOS::Filename(wide(dir / name)), metadata));
+        EXPECT_FALSE(format.getFlattenedImageSize(awOS::Filename(wide(dir / name)), w, h));
+    }
 }
 
 // PNG files of 16 bits per sample, of every colour type, open as the 8-bit file made from the same
@@ -222,8 +233,9 @@ TEST(awQuickTimeImageIO, DamagedFilesFailWithinTheirBytes)
         int w = 0, h = 0;
         const bool sized = format.getFlattenedImageSize(awOS::Filename(wide(path)), w, h);
         // What opens has a size: an open is never refused on a header that reads.
-        if (c.opens)
+        if (c.opens) {
             EXPECT_TRUE(sized);
+        }
     }
 }
 
