@@ -56,7 +56,8 @@ int TpHotkeyKeyMap::instantaneousCode(std::uint32_t key, std::uint32_t modifiers
     case 'x':
         return command ? kNoCode : 39;
     case 'y':
-        return command ? kNoCode : 40;
+        // Ctrl+Y redoes as well: the redo buttons and commands name it.
+        return command ? 47 : 40;
     case 'z':
         return !command ? kNoCode : shift ? 47 : 46;
     case '[':

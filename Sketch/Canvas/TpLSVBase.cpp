@@ -9,7 +9,6 @@
 
 #include "PaintManager.h"
 #include "PntHostCallbacks.h"
-#include "TpPanelLink.h"
 #include "TpServiceLink.h"
 #include "TpToolLink.h"
 #include "ilSmartImage.h"
@@ -937,14 +936,9 @@ bool TpLSVBase::collectShapeOutline(bool& closed)
 {
     closed = false;
     TpToolLink* tools = TpToolLink::sInstalled();
+    // The lagoon, up in its corner, hides no outline: a shape shows while it is drawn.
     if (!tools || !tools->lineShapeToolIsExecuting() || tools->isMomentaryToolActive(eToolBrushResize))
         return false;
-    if (TpPanelLink* panels = TpPanelLink::sInstalled()) {
-        int width = 0, height = 0;
-        bool leftHanded = false, showing = false;
-        if (panels->lagoonGeometry(width, height, leftHanded, showing) && showing)
-            return false;
-    }
     if (PaintCore.isTextLayer(PaintManager::kCurrentSlot, PaintManager::kCurrentSlot))
         return false;
     for (int id : {eToolLine, eToolRectangle, eToolOval, eToolPolyline}) {

@@ -60,7 +60,7 @@ public:
     bool documentIsDirtyMark() const { return m_dirtyMark; }
     void showToolTip(const awString::IString& text) override { m_toolTip = text, m_toolTipShown = true; }
     void hideToolTip(bool) override { m_toolTipShown = false; }
-    bool toolTipShown() const { return m_toolTipShown; }
+    bool toolTipShown() const override { return m_toolTipShown; }
     const awString::IString& toolTip() const { return m_toolTip; }
     int setCursorCount() const { return m_setCursors; }
     void setCursor() override { ++m_setCursors; }

@@ -227,10 +227,12 @@ awString::IString TpPadView::areaTooltip(int area) const
 
 void TpPadView::showAreaTooltip(int area)
 {
-    if (area == m_tipArea)
+    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
+    // A tip the window system hid meanwhile (the pointer went over a pane and came back) shows
+    // again over the same area.
+    if (area == m_tipArea && !(m_tipShown && controller != nullptr && !controller->toolTipShown()))
         return;
     m_tipArea = area;
-    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
     if (controller == nullptr)
         return;
     const awString::IString text = area == eOutside ? awString::IString() : areaTooltip(area);

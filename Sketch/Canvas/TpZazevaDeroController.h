@@ -158,6 +158,9 @@ public:
     // window's controller shows it, a controller without a window keeps it.
     virtual void showToolTip(const awString::IString&) {}
     virtual void hideToolTip(bool /*animate*/) {}
+    // Whether a tooltip shows now: the window system also hides one by itself (the pointer left
+    // for another window, a press, a key).
+    virtual bool toolTipShown() const { return false; }
 
     // --- The canvas link's viewer calls
     int GetLayerStackHandle() override { return layerStackHandle(); }

@@ -191,25 +191,37 @@ void TpSketchLagoon::resetOverlayState()
     }
 }
 
-void TpSketchLagoon::setRollOverMenu(int item)
+namespace {
+awString::IString rollOverText(int item)
 {
-    if (item == m_markedItem)
-        return;
-    resetOverlayState();
-    markItem(item, TpLagoonOverlay::eRolledOver);
     awString::IString text;
-    if (item >= eMM0 && item < eMM0 + 7) {
+    if (item >= TpSketchLagoon::eMM0 && item < TpSketchLagoon::eMM0 + 7) {
         awString::IString name;
         name.format(L"MM%d", item);
         text = TpLagoonMMData::sGet(name).tooltip();
     } else {
         static const wchar_t* const fixed[] = {L"Notification", L"Current Color", L"Current Tool", L"Undo (Ctrl+Z)",
                                                L"Redo (Ctrl+Y)"};
-        if (item >= eNotification && item <= eRedo)
-            text = fixed[item - eNotification];
+        if (item >= TpSketchLagoon::eNotification && item <= TpSketchLagoon::eRedo)
+            text = fixed[item - TpSketchLagoon::eNotification];
     }
-    if (!text.isEmpty())
-        text = lagoonText(text);
+    return text.isEmpty() ? text : lagoonText(text);
+}
+} // namespace
+
+void TpSketchLagoon::setRollOverMenu(int item)
+{
+    if (item == m_markedItem) {
+        // A tip the window system hid meanwhile (the pointer went over a pane and came back)
+        // shows again over the same spot.
+        if (m_controller && !m_controller->toolTipShown())
+            if (const awString::IString text = rollOverText(item); !text.isEmpty())
+                m_controller->showToolTip(text);
+        return;
+    }
+    resetOverlayState();
+    markItem(item, TpLagoonOverlay::eRolledOver);
+    const awString::IString text = rollOverText(item);
     if (m_controller) {
         if (text.isEmpty())
             m_controller->hideToolTip(false);

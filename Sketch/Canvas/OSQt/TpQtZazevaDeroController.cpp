@@ -302,6 +302,8 @@ void TpQtZazevaDeroController::showToolTip(const awString::IString& text)
 
 void TpQtZazevaDeroController::hideToolTip(bool) { QToolTip::hideText(); }
 
+bool TpQtZazevaDeroController::toolTipShown() const { return QToolTip::isVisible(); }
+
 // --- Drops
 
 bool TpQtZazevaDeroController::canDropFilenames(const std::list<awString::IString>& files)

@@ -106,6 +106,7 @@ public:
     const QCursor& currentQCursor() const { return m_cursor; }
     void showToolTip(const awString::IString& text) override;
     void hideToolTip(bool animate) override;
+    bool toolTipShown() const override;
 
     // --- Files dropped on the view: all readable image files (and no modal window up), handed
     // to the window controller in order.

@@ -80,6 +80,7 @@ TEST(TpHotkeyKeyMapTables, KeysAndModifiersGiveTheirCodes)
         {'[', 0, 20},      {'[', kOpt, 22},              {']', kOpt, 23},  {'9', kCmd, 16},
         {TpKeyEvent::eKeyForwardDelete, 0, 32},          {TpKeyEvent::eKeyPageDown, 0, 34},
         {TpKeyEvent::eKeyReturn, kCmd, 43},              {TpKeyEvent::eKeyEscape, 0, 42}, {'c', kCmd, -1},
+        {'y', 0, 40},      {'y', kCmd, 47},              {'Y', kCmd | kShift, 47},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.modifiers));

@@ -177,7 +177,7 @@ TEST_F(TpLayerStackPaintTest, TheUpdateImageOnlyPaintDrawsTheUpdateImageItself)
             ASSERT_EQ(pixelOfImage(viewer->screen(), x, y), pixelOfImage(update, x, y)) << x << "," << y;
 }
 
-TEST_F(TpLayerStackPaintTest, TheShapeOutlineShowsWhileDrawingUnlessTheLagoonOrTheResizeToolIsUp)
+TEST_F(TpLayerStackPaintTest, TheShapeOutlineShowsWhileDrawingWithOrWithoutTheLagoonUnlessTheResizeToolIsUp)
 {
     makeCanvas(kWidth, kHeight);
     ScopedFakeToolLink tools;
@@ -192,7 +192,8 @@ TEST_F(TpLayerStackPaintTest, TheShapeOutlineShowsWhileDrawingUnlessTheLagoonOrT
     } cases[] = {
         {"drawing", true, false, -1, true},
         {"not drawing", false, false, -1, false},
-        {"lagoon showing", true, true, -1, false},
+        {"lagoon showing", true, true, -1, true},
+        {"lagoon showing, not drawing", false, true, -1, false},
         {"brush resize held", true, false, eToolBrushResize, false},
     };
     for (const auto& c : cases) {

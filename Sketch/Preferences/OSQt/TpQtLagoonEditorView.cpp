@@ -189,8 +189,11 @@ void TpQtLagoonEditorView::loadCmdsText()
         row->setText(awQtString::fromIString(pair.second.label));
         row->setData(static_cast<uint>(pair.first), kCommandRole);
         // Section headings and empty rows cannot be chosen.
-        row->setFlags(TpMMControls::sIsValidCmd(pair.first) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
-                                                            : Qt::ItemIsEnabled);
+        const bool command = TpMMControls::sIsValidCmd(pair.first);
+        row->setFlags(command ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsEnabled);
+        // The list is narrower than its longer names: the pointer resting on one reads it whole.
+        if (command)
+            row->setToolTip(row->text().trimmed());
     }
     m_loading = false;
 }

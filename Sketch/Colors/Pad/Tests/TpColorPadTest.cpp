@@ -274,6 +274,21 @@ TEST_F(TpColorPadTest, EachPartOfThePadNamesWhatItDoes)
     EXPECT_TRUE(controller->toolTipShown()) << "named again after the press";
 }
 
+// The window system takes a tooltip down by itself when the pointer leaves the canvas for a pane
+// (the canvas sees no move off the pad): back over the same part, the pad names it again.
+TEST_F(TpColorPadTest, APartNamesItselfAgainAfterTheWindowSystemHidItsTip)
+{
+    for (const auto& part : {std::pair{47.0f, 88.0f}, std::pair{47.0f, 47.0f}}) {
+        (void)offer(TpPanelLink::ePenMoveInAir, at(part.first, part.second));
+        ASSERT_TRUE(controller->toolTipShown());
+        const std::string tip = controller->toolTip().asUTF8();
+        controller->hideToolTip(false);
+        (void)offer(TpPanelLink::ePenMoveInAir, at(part.first + 1.0f, part.second));
+        EXPECT_TRUE(controller->toolTipShown()) << tip;
+        EXPECT_EQ(std::string(controller->toolTip().asUTF8()), tip);
+    }
+}
+
 // The open palette names each of its parts under the pointer (the pick button over the swatch
 // band it sits on), and nothing where a click does nothing; once it is closed the pad's own
 // names come back.

@@ -228,8 +228,22 @@ TEST_F(TpQtPreferencesTest, AMenuClickedOnTheLagoonPictureSelectsItsFirstItemsCo
         ASSERT_TRUE(current.isValid());
         EXPECT_EQ(current.data(TpQtLagoonEditorView::kCommandRole).toInt(), menu->currentItem()->command());
 
-        // A heading cannot be chosen; a command can, and goes to the item.
+        // A heading cannot be chosen; a command can, and goes to the item. Every command names
+        // itself whole as its tooltip, as the list is narrower than its longer names.
         QStandardItemModel* rows = editor->commandModel();
+        int named = 0;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QStandardItem* row = rows->item(r);
+            if (row->flags() & Qt::ItemIsSelectable) {
+                EXPECT_EQ(row->toolTip(), row->text().trimmed()) << r;
+                named += row->toolTip().isEmpty() ? 0 : 1;
+            } else {
+                EXPECT_TRUE(row->toolTip().isEmpty()) << r;
+            }
+        }
+        EXPECT_GT(named, 20);
+        EXPECT_GT(editor->commandList()->sizeHintForColumn(0), editor->commandList()->viewport()->width())
+            << "the longest name is wider than the list";
         EXPECT_EQ(rows->item(0)->text(), QStringLiteral("File:"));
         EXPECT_FALSE(rows->item(0)->flags() & Qt::ItemIsSelectable);
         EXPECT_TRUE(rows->item(1)->flags() & Qt::ItemIsSelectable);

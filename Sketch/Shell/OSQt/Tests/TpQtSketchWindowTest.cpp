@@ -152,20 +152,22 @@ TEST_F(TpQtSketchWindowTest, CtrlZUndoesThroughTheCanvasNotTheMenu)
 {
     const struct {
         const char* what;
+        Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         bool canUndo;
         std::vector<std::string> expected;
     } cases[] = {
-        {"Ctrl+Z", Qt::ControlModifier, true, {"undo"}},
-        {"Ctrl+Z, nothing to undo", Qt::ControlModifier, false, {}},
-        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier, true, {"redo"}},
-        {"z", Qt::NoModifier, true, {}},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, true, {"undo"}},
+        {"Ctrl+Z, nothing to undo", Qt::Key_Z, Qt::ControlModifier, false, {}},
+        {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true, {"redo"}},
+        {"Ctrl+Y, as the redo buttons say", Qt::Key_Y, Qt::ControlModifier, true, {"redo"}},
+        {"z", Qt::Key_Z, Qt::NoModifier, true, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log().clear();
         menus.canUndo = c.canUndo;
-        QTest::keyClick(canvas(), Qt::Key_Z, c.modifiers);
+        QTest::keyClick(canvas(), c.key, c.modifiers);
         EXPECT_EQ(log(), c.expected);
     }
 }
