@@ -181,7 +181,8 @@ bool TpApplication::writeEntry(UserDataFile file) const
     if (!e)
         return false;
     std::unique_ptr<awPersistentDataIO> io = e->makeIO();
-    return io && io->setLocation(preferencePath()) && io->write(e->map());
+    // A damaged file that could not be moved aside stays as the person left it.
+    return io && io->setLocation(preferencePath()) && !io->leftAlone() && io->write(e->map());
 }
 
 bool TpApplication::loadPersistentData() const
