@@ -276,8 +276,8 @@ TEST(M1, AColourChangeReplayedWithoutTheMarkerCatalogueStillPaints)
 }
 
 // A file a recording asks for that is refused (a pen sketch asked for as an image, a picture Add
-// Image cannot read) is named on standard error with its cause, before the playback's own line;
-// the message (on standard output during playback) gives the cause too.
+// Image cannot read, a recorded save that fails) is named on standard error with its cause, before
+// the playback's own line; the message (on standard output during playback) gives the cause too.
 TEST(M1, AFileARecordingAsksForThatIsRefusedIsNamedOnStandardError)
 {
     awTest::TempFolder folder;
@@ -289,6 +289,12 @@ TEST(M1, AFileARecordingAsksForThatIsRefusedIsNamedOnStandardError)
         return "<type>OpenFile</type><start>0.200000</start><properties><dict><key>fileToOpen</key><string>" + file +
                "</string><key>isTarvexFile</key><false/><key>openAsTemplate</key><false/></dict></properties>";
     };
+    const auto saveAs = [](const std::string& file) {
+        return "<type>SaveFileAs</type><start>0.200000</start><properties><dict><key>fileToSave</key><string>" + file +
+               "</string><key>saveAsCopy</key><false/></dict></properties>";
+    };
+    const std::string fifo = folder / "pipe.tif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto addImage = [](const std::string& file) {
         return "<type>AddImage</type><start>0.200000</start><properties><dict><key>filePath</key><string>" + file +
                "</string></dict></properties>";
@@ -310,6 +316,11 @@ TEST(M1, AFileARecordingAsksForThatIsRefusedIsNamedOnStandardError)
          "No such file or directory"},
         {"Add Image of a damaged picture", addImage(damaged), "velloquine: " + damaged + ": cannot be added: ",
          "Cannot open \"" + damaged + "\": "},
+        {"recorded save into a missing folder", saveAs(folder / "gone/copy.tif"),
+         "velloquine: " + (folder / "gone/copy.tif") + ": the drawing cannot be saved\n",
+         "Couldn't save the current document to the file"},
+        {"recorded save over a FIFO", saveAs(fifo), "velloquine: " + fifo + ": the drawing cannot be saved: it is a FIFO\n",
+         "Couldn't save the current document to the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
