@@ -3,9 +3,10 @@
 // definitions of a map on disk (beside, then renamed over the old file); read() takes the file's
 // menus into the lagoon store (TpLagoonMMData), where an entry already stored wins. A damaged
 // file, a file of version "1.0" (refused whole) and a FIFO or device in the file's place are
-// kept aside as "LagoonMMDefinition.xml.bad" before anything can replace them, with a notice for
-// the person (awPersistentDataIO::keepDamagedAside). Made, located, used and destroyed on the
-// main thread.
+// kept aside under the first free name of "LagoonMMDefinition.xml.bad", ".bad-2", ... before
+// anything can replace them, with a notice for the person (awPersistentDataIO::keepDamagedAside;
+// one that cannot be moved is left alone and never written). Made, located, used and destroyed on
+// the main thread.
 
 #include "awPersistentDataIO.h"
 #include "awPersistentDataContentHandler.h"

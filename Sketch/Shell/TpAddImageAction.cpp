@@ -5,6 +5,7 @@
 #include "TpActionRegistration.h"
 #include "TpFileActionProperties.h"
 #include "TpFileMessages.h"
+#include "TpTestHarness.h"
 #include "TpToolLink.h"
 #include "ViewerParms.h"
 #include "awDictionary.h"
@@ -70,18 +71,11 @@ bool TpAddImageAction::performAction()
     awString::CString type;
     aw::Reference<ilSPMemoryImg> image =
         awImageFileManager::makeMeTheOne()->openFlattenedImageFile(awOS::Filename(m_filePath), type, nullptr);
-    if (!image) {
-        TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't add the image file \"%S\".", m_filePath),
-                              TpFileMessages::sLocalized(
-                                  "This is not a valid image file, its format is not supported, or you may not have "
-                                  "read permission for it."),
-                              awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
-        return false;
-    }
-    if (awImageFileManager::makeMeTheOne()->abilities(type).pictureFromLayers) {
+    if (image && awImageFileManager::makeMeTheOne()->abilities(type).pictureFromLayers)
         image = layeredComposite(m_filePath, type, image->getWidth(), image->getHeight());
-        if (!image)
-            return false;
+    if (!image) {
+        refuse();
+        return false;
     }
 
     TpToolLink* tools = TpToolLink::sInstalled();
@@ -89,6 +83,27 @@ bool TpAddImageAction::performAction()
     if (TpSelectRole* select = TpToolLink::sTool<TpSelectRole>(tool))
         select->performPaste(image.get());
     return true;
+}
+
+void TpAddImageAction::refuse() const
+{
+    // The cause, when a format tells one ("Cannot open "FILE": why"), goes into the box and, without
+    // the file's name, onto the failure line.
+    const awUtil::Error why = awImageFileManager::makeMeTheOne()->whyUnreadable(awOS::Filename(m_filePath));
+    std::string reason = "cannot be added: not a readable image file, or its format is not supported";
+    if (why.hasMessage()) {
+        const std::string message = why.messageString()->asUTF8();
+        const std::string lead = std::string("Cannot open \"") + m_filePath.asUTF8() + "\": ";
+        if (message.compare(0, lead.size(), lead) == 0 && message.size() > lead.size())
+            reason = "cannot be added: " + message.substr(lead.size());
+    }
+    TpTestHarness::theOne()->reportRefusedFile(m_filePath, reason);
+    TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't add the image file \"%S\".", m_filePath),
+                          why.hasMessage() ? *why.messageString()
+                                           : TpFileMessages::sLocalized(
+                                                 "This is not a valid image file, its format is not supported, or "
+                                                 "you may not have read permission for it."),
+                          awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
 }
 
 awDictionary* TpAddImageAction::properties()

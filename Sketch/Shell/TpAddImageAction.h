@@ -5,7 +5,9 @@
 // its layers, at the size of its flattened picture.
 //
 // Refuses (false) an inactive or locked current layer silently; an unreadable file is reported
-// in a message box except during playback, where it is written to the console log instead.
+// in a message box with the cause except during playback, where it is written to the console log
+// instead, and a test run names it on the failure stream ("velloquine: FILE: cannot be added:
+// why", TpTestHarness::reportRefusedFile).
 
 #include "awAction.h"
 #include "awStringIString.h"
@@ -24,5 +26,8 @@ public:
     static awString::CString sName() { return "AddImage"; }
 
 private:
+    // The file could not be read: the failure line and the box, both with the cause.
+    void refuse() const;
+
     awString::IString m_filePath;
 };

@@ -181,7 +181,8 @@ bool TpApplication::writeEntry(UserDataFile file) const
     if (!e)
         return false;
     std::unique_ptr<awPersistentDataIO> io = e->makeIO();
-    return io && io->setLocation(preferencePath()) && io->write(e->map());
+    // A damaged file that could not be moved aside stays as the person left it.
+    return io && io->setLocation(preferencePath()) && !io->leftAlone() && io->write(e->map());
 }
 
 bool TpApplication::loadPersistentData() const
@@ -333,7 +334,8 @@ bool TpApplication::startup()
 {
     awUtil::StartupTrace::mark("startup");
     loadPersistentData();
-    // Once, now: each damaged file has been moved aside, so the next start finds none.
+    // Once, now: each damaged file has been moved aside, so the next start finds none (one that
+    // could not be moved is left alone, never written, and told again at the next start).
     showUserDataNotices();
     takeRotateCanvasSetting();
     m_menuManager = m_hooks.makeMenuManager ? m_hooks.makeMenuManager() : std::make_unique<TpSketchMenuManager>();

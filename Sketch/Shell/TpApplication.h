@@ -112,7 +112,8 @@ public:
     static void showUserDataNotices();
     // Whether the start-up read any user-data file: false on a user's first start.
     bool userDataRead() const { return m_userDataRead; }
-    // Each writes (reads) its file; false when the file has no entry or the write (read) failed.
+    // Each writes (reads) its file; false when the file has no entry or the write (read) failed,
+    // and a write is refused for a file left alone (awPersistentDataIO::leftAlone).
     bool storeUserPreferences() const;
     bool storeBrushPreferences() const;
     bool storeLagoonPreferences() const;

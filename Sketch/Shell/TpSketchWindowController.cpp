@@ -70,6 +70,9 @@ awUtil::Error unreadableImage(const awOS::Filename& file)
     return awUtil::Error();
 }
 
+// The open of path refused, with the cause (below).
+void refuseOpen(const awString::IString& path, const std::string& reported, const char* lead, const std::string& detail);
+
 awString::IString productName()
 {
     TpVersionManager::makeMeTheOne();
@@ -382,10 +385,10 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
     awOS::Filename requested;
     if (action->getFileToOpen(requested) && TpSketchDocument::isTarvexFile(requested.path()) &&
         !(action->openAsTemplate() && action->isTarvexFile())) {
-        TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't open the file \"%S\".", requested.path()),
-                              TpFileMessages::sLocalized("A pen sketch opens only as a new drawing made from it, and "
-                                                         "this request asks to open it as an image."),
-                              awAlertMessage::eInformational, awAlertMessage::eButtonsOK, awAlertMessage::eOK);
+        refuseOpen(requested.path(), "a pen sketch opens only as a new drawing made from it, not as an image",
+                   "A pen sketch opens only as a new drawing made from it, and this request asks to open it as an "
+                   "image",
+                   "");
         return false;
     }
     // A pen sketch that cannot be read whole is refused too, with the cause, before the drawing

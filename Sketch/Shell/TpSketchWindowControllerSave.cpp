@@ -7,6 +7,7 @@
 #include "TpFileMessages.h"
 #include "TpSaveFileAction.h"
 #include "TpSketchDocument.h"
+#include "TpTestHarness.h"
 #include "TpToolLink.h"
 #include "awBusyCursor.h"
 #include "awImageFileManager.h"
@@ -266,6 +267,8 @@ bool TpSketchWindowController::saveWith(int kind, const awString::IString& path,
         cause.hasMessage() ? *cause.messageString()
                            : TpFileMessages::sLocalized(
                                  "You may not have write permission for this file, or the device may be full.");
+    // A recorded save that fails is named on a test run's failure stream as the run's own is.
+    TpTestHarness::theOne()->reportRefusedFile(path, TpTestHarness::sSaveFailure(path));
     if (showErrors && !TpFileMessages::sPlayingBack())
         (void)awAlertMessage::showMessageDialog(title, message, awAlertMessage::eInformational,
                                                 awAlertMessage::eButtonsOK, awAlertMessage::eOK, awString::IString());

@@ -106,6 +106,14 @@ void TpTestHarness::reportRefusedFile(const awString::IString& file, const std::
     err << "velloquine: " << file.asUTF8() << ": " << reason << std::endl;
 }
 
+std::string TpTestHarness::sSaveFailure(const awString::IString& file)
+{
+    // A name that is no regular file (through a link or not) is refused before any byte is
+    // written: the cause is said.
+    const std::string refusal = awOS::FileReplacement::sRefusal(awOS::FileReplacement::sResolveTarget(file.asUTF8()));
+    return refusal.empty() ? "the drawing cannot be saved" : "the drawing cannot be saved: " + refusal;
+}
+
 bool TpTestHarness::performTestAtStartup()
 {
     m_ran = true;
@@ -129,14 +137,8 @@ bool TpTestHarness::performTestAtStartup()
     }
     if (errors != 0)
         fail(ePlaybackFailed, m_recordingFile, std::to_string(errors) + " action(s) failed during playback");
-    else if (!m_saveImageFile.isEmpty() && !m_steps->saveAs(m_saveImageFile)) {
-        // A name that is no regular file (through a link or not) is refused before any byte is
-        // written: the cause is said.
-        const std::string refusal =
-            awOS::FileReplacement::sRefusal(awOS::FileReplacement::sResolveTarget(m_saveImageFile.asUTF8()));
-        fail(eSaveFailed, m_saveImageFile,
-             refusal.empty() ? "the drawing cannot be saved" : "the drawing cannot be saved: " + refusal);
-    }
+    else if (!m_saveImageFile.isEmpty() && !m_steps->saveAs(m_saveImageFile))
+        fail(eSaveFailed, m_saveImageFile, sSaveFailure(m_saveImageFile));
     char line[64];
     std::snprintf(line, sizeof line, "\nElipseTime=%f\n", m_steps->elapsedSeconds());
     std::ostream& out = m_out ? *m_out : std::cout;

@@ -73,6 +73,9 @@ public:
     // ("velloquine: FILE: reason"), so a refused document is never known only by the recording
     // that asked for it. Nothing outside a test run.
     void reportRefusedFile(const awString::IString& file, const std::string& reason);
+    // The reason a save to file failed, for the failure line: "the drawing cannot be saved", with
+    // the cause when the name is no regular file (": it is a FIFO", links followed).
+    static std::string sSaveFailure(const awString::IString& file);
 
     // Replaces the steps (null puts the default back) and the streams of the elapsed-time line
     // and of the failure line (null: standard output and standard error).

@@ -3,10 +3,14 @@
 #include "awDebugOutput.h"
 #include "awOSFile.h"
 #include "awOSFileReplacement.h"
+#include "awOSMoveAside.h"
 #include "awPersistentDataContentHandler.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -80,6 +84,14 @@ std::vector<awString::IString>& persistentDataNotices()
     return notices;
 }
 
+// The paths of the files found unreadable that could not be moved aside: never written again in
+// this process.
+std::set<std::string>& leftAloneFiles()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
 } // namespace
 
 std::vector<awString::IString> awPersistentDataIO::sTakeNotices()
@@ -95,26 +107,36 @@ awString::IString awPersistentDataIO::nonRegularCause() const
     return awString::IString(cause.c_str(), awString::eUTF8);
 }
 
+bool awPersistentDataIO::leftAlone() const { return leftAloneFiles().count(fileName.path().asUTF8()) != 0; }
+
 bool awPersistentDataIO::keepDamagedAside(const awString::IString& cause) const
 {
-    awString::IString bad = fileName.path();
-    bad.append(L".bad");
-    // The name itself moves (a link stays a link, now under the new name); nothing is opened.
-    const bool kept = std::rename(fileName.path().asUTF8(), bad.asUTF8()) == 0;
+    const std::string path = fileName.path().asUTF8();
+    int error = 0;
+    const std::string kept = awOS::moveAsideToFreeName(path, ".bad", &error);
     awString::IString notice(L"Cannot read \"");
     notice.append(fileName.path());
     notice.append(L"\": ");
     notice.append(cause);
-    if (kept) {
+    if (!kept.empty()) {
+        leftAloneFiles().erase(path);
         notice.append(L"; it was kept as \"");
-        notice.append(bad);
+        notice.append(awString::IString(kept.c_str(), awString::eUTF8));
         notice.append(L"\" and the defaults are used.");
     } else {
-        notice.append(L"; it could not be moved aside.");
+        // Nothing may write over what the person may still want: the file stays as it is.
+        leftAloneFiles().insert(path);
+        const std::string why = error == EEXIST ? "\"" + path + ".bad\" to \"" + path + ".bad-" +
+                                                      std::to_string(awOS::kMoveAsideNames) + "\" are all taken"
+                                                : std::string(std::strerror(error));
+        notice.append(L"; it could not be moved aside (");
+        notice.append(awString::IString(why.c_str(), awString::eUTF8));
+        notice.append(L"), so it is left as it is: the defaults are used and nothing is written over it until the "
+                      L"next start.");
     }
     // A start reads a handful of files; a reader driven many times over (a fuzz target) must not
     // pile notices up.
     if (persistentDataNotices().size() < 16)
         persistentDataNotices().push_back(notice);
-    return kept;
+    return !kept.empty();
 }

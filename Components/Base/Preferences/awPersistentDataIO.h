@@ -48,15 +48,22 @@ public:
     // shows each once. Main thread.
     static std::vector<awString::IString> sTakeNotices();
 
+    // Whether this file was found unreadable and could not be moved aside in this process: it is
+    // left as it is until the program starts again, and nothing may write it (the application's
+    // stores refuse it).
+    bool leftAlone() const;
+
     // The persistence files' debug channel "persistentData" (log "persistentData.dbg"), made on
     // first use and switched off.
     static awDebugTools::awDebugOutput& sIOTrace();
 
 protected:
     // The file exists and was found damaged, of a version not read, or not a regular file (cause
-    // says which, as "the file is damaged"): it is moved aside as "<name>.bad" (an older one of
-    // that name goes), so that the next write cannot replace what the person may still want, and
-    // a notice for sTakeNotices names both files and the cause. True when the file was moved.
+    // says which, as "the file is damaged"): it is moved aside to the first free name of
+    // "<name>.bad", "<name>.bad-2", ... (awOS::moveAsideToFreeName: never over anything, so an
+    // older copy stays), so that the next write cannot replace what the person may still want,
+    // and a notice for sTakeNotices names both files and the cause. True when the file was moved;
+    // otherwise the file is left alone (leftAlone) and the notice says so.
     bool keepDamagedAside(const awString::IString& cause) const;
     // Why the file cannot be read as a regular file ("it is a FIFO", ...); empty for a regular or
     // missing file. A reader that gets a cause moves the file aside with it instead of reading.

@@ -274,3 +274,69 @@ TEST(M1, AColourChangeReplayedWithoutTheMarkerCatalogueStillPaints)
     // The strokes carry their own colours: the drawing is the recording's as ever.
     EXPECT_TRUE(matchesReference(dirs[0], "new-strokes-composite.png"));
 }
+
+// A file a recording asks for that is refused (a pen sketch asked for as an image, a picture Add
+// Image cannot read, a recorded save that fails) is named on standard error with its cause, before
+// the playback's own line; the message (on standard output during playback) gives the cause too.
+TEST(M1, AFileARecordingAsksForThatIsRefusedIsNamedOnStandardError)
+{
+    awTest::TempFolder folder;
+    const std::string damaged = folder / "damaged.png";
+    ASSERT_TRUE(awTest::writeFile(damaged, "\x89PNG\r\n\x1a\n but nothing more of a picture"));
+    for (const char* sketch : {"sketch.wac", "sketch.wpi"})
+        ASSERT_TRUE(awTest::writeFile(folder / sketch, "pen strokes"));
+    const auto openAsImage = [](const std::string& file) {
+        return "<type>OpenFile</type><start>0.200000</start><properties><dict><key>fileToOpen</key><string>" + file +
+               "</string><key>isTarvexFile</key><false/><key>openAsTemplate</key><false/></dict></properties>";
+    };
+    const auto saveAs = [](const std::string& file) {
+        return "<type>SaveFileAs</type><start>0.200000</start><properties><dict><key>fileToSave</key><string>" + file +
+               "</string><key>saveAsCopy</key><false/></dict></properties>";
+    };
+    const std::string fifo = folder / "pipe.tif";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto addImage = [](const std::string& file) {
+        return "<type>AddImage</type><start>0.200000</start><properties><dict><key>filePath</key><string>" + file +
+               "</string></dict></properties>";
+    };
+    const struct {
+        const char* what;
+        std::string action;
+        std::string line; // the refusal's line on standard error, from its start
+        std::string box;  // within the message written to standard output
+    } cases[] = {
+        {"pen sketch .wac opened as an image", openAsImage(folder / "sketch.wac"),
+         "velloquine: " + (folder / "sketch.wac") + ": a pen sketch opens only as a new drawing made from it, not as an image\n",
+         "A pen sketch opens only as a new drawing made from it"},
+        {"pen sketch .wpi opened as an image", openAsImage(folder / "sketch.wpi"),
+         "velloquine: " + (folder / "sketch.wpi") + ": a pen sketch opens only as a new drawing made from it, not as an image\n",
+         "A pen sketch opens only as a new drawing made from it"},
+        {"Add Image of a missing file", addImage(folder / "missing.png"),
+         "velloquine: " + (folder / "missing.png") + ": cannot be added: No such file or directory\n",
+         "No such file or directory"},
+        {"Add Image of a damaged picture", addImage(damaged), "velloquine: " + damaged + ": cannot be added: ",
+         "Cannot open \"" + damaged + "\": "},
+        {"recorded save into a missing folder", saveAs(folder / "gone/copy.tif"),
+         "velloquine: " + (folder / "gone/copy.tif") + ": the drawing cannot be saved\n",
+         "Couldn't save the current document to the file"},
+        {"recorded save over a FIFO", saveAs(fifo), "velloquine: " + fifo + ": the drawing cannot be saved: it is a FIFO\n",
+         "Couldn't save the current document to the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string rec = folder / "refused.xml";
+        ASSERT_TRUE(awTest::writeFile(
+            rec, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
+                 "<duration>0.300000</duration><actions><action><type>FileNew</type><start>0.100000</start>"
+                 "</action><action>" +
+                     c.action + "</action></actions></recording>\n"));
+        const ProgramRun run = runVelloquine(folder.path(), "--testrecording '" + rec + "' --testsaveimage out.tif");
+        EXPECT_EQ(run.status, 3) << run.out << run.err;
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+        EXPECT_NE(run.err.find("velloquine: " + rec + ": 1 action(s) failed during playback\n"), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.out.find(c.box), std::string::npos) << run.out;
+        EXPECT_FALSE(awTest::exists(folder / "out.tif"));
+    }
+}

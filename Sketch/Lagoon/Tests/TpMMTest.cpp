@@ -14,6 +14,8 @@
 
 #include "awMarkItem.h"
 #include "awMarkMenu.h"
+#include "awOSMoveAside.h"
+#include "awPersistentDataIO.h"
 #include "awPlaybackManager.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
@@ -25,6 +27,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -475,6 +479,100 @@ TEST_F(TpMMTest, TheRealRecordHandsTheActionToThePlaybackManager)
     ASSERT_NE(brush, nullptr);
     EXPECT_EQ(brush->brushId(), 10001u);
     playback->startRecording();  // drops the recording
+}
+
+// Each user file found damaged at start goes to the first free name of "NAME.bad", "NAME.bad-2",
+// ..., never over what holds one of those names (an older copy, a folder, a FIFO); with every
+// name taken it stays where it is and quit never writes over it.
+TEST_F(TpMMTest, ADamagedUserFileGoesToAFreeNameAndIsNeverWrittenOver)
+{
+    TpMM::sRegister();
+    TpApplication* app = TpApplication::theOne();
+    const std::string folder = tmp.path() + "/" + app->preferencePath().path().asUTF8();
+    const struct {
+        const char* file;
+        std::string damaged;
+        bool (TpApplication::*store)() const;
+    } kinds[] = {
+        {"userPreferences.xml", "\x01\x02garbage", &TpApplication::storeUserPreferences},
+        {"ferloPresets.xml", "<ferloPresets version=\"1.2\"><ferlo name=\"Custom_001\"><color r=\"1\"",
+         &TpApplication::storeMarkerColorPreferences},
+        {"brushPresets.xml", "<?xml version=\"1.0\"?><brushPresets version=\"1.3\"><groups><group name=\"cut",
+         &TpApplication::storeBrushPreferences},
+        {"LagoonMMDefinition.xml", R"(<LagoonMMDefinition version="1.1"><MM name="MM0"><MMCmd value="5)",
+         &TpApplication::storeLagoonPreferences},
+    };
+    enum Taken { eFile, eFolder, eFifo };
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, Taken>> taken; // suffixes taken before the start
+        std::string keptAs;                                // empty: not moved
+    } cases[] = {
+        {"free name", {}, ".bad"},
+        {".bad a file", {{".bad", eFile}}, ".bad-2"},
+        {".bad a folder", {{".bad", eFolder}}, ".bad-2"},
+        {".bad a FIFO", {{".bad", eFifo}}, ".bad-2"},
+        {".bad and .bad-2 taken", {{".bad", eFile}, {".bad-2", eFifo}}, ".bad-3"},
+        {"every name taken", {}, ""},
+    };
+    const std::string older = "an older damaged copy\n";
+    for (const auto& kind : kinds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.file) + ": " + c.name);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            const std::string file = folder + "/" + kind.file;
+            ASSERT_TRUE(awTest::writeFile(file, kind.damaged));
+            std::vector<std::pair<std::string, Taken>> taken = c.taken;
+            if (c.keptAs.empty()) {
+                taken.push_back({".bad", eFolder});
+                for (int n = 2; n <= awOS::kMoveAsideNames; ++n)
+                    taken.push_back({".bad-" + std::to_string(n), n % 2 ? eFifo : eFile});
+            }
+            for (const auto& [suffix, what] : taken) {
+                const std::string name = file + suffix;
+                if (what == eFile) {
+                    ASSERT_TRUE(awTest::writeFile(name, older));
+                } else if (what == eFolder) {
+                    ASSERT_TRUE(std::filesystem::create_directory(name));
+                    ASSERT_TRUE(awTest::writeFile(name + "/inside", older));
+                } else {
+                    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+                }
+            }
+            (void)awPersistentDataIO::sTakeNotices();
+            (void)app->loadPersistentData();
+            const std::vector<awString::IString> notices = awPersistentDataIO::sTakeNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            const std::string notice = notices[0].asUTF8();
+            EXPECT_NE(notice.find("\"" + file + "\""), std::string::npos) << notice;
+            // Whatever held a name before holds it still.
+            for (const auto& [suffix, what] : taken) {
+                const std::string name = file + suffix;
+                if (what == eFile) {
+                    EXPECT_EQ(awTest::readFile(name), older) << name;
+                } else if (what == eFolder) {
+                    EXPECT_EQ(awTest::readFile(name + "/inside"), older) << name;
+                } else {
+                    EXPECT_TRUE(std::filesystem::is_fifo(name)) << name;
+                }
+            }
+            if (!c.keptAs.empty()) {
+                EXPECT_EQ(awTest::readFile(file + c.keptAs), kind.damaged);
+                EXPECT_NE(notice.find("kept as \"" + file + c.keptAs + "\""), std::string::npos) << notice;
+                // Quit writes a new file in its place, and the kept one stays.
+                EXPECT_TRUE((app->*kind.store)());
+                EXPECT_TRUE(std::filesystem::is_regular_file(file));
+                EXPECT_EQ(awTest::readFile(file + c.keptAs), kind.damaged);
+            } else {
+                EXPECT_NE(notice.find("could not be moved aside"), std::string::npos) << notice;
+                EXPECT_NE(notice.find("nothing is written over it"), std::string::npos) << notice;
+                // Quit leaves it as it is.
+                EXPECT_FALSE((app->*kind.store)());
+                EXPECT_EQ(awTest::readFile(file), kind.damaged);
+            }
+        }
+    }
 }
 
 } // namespace
