@@ -234,20 +234,18 @@ void TpPanZoomTool::OnBegin(TpPanZoomAction* action)
     m_puck.setHasRotateCanvas(rotateCanvasInForce());
     if (panZoomPlayingBack()) {
         m_puck.setCloseTabEnabled(false);
-        // A recording replays on the puck it was made with: older ones turned with the inner
-        // disc's lower part and panned on the ring.
+        // A recording replays on the puck it was made with: the few marked "ringTurns" were made
+        // with the ring turning the view.
         m_puck.setRingTurns(action != nullptr && action->ringTurns());
         if (action != nullptr)
             m_puck.setOffset(action->puckOffsetX(), action->puckOffsetY());
         return;
     }
     m_puck.setCloseTabEnabled(!isMomentary());
-    m_puck.setRingTurns(true);
+    m_puck.setRingTurns(false);
     m_puck.setOffset(0, 0);
-    if (action != nullptr) {
+    if (action != nullptr)
         action->setPuckOffset(m_puck.offsetX(), m_puck.offsetY());
-        action->setRingTurns(true);
-    }
 }
 
 void TpPanZoomTool::OnDown(float x, float y)
