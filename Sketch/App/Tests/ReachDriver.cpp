@@ -129,14 +129,14 @@ public:
     }
 
 private:
-    // The screen, or only the part around a point of the canvas view when a size is given.
-    QImage saveScreen(const char* name, QPoint around = {}, int side = 0)
+    // The screen, or only the part of it over the box of the canvas view when one is given.
+    QImage saveScreen(const char* name, QRect box = {})
     {
         settle();
         QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        if (side > 0) {
-            const QPoint at = m_view->mapToGlobal(around) * shot.devicePixelRatio();
-            shot = shot.copy(at.x() - side / 2, at.y() - side / 2, side, side);
+        if (!box.isNull()) {
+            const qreal scale = shot.devicePixelRatio();
+            shot = shot.copy(QRect(m_view->mapToGlobal(box.topLeft()) * scale, box.size() * scale));
         }
         shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
         return shot;
@@ -465,9 +465,14 @@ private:
         // A picture of the puck around its middle, lit (bluish) at the first point from the
         // middle and not at the second.
         const auto shows = [&](const char* name, QPoint lit, QPoint unlit) {
-            const QImage shot = saveScreen(name, middle(), 200);
+            const QString words = QString::fromWCharArray(TpPanZoomTool::areaText(panZoom->puck().highlightArea()).asWChar());
+            check(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == words; }, 2000),
+                  std::string("the puck names the area under the pointer (") + name + ": \"" +
+                      QToolTip::text().toStdString() + "\")");
+            // Room at the right for the tooltip.
+            const QImage shot = saveScreen(name, QRect(middle() - QPoint(100, 100), QSize(320, 200)));
             const auto bluish = [&](QPoint from) {
-                const QPoint at = QPoint(100, 100) + from * shot.devicePixelRatio();
+                const QPoint at = (QPoint(100, 100) + from) * shot.devicePixelRatio();
                 const QRgb c = shot.valid(at) ? shot.pixel(at) : 0;
                 return qBlue(c) - qRed(c) > 40;
             };

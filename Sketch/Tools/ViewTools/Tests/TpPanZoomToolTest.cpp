@@ -167,6 +167,7 @@ TEST_F(TpPanZoomToolTest, WithoutRotationTheLowerDiscZoomsAndTheRingPans)
 // Presses on the puck (its middle at (320, 300), the view's centre at (320, 240)) and the drag
 // that follows, from the identity view: the inner disc zooms, the ring pans, the inner disc's part
 // more than 17 below the middle turns while rotation is offered, the close button leaves the tool.
+// The hovering pen's area is named in the tooltip until the press.
 TEST_F(TpPanZoomToolTest, EachAreaOfThePuckDoesWhatItShows)
 {
     const struct {
@@ -198,7 +199,10 @@ TEST_F(TpPanZoomToolTest, EachAreaOfThePuckDoesWhatItShows)
         ASSERT_EQ(panZoom()->puck().centerX(), 320);
         ASSERT_EQ(panZoom()->puck().centerY(), 300);
         EXPECT_EQ(panZoom()->puck().highlightArea(), c.area);
+        EXPECT_TRUE(controller->toolTipShown());
+        EXPECT_EQ(std::string(controller->toolTip().asUTF8()), std::string(TpPanZoomTool::areaText(c.area).asUTF8()));
         down(x, y);
+        EXPECT_FALSE(controller->toolTipShown()) << "taken down by the press";
         EXPECT_EQ(controller->currentCursor(), c.cursor);
         drag(c.toX, c.toY);
         EXPECT_FLOAT_EQ(transform().scaleX, c.scale);
@@ -216,6 +220,7 @@ TEST_F(TpPanZoomToolTest, EachAreaOfThePuckDoesWhatItShows)
         tools->activateTool(static_cast<unsigned>(eToolEyedropper));
         start(320, 300, 365, 345);
         EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaClose);
+        EXPECT_EQ(std::string(controller->toolTip().asUTF8()), "Close");
         down(365, 345);
         ASSERT_NE(tools->currentTool(), nullptr);
         EXPECT_EQ(tools->currentTool()->getToolName(), eToolEyedropper);
@@ -266,6 +271,7 @@ TEST_F(TpPanZoomToolTest, OverTheLagoonThePuckShowsNothingAndAPressIsIgnored)
     TpToolLink::sPenSignals().penMoveOverLagoonSignal.send(pen(100, 100));
     EXPECT_TRUE(panZoom()->isCursorInLagoon());
     EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaNone);
+    EXPECT_FALSE(controller->toolTipShown()) << "the lagoon names its own parts";
     TpToolLink::sPenSignals().penDownSignal.send(pen(100, 100));
     EXPECT_FALSE(panZoom()->isActive());
     hover(100, 100);
@@ -425,6 +431,21 @@ TEST_F(TpPanZoomToolTest, ThePivotMarkShowsForTheViewsOwnTurn)
     EXPECT_EQ(controller->getLayerStackViewer()->manipOverlayCount(), 1) << "moved, not added again";
     TpPanZoomTool::showPivotPoint(false);
     EXPECT_EQ(controller->getLayerStackViewer()->manipOverlayCount(), 0);
+}
+
+TEST(TpPanZoomToolText, EachAreaIsNamed)
+{
+    PuckPictures strings; // texts answer their keys
+    const struct {
+        int area;
+        const char* text;
+    } cases[] = {{TpPanZoomTool::eAreaZoom, "Drag to zoom"},
+                 {TpPanZoomTool::eAreaPan, "Drag to move the canvas"},
+                 {TpPanZoomTool::eAreaRotate, "Drag to rotate the canvas"},
+                 {TpPanZoomTool::eAreaClose, "Close"},
+                 {TpPanZoomTool::eAreaNone, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(TpPanZoomTool::areaText(c.area).asUTF8()), c.text);
 }
 
 TEST(TpPanZoomToolText, TheZoomTextHasOneDecimal)
