@@ -1,8 +1,9 @@
 #pragma once
 // "PanZoom": the recorded drag of the pan, zoom and rotate tool.
-// The gesture holds a stopped replay from a pen down to its pen up. "ringTurns" (integer, 1)
-// marks a drag made with the puck's ring turning the view; recordings without it were made with
-// the lower part of the inner disc turning and the ring panning, and replay so.
+// The gesture holds a stopped replay from a pen down to its pen up. The puck's lower inner disc
+// turns the view and its ring pans. "ringTurns" (integer, 1) marks a drag recorded while the live
+// tool turned the view with the ring instead; such recordings replay as made. The live tool no
+// longer sets it, so new recordings carry no such property.
 
 #include "TpPuckDragAction.h"
 
@@ -29,7 +30,6 @@ public:
     awDictionary* properties() override;
     void setProperties(awDictionary* properties) override;
     bool ringTurns() const { return m_ringTurns; }
-    void setRingTurns(bool on) { m_ringTurns = on; }
 
 protected:
     bool hasTool() override;

@@ -3,7 +3,6 @@
 #include "TpLSVBase.h"
 #include "TpToolLink.h"
 #include "TpZazevaDeroController.h"
-#include "awResourceManager.h"
 #include "awUserPreference.h"
 
 #include <algorithm>
@@ -157,8 +156,7 @@ bool TpPadView::onHitTest(const TpPenEvent& event)
 bool TpPadView::OnPenDown(const TpPenEvent& event)
 {
     // A press takes the tooltip down; the next hover over an area names it again.
-    m_tipArea = eOutside;
-    m_tipShown = false;
+    m_tip.forget();
     (void)m_compressor->handlePenDown(event);
     return m_handled;
 }
@@ -209,12 +207,7 @@ bool TpPadView::OnPenMoveInAir(const TpPenEvent& event)
     return true;
 }
 
-awString::IString TpPadView::padText(const wchar_t* text)
-{
-    awResourceManager::makeMeTheOne();
-    return awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(awString::IString(text))
-                                      : awString::IString(text);
-}
+awString::IString TpPadView::padText(const wchar_t* text) { return TpAreaTip::localized(text); }
 
 awString::IString TpPadView::areaTooltip(int area) const
 {
@@ -227,22 +220,7 @@ awString::IString TpPadView::areaTooltip(int area) const
 
 void TpPadView::showAreaTooltip(int area)
 {
-    TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
-    // A tip the window system hid meanwhile (the pointer went over a pane and came back) shows
-    // again over the same area.
-    if (area == m_tipArea && !(m_tipShown && controller != nullptr && !controller->toolTipShown()))
-        return;
-    m_tipArea = area;
-    if (controller == nullptr)
-        return;
-    const awString::IString text = area == eOutside ? awString::IString() : areaTooltip(area);
-    if (!text.isEmpty()) {
-        controller->showToolTip(text);
-        m_tipShown = true;
-    } else if (m_tipShown) {
-        controller->hideToolTip(false);
-        m_tipShown = false;
-    }
+    m_tip.show(area, [this, area] { return areaTooltip(area); });
 }
 
 void TpPadView::onHandleDeferPenDown(const TpPenEvent& event)

@@ -6,6 +6,7 @@
 // the canvas's resolution changes. Main thread only.
 
 #include "EventCompressHelper.h"
+#include "TpAreaTip.h"
 #include "TpViewGroup.h"
 
 #include "awRTBSignalClient.h"
@@ -106,8 +107,7 @@ private:
     awRTB::SignalClient m_resolutionClient;
     aw::Reference<ilSPMemoryImg> m_ringImage, m_ringHoverImage;
     int m_downArea = eOutside;
-    int m_tipArea = eOutside;
-    bool m_tipShown = false;
+    TpAreaTip m_tip{eOutside};
     int m_lastX = -1, m_lastY = -1;
     bool m_hotKeyHeld = false;
     bool m_closePressed = false;

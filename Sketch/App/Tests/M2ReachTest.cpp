@@ -42,7 +42,8 @@ void keepShots(const std::string& folder, const std::string& prefix)
 {
     std::error_code ignored; // without the folder the pictures are simply not kept
     std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
-    for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "lagoon-menu", "layer-pane",
+    for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "puck-zoom", "puck-pan",
+                             "puck-rotate", "puck-close", "lagoon-menu", "layer-pane",
                              "layer-pane-tooltip", "brush-pane-tooltip", "colour-pad-tooltip", "colour-palette-tooltip",
                              "right-click-menu-right", "right-click-menu-bottom", "right-click-menu-bottom-right",
                              "second-start", "menu-File", "menu-Edit", "menu-Image", "menu-Window", "menu-Help"}) {
@@ -60,7 +61,17 @@ void firstAndNextStart(bool wm)
     EXPECT_EQ(first.out.find("FAIL"), std::string::npos) << first.out;
     for (const char* wanted : {"ok: the strip lies below the menu bar", "ok: every tool button shows its tooltip",
                                "ok: one wheel notch zooms from 100 % to the next step",
-                               "ok: a drag along the puck's ring turns the view",
+                               "ok: a drag from the puck's ring pans the view",
+                               "ok: a drag from the lower part of the puck's inner disc turns the view",
+                               "ok: the puck's close button gives the brush back",
+                               "ok: the puck names the area under the pointer (puck-zoom: \"Drag to zoom\")",
+                               "ok: the puck names the area under the pointer (puck-pan: \"Drag to move the canvas\")",
+                               "ok: the puck names the area under the pointer (puck-rotate: \"Drag to rotate the canvas\")",
+                               "ok: the puck names the area under the pointer (puck-close: \"Close\")",
+                               "ok: the window shows the puck lit where the pointer rests (puck-zoom)",
+                               "ok: the window shows the puck lit where the pointer rests (puck-pan)",
+                               "ok: the window shows the puck lit where the pointer rests (puck-rotate)",
+                               "ok: the window shows the puck lit where the pointer rests (puck-close)",
                                "ok: a click on the strip's Layers button shows the layer pane",
                                "ok: each of the layer pane's", "ok: the layer pane's tooltips show whole",
                                "ok: each of the brush pane's", "ok: the brush pane's tooltips show whole",

@@ -7,7 +7,8 @@
 //     reach_driver first FOLDER   a first start: the window on the work area with its menu bar
 //                                 free, the Window menu's checks, a tooltip on every tool button,
 //                                 every tool reached from the tool pane or a menu, a wheel notch
-//                                 stepping the zoom, the puck's ring turning the view; screenshots
+//                                 stepping the zoom, the puck's areas zooming, panning and turning the
+//                                 view and its close button ending the tool; screenshots
 //                                 of the start, the tool strip, a lagoon menu, each menu of the
 //                                 menu bar (wide enough for its labels) and the layer pane;
 //                                 then the window put at a normal frame (written to
@@ -128,11 +129,17 @@ public:
     }
 
 private:
-    void saveScreen(const char* name)
+    // The screen, or only the part of it over the box of the canvas view when one is given.
+    QImage saveScreen(const char* name, QRect box = {})
     {
         settle();
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        if (!box.isNull()) {
+            const qreal scale = shot.devicePixelRatio();
+            shot = shot.copy(QRect(m_view->mapToGlobal(box.topLeft()) * scale, box.size() * scale));
+        }
         shot.save(QString::fromStdString(m_folder + "/" + name + ".png"));
+        return shot;
     }
 
     // Every visible panel window (panes, floating tool windows) but the document window.
@@ -184,7 +191,7 @@ private:
         toolButtonsCarryTooltips();
         everyToolIsReached();
         wheelNotchStepsTheZoom();
-        puckRingTurnsTheView();
+        puckAreasDoWhatTheyShow();
         lagoonMenuShot();
         rightClickMenusNearTheScreensEdges();
         menusShowWholeLabels("at the start", true);
@@ -409,53 +416,135 @@ private:
         settle();
     }
 
-    void puckRingTurnsTheView()
+    // The pan/zoom puck, space held: its middle zooms, its ring pans, the lower part of its inner
+    // disc turns the view; with the strip's button its close button gives the brush back. A
+    // screenshot with the pointer on each area.
+    void puckAreasDoWhatTheyShow()
     {
-        const float before = PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot)->rotation;
+        const LayerStackTransform start = *PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot);
+        const auto view = [] { return *PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot); };
         const QPoint centre(m_view->width() / 2, m_view->height() / 2 - 100);
         m_view->setFocus();
         QTest::mouseMove(m_view, centre);
         key(Qt::Key_Space, true, QStringLiteral(" "));
         check(currentTool() == eToolPanZoom || (TpSketchToolManager::instance()->isMomentaryToolActive(eToolPanZoom)),
               "space held brings the pan/zoom puck");
-        // The puck comes up where the pointer first moves with space held, on the tool's tick.
-        for (const QPoint at : {centre + QPoint(2, 2), centre}) {
+        // The pan/zoom tool takes the pointer's moves on its own tick (at most one per 0.05 s).
+        const auto rest = [this](QPoint at) {
             QTest::mouseMove(m_view, at);
             QTest::qWait(120);
-        }
+        };
+        // The puck comes up where the pointer first moves with space held.
+        rest(centre + QPoint(2, 2));
+        rest(centre);
         settle();
         saveScreen("puck");
-        // On the ring, 50 points right of the puck's middle (where the puck came up: view pixels, y
-        // up), then round it to below the middle.
         auto* panZoom = dynamic_cast<TpPanZoomTool*>(TpToolLink::sTool<TpPanZoomRole>(eToolPanZoom));
         check(panZoom != nullptr && panZoom->puck().isActive(), "the puck is up");
         if (panZoom == nullptr) {
             key(Qt::Key_Space, false, QStringLiteral(" "));
             return;
         }
+        // The puck's middle in the view's points (the puck is in view pixels, y up).
         const float scale = m_view->devicePixelRatioF();
-        const QPoint middle(int(panZoom->puck().centerX() / scale), m_view->height() - int(panZoom->puck().centerY() / scale));
-        const QPoint ring = middle + QPoint(50, 0);
-        // The pan/zoom tool takes the pointer's moves on its own tick (at most one per 0.05 s).
-        QTest::mouseMove(m_view, ring);
-        QTest::qWait(120);
+        const auto middle = [&] {
+            return QPoint(int(panZoom->puck().centerX() / scale), m_view->height() - int(panZoom->puck().centerY() / scale));
+        };
+        const auto area = [&] { return std::to_string(panZoom->puck().highlightArea()); };
+        const auto dragThrough = [&](const std::vector<QPoint>& points) {
+            QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, points.front());
+            QTest::qWait(120);
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                QTest::mouseMove(m_view, points[i]);
+                QTest::qWait(80);
+            }
+            QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, points.back());
+            settle();
+        };
+
+        // A picture of the puck around its middle, lit (bluish) at the first point from the
+        // middle and not at the second.
+        const auto shows = [&](const char* name, QPoint lit, QPoint unlit) {
+            const QString words = QString::fromWCharArray(TpPanZoomTool::areaText(panZoom->puck().highlightArea()).asWChar());
+            check(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == words; }, 2000),
+                  std::string("the puck names the area under the pointer (") + name + ": \"" +
+                      QToolTip::text().toStdString() + "\")");
+            // Room at the right for the tooltip.
+            const QImage shot = saveScreen(name, QRect(middle() - QPoint(100, 100), QSize(320, 200)));
+            const auto bluish = [&](QPoint from) {
+                const QPoint at = (QPoint(100, 100) + from) * shot.devicePixelRatio();
+                const QRgb c = shot.valid(at) ? shot.pixel(at) : 0;
+                return qBlue(c) - qRed(c) > 40;
+            };
+            check(bluish(lit) && !bluish(unlit), std::string("the window shows the puck lit where the pointer rests (") + name + ")");
+        };
+
+        rest(middle());
+        check(panZoom->puck().highlightArea() == TpPanZoomTool::eAreaZoom, "the puck's middle offers the zoom (area " + area() + ")");
+        shows("puck-zoom", QPoint(0, 0), QPoint(50, 0));
+
+        // 50 points right of the middle: the ring, which pans.
+        const QPoint ring = middle() + QPoint(50, 0);
+        rest(ring);
+        check(panZoom->puck().highlightArea() == TpPanZoomTool::eAreaPan, "the puck's ring offers the pan (area " + area() + ")");
+        shows("puck-pan", QPoint(50, 0), QPoint(0, 0));
+        const LayerStackTransform beforePan = view();
+        dragThrough({ring, ring + QPoint(20, 10), ring + QPoint(40, 20), ring + QPoint(60, 30)});
+        check(view().offsetX != beforePan.offsetX && view().rotation == beforePan.rotation &&
+                  view().scaleX == beforePan.scaleX,
+              "a drag from the puck's ring pans the view (offset " + std::to_string(beforePan.offsetX) + " to " +
+                  std::to_string(view().offsetX) + ")");
+
+        // 20 points below the middle: the inner disc's lower part, which turns the view about the
+        // window's centre.
+        const QPoint lower = middle() + QPoint(0, 20);
+        rest(lower);
         check(panZoom->puck().highlightArea() == TpPanZoomTool::eAreaRotate,
-              "the puck's ring offers the turn (area " + std::to_string(panZoom->puck().highlightArea()) + ")");
-        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, ring);
-        QTest::qWait(120);
-        for (int a = 0; a <= 90; a += 10) {
+              "the lower part of the puck's inner disc offers the turn (area " + area() + ")");
+        shows("puck-rotate", QPoint(0, 20), QPoint(0, 0));
+        const float beforeTurn = view().rotation;
+        const QPoint pivot(m_view->width() / 2, m_view->height() / 2);
+        const int reach = std::max(pivot.y() - lower.y(), 40);
+        std::vector<QPoint> arc{lower};
+        for (int a = 10; a <= 60; a += 10) {
             const double r = a * 3.14159265 / 180.0;
-            QTest::mouseMove(m_view, middle + QPoint(int(50 * std::cos(r)), int(50 * std::sin(r))));
-            QTest::qWait(80);
+            arc.push_back(pivot + QPoint(int(reach * std::sin(r)), -int(reach * std::cos(r))));
         }
-        const QPoint end = middle + QPoint(0, 50);
-        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, end);
-        settle();
+        dragThrough(arc);
+        check(view().rotation != beforeTurn, "a drag from the lower part of the puck's inner disc turns the view (" +
+                                                 std::to_string(beforeTurn) + " to " + std::to_string(view().rotation) +
+                                                 " degrees)");
         key(Qt::Key_Space, false, QStringLiteral(" "));
-        const float after = PaintCore.GetLayerStackTransform(PaintManager::kCurrentSlot)->rotation;
-        check(after != before, "a drag along the puck's ring turns the view (" + std::to_string(before) + " to " +
-                                   std::to_string(after) + " degrees)");
-        TpZazevaDeroController::currentZazevaDeroController()->onResetCanvasRotation();
+
+        // Chosen with the strip's button: the close button, 45 points right of and above the
+        // middle, gives the brush back.
+        TpToolPane* pane = toolPane();
+        awUI::QtPaneView* paneView = paneViewOf(pane);
+        QPoint button;
+        if (paneView != nullptr && buttonCentre(pane, paneView, 5, button)) {
+            QTest::mouseMove(paneView, button);
+            QTest::mouseClick(paneView, Qt::LeftButton, Qt::NoModifier, button);
+            settle();
+            m_view->setFocus();
+            rest(centre + QPoint(2, 2));
+            rest(centre);
+            const QPoint close = middle() + QPoint(45, -45);
+            rest(close);
+            check(panZoom->puck().highlightArea() == TpPanZoomTool::eAreaClose,
+                  "the puck's close button is offered (area " + area() + ")");
+            shows("puck-close", QPoint(50, -45), QPoint(0, 0));
+            QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, close);
+            settle();
+            check(currentTool() == eToolBrush, "the puck's close button gives the brush back (tool " +
+                                                   std::to_string(currentTool()) + ")");
+        } else {
+            check(false, "the strip has the pan/zoom button");
+        }
+        backToTheBrush();
+        // The view as it was, for the steps that follow.
+        PaintCore.SetLayerStackTransform(start, PaintManager::kCurrentSlot);
+        TpZazevaDeroController::currentZazevaDeroController()->sendViewChanged();
+        TpZazevaDeroController::currentZazevaDeroController()->redrawAllNoDamage();
         settle();
     }
 

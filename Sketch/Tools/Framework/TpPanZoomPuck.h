@@ -3,9 +3,9 @@
 // tab. The inner disc zooms (area 1), the outer ring and beyond pans (2), the part of the inner
 // disc more than 17 × S below the centre turns the view (3) while canvas rotation is offered, and
 // the close button (-1) leaves the tool. Without rotation the "_2R" pictures are shown. With the
-// ring turning (live use, and recordings made so), the whole inner disc zooms, the ring between 39
-// and 62 turns the view and beyond it pans, as the layer transform puck's ring turns the layer;
-// its pictures are the "_RT" ones. Main thread only.
+// ring turning (only to replay recordings marked "ringTurns"), the whole inner disc zooms, the ring
+// between 39 and 62 turns the view and beyond it pans; its pictures are the "_RT" ones. Main
+// thread only.
 
 #include "TpPuck.h"
 
@@ -26,7 +26,8 @@ public:
     // A change sets the rings again and drops the pictures of the other variant.
     void setHasRotateCanvas(bool on);
     bool hasRotateCanvas() const { return m_hasRotateCanvas; }
-    // Whether the ring turns the view (while rotation is offered); a change drops the pictures.
+    // Whether the ring turns the view (while rotation is offered), for replays of drags recorded
+    // so; a change drops the pictures.
     void setRingTurns(bool on);
     bool ringTurns() const { return m_ringTurns; }
     // The pictures of the current variant in the canvas's resolution, once.

@@ -132,6 +132,7 @@ bool TpPanZoomTool::exit()
         m_action = nullptr;
         sHandOverAction(action);
     }
+    m_tip.hide();
     activeToolPaletteIcon(false);
     return true;
 }
@@ -234,20 +235,18 @@ void TpPanZoomTool::OnBegin(TpPanZoomAction* action)
     m_puck.setHasRotateCanvas(rotateCanvasInForce());
     if (panZoomPlayingBack()) {
         m_puck.setCloseTabEnabled(false);
-        // A recording replays on the puck it was made with: older ones turned with the inner
-        // disc's lower part and panned on the ring.
+        // A recording replays on the puck it was made with: the few marked "ringTurns" were made
+        // with the ring turning the view.
         m_puck.setRingTurns(action != nullptr && action->ringTurns());
         if (action != nullptr)
             m_puck.setOffset(action->puckOffsetX(), action->puckOffsetY());
         return;
     }
     m_puck.setCloseTabEnabled(!isMomentary());
-    m_puck.setRingTurns(true);
+    m_puck.setRingTurns(false);
     m_puck.setOffset(0, 0);
-    if (action != nullptr) {
+    if (action != nullptr)
         action->setPuckOffset(m_puck.offsetX(), m_puck.offsetY());
-        action->setRingTurns(true);
-    }
 }
 
 void TpPanZoomTool::OnDown(float x, float y)
@@ -262,6 +261,7 @@ void TpPanZoomTool::OnDown(float x, float y)
     default: break;
     }
     setActive();
+    m_tip.hide();
     m_puck.deactivate();
     m_lastDragX = x;
     m_lastDragY = y;
@@ -288,6 +288,10 @@ void TpPanZoomTool::OnDrag(float x, float y)
         m_puck.move(wholePixel(x), wholePixel(y));
     else
         m_puck.activate(wholePixel(x), wholePixel(y));
+    if (!panZoomPlayingBack()) {
+        const int area = m_puck.highlightArea();
+        m_tip.show(area, [area] { return areaText(area); });
+    }
     DoCursor(x, y);
 }
 
@@ -496,6 +500,17 @@ awString::IString TpPanZoomTool::zoomText(float level)
                     ? awResourceManager::_theOne->localizedString(awString::IString(L"(Zoom)"))
                     : awString::IString(L"(Zoom)"));
     return text;
+}
+
+awString::IString TpPanZoomTool::areaText(int area)
+{
+    switch (area) {
+    case eAreaZoom: return TpAreaTip::localized(L"Drag to zoom");
+    case eAreaPan: return TpAreaTip::localized(L"Drag to move the canvas");
+    case eAreaRotate: return TpAreaTip::localized(L"Drag to rotate the canvas");
+    case eAreaClose: return TpAreaTip::localized(L"Close");
+    default: return {};
+    }
 }
 
 void TpPanZoomTool::showTextBox(bool show)

@@ -7,6 +7,7 @@
 // passes, so a recording replays through the same callbacks (OnBegin ... OnFinish), positions
 // in screen pixels (pen position times the view scale, y up). Main thread only.
 
+#include "TpAreaTip.h"
 #include "TpPanZoomPuck.h"
 #include "TpTool.h"
 #include "TpToolCompressor.h"
@@ -83,6 +84,8 @@ public:
     aw::Reference<TpDrawImage> createPivotOverlayImage();
     // The text showTextBox shows for a zoom level: "150.0% (Zoom)" (localised separator and word).
     static awString::IString zoomText(float level);
+    // What the puck's area does, in words for its tooltip; empty for none.
+    static awString::IString areaText(int area);
 
     // Registers tools 5 and 3 (this and the scroll tool) with the sketch tool manager, before it
     // is made.
@@ -115,6 +118,8 @@ private:
 
     TpToolCompressor m_compressor;
     TpPanZoomPuck m_puck{false};
+    // Names the puck's area under the hovering pen.
+    TpAreaTip m_tip{eAreaNone};
     TpPanZoomAction* m_action = nullptr;
     bool m_overLagoon = false;
     float m_lastDragX = 0.0f, m_lastDragY = 0.0f;

@@ -128,8 +128,9 @@ TEST_F(TpPuckTest, ThePanZoomPuckFollowsThePenAndTellsItsAreas)
     }
 }
 
-// With the ring turning (live use): the whole inner disc zooms, the ring turns the view, beyond
-// the ring pans, the close button still closes; without rotation offered the ring pans as before.
+// With the ring turning (a replay of a drag recorded so): the whole inner disc zooms, the ring
+// turns the view, beyond the ring pans, the close button still closes; without rotation offered
+// the ring pans.
 TEST_F(TpPuckTest, WithTheRingTurningTheRingTurnsAndBeyondItPans)
 {
     const struct {

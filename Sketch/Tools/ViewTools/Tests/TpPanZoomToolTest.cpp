@@ -15,6 +15,7 @@
 #include "awNumberValue.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -111,11 +112,11 @@ TEST_F(TpPanZoomToolTest, BeyondTheRingPansAndTheCursorAndFilterFollowTheGesture
     EXPECT_EQ(viewtoolstest::SymmetryGuide::log, (std::vector<std::string>{"hide", "update", "show"}));
 }
 
-TEST_F(TpPanZoomToolTest, TheRingTurnsAboutTheViewCentreSnappingAtRightAngles)
+TEST_F(TpPanZoomToolTest, TheLowerDiscTurnsAboutTheViewCentreSnappingAtRightAngles)
 {
-    start(320, 400, 320, 350);
+    start(320, 400, 320, 375);
     ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaRotate);
-    down(320, 350);
+    down(320, 375);
     EXPECT_EQ(controller->currentCursor(), TpPanZoomTool::eCursorRotate);
     ASSERT_NE(panZoom()->pivotImage(), nullptr);
     TpLSVBase* viewer = controller->getLayerStackViewer();
@@ -163,11 +164,74 @@ TEST_F(TpPanZoomToolTest, WithoutRotationTheLowerDiscZoomsAndTheRingPans)
     EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaPan);
 }
 
-TEST_F(TpPanZoomToolTest, TheWholeInnerDiscZoomsInLiveUse)
+// Presses on the puck (its middle at (320, 300), the view's centre at (320, 240)) and the drag
+// that follows, from the identity view: the inner disc zooms, the ring pans, the inner disc's part
+// more than 17 below the middle turns while rotation is offered, the close button leaves the tool.
+// The hovering pen's area is named in the tooltip until the press.
+TEST_F(TpPanZoomToolTest, EachAreaOfThePuckDoesWhatItShows)
 {
-    start(100, 100, 100, 75);
-    EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaZoom) << "25 below the centre";
-    EXPECT_EQ(pictures.count("Puck_PanZoom_Outline_RT.png"), 1);
+    const struct {
+        const char* what;
+        bool rotation;
+        float pressX, pressY; // from the puck's middle
+        int area, cursor;
+        float toX, toY; // where the drag ends
+        float scale, offsetX, offsetY, turn;
+    } cases[] = {
+        // 1.005^100 = 1.64667 held to 1.6466; the pressed canvas point stays: 320 - 320 × 1.6466
+        // = -206.9 and 300 - 300 × 1.6466 = -193.98, truncated.
+        {"the middle zooms", true, 0, 0, TpPanZoomTool::eAreaZoom, TpPanZoomTool::eCursorZoom, 420, 300, 1.6466f, 206, 193, 0},
+        {"50 right pans", true, 50, 0, TpPanZoomTool::eAreaPan, TpPanZoomTool::eCursorPan, 470, 330, 1, -100, -30, 0},
+        {"50 right pans without rotation", false, 50, 0, TpPanZoomTool::eAreaPan, TpPanZoomTool::eCursorPan, 470, 330, 1, -100, -30, 0},
+        {"the ring's outer edge pans", true, -61, 0, TpPanZoomTool::eAreaPan, TpPanZoomTool::eCursorPan, 359, 330, 1, -100, -30, 0},
+        // From straight above the view's centre round to 45 degrees right of it.
+        {"20 below turns", true, 0, -20, TpPanZoomTool::eAreaRotate, TpPanZoomTool::eCursorRotate, 420, 340, 1, 0, 0, -45},
+        // Locked to y: 280 - 280 × 1.6466 = -181.05.
+        {"20 below zooms without rotation", false, 0, -20, TpPanZoomTool::eAreaZoom, TpPanZoomTool::eCursorZoom, 320, 380, 1.6466f, 206, 181, 0},
+        {"exactly 17 below still zooms", true, 0, -17, TpPanZoomTool::eAreaZoom, TpPanZoomTool::eCursorZoom, 320, 383, 1.6466f, 206, 182, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.rotation = c.rotation;
+        setView(0, 0);
+        const float x = 320 + c.pressX, y = 300 + c.pressY;
+        start(320, 300, x, y);
+        ASSERT_EQ(panZoom()->puck().centerX(), 320);
+        ASSERT_EQ(panZoom()->puck().centerY(), 300);
+        EXPECT_EQ(panZoom()->puck().highlightArea(), c.area);
+        EXPECT_TRUE(controller->toolTipShown());
+        EXPECT_EQ(std::string(controller->toolTip().asUTF8()), std::string(TpPanZoomTool::areaText(c.area).asUTF8()));
+        down(x, y);
+        EXPECT_FALSE(controller->toolTipShown()) << "taken down by the press";
+        EXPECT_EQ(controller->currentCursor(), c.cursor);
+        drag(c.toX, c.toY);
+        EXPECT_FLOAT_EQ(transform().scaleX, c.scale);
+        EXPECT_EQ(transform().offsetX, c.offsetX);
+        EXPECT_EQ(transform().offsetY, c.offsetY);
+        EXPECT_FLOAT_EQ(transform().rotation, c.turn);
+        up(c.toX, c.toY);
+        tools->activateTool(static_cast<unsigned>(eToolBrush));
+    }
+    // The close button, 45 right of and 45 above the middle, leaves the tool and moves nothing.
+    for (bool rotation : {true, false}) {
+        SCOPED_TRACE(rotation);
+        window.rotation = rotation;
+        setView(0, 0);
+        tools->activateTool(static_cast<unsigned>(eToolEyedropper));
+        start(320, 300, 365, 345);
+        EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaClose);
+        EXPECT_EQ(std::string(controller->toolTip().asUTF8()), "Close");
+        down(365, 345);
+        ASSERT_NE(tools->currentTool(), nullptr);
+        EXPECT_EQ(tools->currentTool()->getToolName(), eToolEyedropper);
+        up(365, 345);
+        EXPECT_EQ(transform().offsetX, 0.0f);
+        EXPECT_EQ(transform().scaleX, 1.0f);
+    }
+    // The pictures shown are the two-area ones without rotation, the three-area ones with it.
+    EXPECT_GE(pictures.count("Puck_PanZoom_Outline.png"), 1);
+    EXPECT_GE(pictures.count("Puck_PanZoom_Outline_2R.png"), 1);
+    EXPECT_EQ(pictures.count("Puck_PanZoom_Outline_RT.png"), 0) << "only a replay of a drag marked so";
 }
 
 TEST_F(TpPanZoomToolTest, TheCloseTabReturnsToTheToolBefore)
@@ -207,6 +271,7 @@ TEST_F(TpPanZoomToolTest, OverTheLagoonThePuckShowsNothingAndAPressIsIgnored)
     TpToolLink::sPenSignals().penMoveOverLagoonSignal.send(pen(100, 100));
     EXPECT_TRUE(panZoom()->isCursorInLagoon());
     EXPECT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaNone);
+    EXPECT_FALSE(controller->toolTipShown()) << "the lagoon names its own parts";
     TpToolLink::sPenSignals().penDownSignal.send(pen(100, 100));
     EXPECT_FALSE(panZoom()->isActive());
     hover(100, 100);
@@ -253,6 +318,8 @@ TEST_F(TpPanZoomToolTest, ARecordedZoomPanAndTurnReplaysIntoANewCanvas)
     awTest::TempFolder folder;
     const awString::IString path((folder / "view.xml").c_str(), awString::eUTF8);
     ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+    EXPECT_EQ(awTest::readFile(folder / "view.xml").find("ringTurns"), std::string::npos)
+        << "a new recording carries no mark";
     stopTools();
     ToolCanvasFixture::TearDown();
     makeCanvas(kWidth, kHeight);
@@ -272,11 +339,14 @@ TEST_F(TpPanZoomToolTest, ARecordedZoomPanAndTurnReplaysIntoANewCanvas)
 
 namespace {
 // A "PanZoom" action as a recording file would give it: the properties and the events.
-awAction* recordedPanZoom(double offsetX, double offsetY, const std::vector<TpSimpleFloatEvent*>& events)
+awAction* recordedPanZoom(double offsetX, double offsetY, const std::vector<TpSimpleFloatEvent*>& events,
+                          bool ringTurns = false)
 {
     auto* properties = new awDictionary();
     properties->setValueForKey(L"puckOffsetX", new awNumberValue(offsetX));
     properties->setValueForKey(L"puckOffsetY", new awNumberValue(offsetY));
+    if (ringTurns)
+        properties->setValueForKey(L"ringTurns", new awNumberValue(1.0));
     aw::vector<awActionEvent*> list;
     for (TpSimpleFloatEvent* event : events)
         list.push_back(event);
@@ -287,9 +357,11 @@ awAction* recordedPanZoom(double offsetX, double offsetY, const std::vector<TpSi
 
 } // namespace
 
-// A recording replays on the puck it was made with: one marked "ringTurns" (every live drag now)
-// turns on the ring; an older one, without the mark, turned with the inner disc's lower part and
-// panned on the ring, and still does.
+// A recording replays on the puck it was made with: one marked "ringTurns" (made while the live
+// tool turned the view with the ring) turns on the ring and zooms with the whole inner disc; one
+// without the mark, as every new recording is, turns with the inner disc's lower part and pans on
+// the ring. From (0, 0) the press 110 or 135 below the view's centre and the end at (456, 242)
+// make 89.2 degrees, a right angle when snapped; the pan moves the view by the drag, (-136, 108).
 TEST_F(TpPanZoomToolTest, RecordingsReplayOnThePuckTheyWereMadeWith)
 {
     using E = TpSimpleFloatEvent;
@@ -297,35 +369,30 @@ TEST_F(TpPanZoomToolTest, RecordingsReplayOnThePuckTheyWereMadeWith)
         const char* what;
         bool ringTurns;
         float pressX, pressY; // from the puck's centre at (320, 400)
-        bool turns, pans;
+        float scale, offsetX, offsetY, turn;
     } cases[] = {
-        {"new: the ring turns", true, 0, -50, true, false},
-        {"new: the lower disc zooms", true, 0, -25, false, false},
-        {"old: the ring pans", false, 0, -50, false, true},
-        {"old: the lower disc turns", false, 0, -25, true, false},
+        {"marked: the ring turns", true, 0, -50, 1, 0, 0, -90},
+        // 136 right and 133 up: locked to x, 1.005^136 held to 1.9705.
+        {"marked: the lower disc zooms", true, 0, -25, 1.9705f, 310, 363, 0},
+        {"unmarked: the ring pans", false, 0, -50, 1, -136, 108, 0},
+        {"unmarked: the lower disc turns", false, 0, -25, 1, 0, 0, -90},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setView(0, 0);
-        const LayerStackTransform before = transform();
         const float x = 320 + c.pressX, y = 400 + c.pressY;
-        awAction* action = recordedPanZoom(0, 0, {new E(E::eBegin, 0, 0), new E(E::eDrag, 320, 400), new E(E::eDrag, x, y),
-                                                  new E(E::eDown, x, y), new E(E::eDrag, 456, 242),
-                                                  new E(E::eUp, 456, 242), new E(E::eFinish, 456, 242)});
+        awAction* action = recordedPanZoom(0, 0,
+                                           {new E(E::eBegin, 0, 0), new E(E::eDrag, 320, 400), new E(E::eDrag, x, y),
+                                            new E(E::eDown, x, y), new E(E::eDrag, 456, 242),
+                                            new E(E::eUp, 456, 242), new E(E::eFinish, 456, 242)},
+                                           c.ringTurns);
         ASSERT_NE(action, nullptr);
-        if (c.ringTurns) {
-            auto* marked = new awDictionary();
-            marked->setValueForKey(L"ringTurns", new awNumberValue(1.0));
-            static_cast<TpPanZoomAction*>(action)->setProperties(marked);
-            marked->release();
-            EXPECT_TRUE(static_cast<TpPanZoomAction*>(action)->ringTurns());
-        }
+        EXPECT_EQ(static_cast<TpPanZoomAction*>(action)->ringTurns(), c.ringTurns);
         ASSERT_TRUE(actiontest::playAlone(action));
-        EXPECT_EQ(transform().rotation != before.rotation, c.turns);
-        EXPECT_EQ(transform().offsetX != before.offsetX && transform().scaleX == before.scaleX, c.pans);
-        if (!c.turns && !c.pans) {
-            EXPECT_NE(transform().scaleX, before.scaleX) << "a zoom";
-        }
+        EXPECT_FLOAT_EQ(transform().scaleX, c.scale);
+        EXPECT_EQ(transform().offsetX, c.offsetX);
+        EXPECT_EQ(transform().offsetY, c.offsetY);
+        EXPECT_FLOAT_EQ(transform().rotation, c.turn);
     }
 }
 
@@ -364,6 +431,21 @@ TEST_F(TpPanZoomToolTest, ThePivotMarkShowsForTheViewsOwnTurn)
     EXPECT_EQ(controller->getLayerStackViewer()->manipOverlayCount(), 1) << "moved, not added again";
     TpPanZoomTool::showPivotPoint(false);
     EXPECT_EQ(controller->getLayerStackViewer()->manipOverlayCount(), 0);
+}
+
+TEST(TpPanZoomToolText, EachAreaIsNamed)
+{
+    PuckPictures strings; // texts answer their keys
+    const struct {
+        int area;
+        const char* text;
+    } cases[] = {{TpPanZoomTool::eAreaZoom, "Drag to zoom"},
+                 {TpPanZoomTool::eAreaPan, "Drag to move the canvas"},
+                 {TpPanZoomTool::eAreaRotate, "Drag to rotate the canvas"},
+                 {TpPanZoomTool::eAreaClose, "Close"},
+                 {TpPanZoomTool::eAreaNone, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(TpPanZoomTool::areaText(c.area).asUTF8()), c.text);
 }
 
 TEST(TpPanZoomToolText, TheZoomTextHasOneDecimal)

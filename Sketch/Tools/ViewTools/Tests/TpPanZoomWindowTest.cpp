@@ -1,7 +1,8 @@
 // The pan, zoom and rotate tool in the drawing window, tried as a new user would: space held,
 // the puck follows the pointer; a drag from the inner disc zooms about the press with the
-// percentage in the heads-up display; beyond the ring pans; the ring turns the canvas, snapping at
-// right angles; space released, the brush is back; a scroll arrow moves the view 10 pixels. Each
+// percentage in the heads-up display; the ring pans; the inner disc's lower part turns the canvas,
+// snapping at right angles; space released, the brush is back; chosen as a tool (the strip's
+// button), its close button gives the brush back; a scroll arrow moves the view 10 pixels. Each
 // step is checked against the engine's view transform, and the window's picture against what the
 // memory viewer paints over the same stack. Real window, real OpenGL, under Xvfb (label gl).
 
@@ -78,6 +79,7 @@ TEST_F(TpPanZoomWindowTest, SpaceDragZoomsPansAndTurnsTheCanvasAndReleasingItGiv
     hover(press);
     const ScreenPixel p = pixel(press);
     EXPECT_TRUE(panZoom()->puck().isActive());
+    ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaZoom);
     EXPECT_EQ(panZoom()->puck().centerX(), static_cast<int>(p.x)) << "the puck follows the pointer";
     EXPECT_EQ(panZoom()->puck().centerY(), static_cast<int>(p.y));
     const LayerStackTransform before = view();
@@ -109,25 +111,27 @@ TEST_F(TpPanZoomWindowTest, SpaceDragZoomsPansAndTurnsTheCanvasAndReleasingItGiv
     EXPECT_LE(zoomed, edgeBand()) << "the window shows the zoomed canvas";
     EXPECT_LT(view().scaleX, 1.0f);
 
-    // Pan: from 66 points right of the puck's middle (beyond its ring), 80 points further right.
+    // Pan: from 50 points right of the puck's middle (its ring), 80 points further right.
     hover(centre);
     space(true);
     hover(centre);
+    hover(centre + QPoint(50, 0));
+    ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaPan);
     const LayerStackTransform beforePan = view();
-    dragFromTo(centre + QPoint(66, 0), centre + QPoint(146, 0));
-    const float moved = pixel(centre + QPoint(146, 0)).x - pixel(centre + QPoint(66, 0)).x;
+    dragFromTo(centre + QPoint(50, 0), centre + QPoint(130, 0));
+    const float moved = pixel(centre + QPoint(130, 0)).x - pixel(centre + QPoint(50, 0)).x;
     EXPECT_EQ(view().offsetX, std::trunc(beforePan.offsetX - moved));
     EXPECT_EQ(view().offsetY, beforePan.offsetY);
     EXPECT_EQ(view().scaleX, beforePan.scaleX);
     space(false);
 
-    // Turn: the puck above the view's centre; from its ring below its middle round to the right of
-    // the view's centre.
+    // Turn: the puck above the view's centre; from 20 points below its middle round to the right
+    // of the view's centre.
     const QPoint above = centre + QPoint(0, -120);
     hover(above);
     space(true);
     hover(above);
-    const QPoint lower = above + QPoint(0, 50);
+    const QPoint lower = above + QPoint(0, 20);
     hover(lower);
     ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaRotate);
     dragFromTo(lower, centre + QPoint(95, 0));
@@ -138,6 +142,21 @@ TEST_F(TpPanZoomWindowTest, SpaceDragZoomsPansAndTurnsTheCanvasAndReleasingItGiv
     const int turned = screenDifference();
     EXPECT_GE(turned, 0);
     EXPECT_LE(turned, edgeBand()) << "the window shows the turned canvas";
+
+    // Chosen as a tool (the strip's button does this): the close button, 45 points right of and
+    // above the puck's middle, gives the brush back and leaves the view as it was.
+    hover(centre);
+    tools->activateTool(static_cast<unsigned>(eToolPanZoom));
+    hover(centre);
+    const QPoint close = centre + QPoint(45, -45);
+    hover(close);
+    ASSERT_EQ(panZoom()->puck().highlightArea(), TpPanZoomTool::eAreaClose);
+    const LayerStackTransform beforeClose = view();
+    click(close);
+    ASSERT_NE(tools->currentTool(), nullptr);
+    EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+    EXPECT_EQ(view().offsetX, beforeClose.offsetX);
+    EXPECT_EQ(view().rotation, beforeClose.rotation);
 }
 
 TEST_F(TpPanZoomWindowTest, AScrollArrowMovesTheView10Pixels)
