@@ -1,8 +1,14 @@
 #pragma once
 // The screens as window placement needs them. Main thread only; needs a QGuiApplication.
 
+#include "awRect.h"
+
+#include <vector>
+
 class QPoint;
+class QRect;
 class QScreen;
+class QSize;
 class QWidget;
 
 namespace awQtScreen {
@@ -13,4 +19,20 @@ QScreen* screenForPoint(const QPoint& point);
 // topLeft (awScreenTitleBar::containsTitleBar over the window's frame and the screen's
 // available geometry). A null window or screen answers false.
 bool containsTitleBarOfWindow(QScreen* screen, const QWidget* window, const QPoint& topLeft);
+
+// What a floating window's first place must leave uncovered beyond the menu bars and the other
+// windows, and the pane it goes beside (empty when none is shown), in screen pixels; the
+// library that knows the canvas's parts (the pads, the lagoon) and the panes installs it.
+using CanvasParts = void (*)(std::vector<awRect>& keepClear, awRect& pane);
+void installCanvasParts(CanvasParts parts);
+// The window's size with its frame. Before it is first shown the window manager has not framed
+// it yet: a shown main window's frame stands in for the one it will get, with a border of up to
+// 2 pixels a side (which a zoomed main window does not show) when it has a frame.
+QSize framedSize(const QWidget* window);
+// Where window's frame goes the first time it opens, its own rule giving ruled (the frame's
+// rectangle, global coordinates): awClearPlace::place on the work area of the screen holding
+// ruled's centre (else the primary screen), clear of every visible main window's menu bar,
+// every other visible window but popups and tooltips, and the installed canvas parts. Returns
+// the frame's top-left corner (move() places it); ruled's when there is no screen.
+QPoint clearPlace(const QWidget* window, const QRect& ruled);
 } // namespace awQtScreen

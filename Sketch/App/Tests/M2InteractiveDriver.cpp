@@ -123,6 +123,7 @@
 #include "TpPanelLinkRouter.h"
 #include "TpSketchLagoon.h"
 #include "awQtMarkMenu.h"
+#include "awQtScreen.h"
 #include "awQtMarkMenuView.h"
 #include "TpQtDialogs.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
@@ -1769,10 +1770,16 @@ private:
         float cx = 0.0f, cy = 0.0f;
         TpZazevaDeroController::currentZazevaDeroController()->topLeftCornerScreenCoords(cx, cy);
         const QPoint canvasCorner(static_cast<int>(cx), static_cast<int>(cy));
-        check(window->frameGeometry().topLeft() == canvasCorner + QPoint(188, 16),
-              "beside the canvas, 188 right of its left edge and 16 below its top (" +
+        // From 188 right of the canvas's left edge and 16 below its top, the clear place nearest
+        // there: the menu bar runs along the window's top.
+        const QPoint clear =
+            awQtScreen::clearPlace(window, QRect(canvasCorner + QPoint(188, 16), window->frameGeometry().size()));
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        check(window->frameGeometry().topLeft() == clear &&
+                  !window->frameGeometry().intersects(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())),
+              "beside the canvas, at the clear place nearest 188 right of its left edge and 16 below its top (" +
                   std::to_string(window->frameGeometry().x() - canvasCorner.x()) + ", " +
-                  std::to_string(window->frameGeometry().y() - canvasCorner.y()) + ")");
+                  std::to_string(window->frameGeometry().y() - canvasCorner.y()) + "), clear of the menu bar");
         const std::string name = window->brushNameText()->text().toStdString();
         check(name == TpBrushPresets::theOne()->getBrushDisplayName(0).asUTF8(), "it shows brush 0's name (" + name + ")");
         TpQtBrushPreview* preview = window->brushPreview();

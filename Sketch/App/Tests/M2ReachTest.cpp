@@ -20,16 +20,22 @@
 namespace {
 
 // One run of the driver in folder, with its own user data and Qt runtime folder; with a window
-// manager started for it and ended after it when wm. Standard error joins the output.
-ProgramRun runReach(const std::string& folder, const char* phase, bool wm)
+// manager started for it and ended after it when wm; on an X server of its own whose screen is
+// screen ("1024x768") when one is given, the folder then its home too. Standard error joins
+// the output.
+ProgramRun runReach(const std::string& folder, const char* phase, bool wm, const std::string& screen = {})
 {
-    const std::string driver = "env XDG_DATA_HOME='" + folder + "/.data' XDG_RUNTIME_DIR='" + folder +
+    const std::string driver = "env " + (screen.empty() ? std::string() : "HOME='" + folder + "' ") + "XDG_DATA_HOME='" + folder + "/.data' XDG_RUNTIME_DIR='" + folder +
                                "/.run' QT_QPA_PLATFORM=xcb" + (wm ? " VQ_REACH_WM=1" : "") + " '" + VQ_REACH_DRIVER +
                                "' " + phase + " '" + folder + "' 2>&1";
     const std::string command = wm ? "openbox --sm-disable >/dev/null 2>&1 & wm=$!; " + driver +
                                          "; status=$?; kill $wm; wait $wm 2>/dev/null; exit $status"
                                    : driver;
-    ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && " + command);
+    if (!screen.empty())
+        (void)awTest::writeFile(folder + "/run.sh", command + "\n");
+    ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && " +
+                                     (screen.empty() ? command
+                                                     : "VQ_SCREEN_SIZE=" + screen + " '" + VQ_ON_DISPLAY + "' sh run.sh"));
     // LeakSanitizer's tracer now and then crashes at exit after every check passed (M2Test.cpp).
     if (run.status != 0 && run.out.find("Tracer caught signal") != std::string::npos &&
         run.out.find("FAIL") == std::string::npos &&
@@ -78,7 +84,8 @@ void firstAndNextStart(bool wm)
                                "ok: the colour pad's centre, ring and close button show their tooltips",
                                "ok: the colour palette's diamond, ring, swatch and pick button show their tooltips",
                                "ok: the introduction", "ok: the Edit menu after the layer pane showed draws its labels"})
-        EXPECT_NE(first.out.find(wanted), std::string::npos) << wanted << "\n" << first.out;
+        EXPECT_NE(first.out.find(wanted), std::string::npos) << wanted << "\n"
+                                                             << first.out;
     const ProgramRun again = runReach(folder.path(), "again", wm);
     EXPECT_EQ(again.status, 0) << again.out;
     EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;
@@ -119,5 +126,34 @@ TEST(M2Reach, AStrokeMadeTheMomentTheWindowAppearsIsPaintedWhole)
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
     for (const char* wanted : {"ok: the layer holds the stroke", "ok: the screen's canvas is the engine's picture"})
-        EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n" << run.out;
+        EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n"
+                                                           << run.out;
+}
+
+// Each floating panel, at its first opening from an empty home with the layer pane shown, covers
+// neither the menu bar, the tool strip, the pads, the lagoon nor a pane, on large and small
+// screens alike; moved and opened again it is where it was left.
+TEST(M2Reach, FloatingPanelsOpenClearOfWhatAPersonNeeds)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_TRUE(haveWindowManager()) << "openbox (scripts/deps.sh installs it)";
+    for (const char* screen : {"1920x1200", "1280x800", "1024x768"}) {
+        SCOPED_TRACE(screen);
+        awTest::TempFolder folder("vqReachPanels");
+        const ProgramRun run = runReach(folder.path(), "panels", true, screen);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+        for (const char* name : {"pen-pressure", "steady-stroke", "brush-editor", "ferlo", "color-editor"}) {
+            EXPECT_NE(run.out.find(std::string("ok: ") + name + " opens again where it was left"), std::string::npos)
+                << name << "\n"
+                << run.out;
+            const std::string shot = std::string("panels-") + name + ".png";
+            std::error_code ignored;
+            std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
+            if (awTest::exists(folder.path() + "/" + shot))
+                (void)awTest::writeFile(awTest::testOutputFolder() + "/" + screen + "-" + shot,
+                                        awTest::readFile(folder.path() + "/" + shot));
+        }
+    }
 }

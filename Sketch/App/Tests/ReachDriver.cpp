@@ -14,6 +14,12 @@
 //                                 then the window put at a normal frame (written to
 //                                 FOLDER/frame.txt) and Quit without saving
 //     reach_driver again FOLDER   the next start: the window where the first run left it
+//     reach_driver panels FOLDER  a first start with the layer pane shown: each floating panel
+//                                 (Pen Pressure, Steady Stroke, Brush Editor, Ferlo Color
+//                                 Library, Color Editor) opened on its own covers neither the
+//                                 menu bar, the strip, the pads, the lagoon nor a pane (a
+//                                 screenshot of each, FOLDER/panels-NAME.png); moved, closed and
+//                                 opened again, it is where it was left
 //     reach_driver at-once FOLDER a stroke made through the X server the moment the window is
 //                                 on the screen, before the program has turned its loop again:
 //                                 its ink on the screen along the stroke, the layer holding it
@@ -41,6 +47,7 @@
 #include "TpQtBrushEditorController.h"
 #include "TpQtBrushPersistenceHandler.h"
 #include "TpQtDialogs.h"
+#include "TpQtFerloLibraryController.h"
 #include "TpQtLayerDialogs.h"
 #include "TpSketchLagoon.h"
 #include "TpSketchToolManager.h"
@@ -87,6 +94,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -104,7 +112,8 @@ std::string text(const QRect& r)
 class Driver final : public WindowDriver {
 public:
     Driver(TpQtApplication& app, std::string folder, const std::string& phase)
-        : WindowDriver(app, std::move(folder)), m_again(phase == "again"), m_atOnce(phase == "at-once")
+        : WindowDriver(app, std::move(folder)), m_again(phase == "again"), m_atOnce(phase == "at-once"),
+          m_panels(phase == "panels")
     {
         // Every message box its default button, but "Don't Save" for the quit question.
         m_alerts.standing = awAlertMessage::eNo;
@@ -124,6 +133,8 @@ public:
         settle();
         if (m_again)
             againRun();
+        else if (m_panels)
+            panelsRun();
         else
             firstRun();
     }
@@ -1084,6 +1095,118 @@ private:
         menuItem("quit")->trigger();
     }
 
+    // --- The floating panels
+
+    // The visible windows of the program but the drawing window, its menus and tooltips.
+    std::vector<QWidget*> shownWindows() const
+    {
+        std::vector<QWidget*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_window && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+                qobject_cast<QMenu*>(w) == nullptr)
+                out.push_back(w);
+        return out;
+    }
+
+    // What a floating panel must leave free: the menu bar, the pads, the lagoon and every other
+    // window shown (the tool strip, the layer pane, the brush pane), on the screen.
+    std::vector<std::pair<std::string, QRect>> keptFree(const QWidget* panel) const
+    {
+        QMenuBar* bar = static_cast<QMainWindow*>(m_window)->menuBar();
+        std::vector<std::pair<std::string, QRect>> free = {
+            {"the menu bar", QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())},
+            {"the colour pad", padOnScreen(TpColorPad::existing())},
+            {"the brush puck", padOnScreen(TpBrushResizePad::existing())}};
+        if (TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent()) {
+            const QRect onView(lagoon->panelX(), m_view->height() - lagoon->panelY() - lagoon->getHeight(),
+                               lagoon->getWidth(), lagoon->getHeight());
+            free.emplace_back("the lagoon", QRect(m_view->mapToGlobal(onView.topLeft()), onView.size()));
+        }
+        if (awUI::QtPaneView* strip = paneViewOf(toolPane()))
+            free.emplace_back("the tool strip", QRect(strip->mapToGlobal(QPoint(0, 0)), strip->size()));
+        for (QWidget* w : shownWindows())
+            if (w != panel)
+                free.emplace_back(std::string("the window ") + w->metaObject()->className() + " \"" +
+                                      w->windowTitle().toStdString() + "\"",
+                                  w->frameGeometry());
+        return free;
+    }
+
+    // The window that opens shows: the one shown after open() that was not before; null when none.
+    QWidget* opened(const std::function<void()>& open) const
+    {
+        const std::vector<QWidget*> before = shownWindows();
+        open();
+        QWidget* found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QWidget* w : shownWindows())
+                    if (std::find(before.begin(), before.end(), w) == before.end())
+                        found = w;
+                return found != nullptr;
+            },
+            5000);
+        if (found != nullptr && std::getenv("VQ_REACH_WM") != nullptr)
+            (void)QTest::qWaitFor([found] { return found->frameGeometry() != found->geometry(); }, 5000);
+        settle(10, 20);
+        return found;
+    }
+
+    // A first start, the layer pane shown (its introduction closed): each floating panel opened
+    // on its own leaves what a person needs free, and comes back where it was moved to.
+    void panelsRun()
+    {
+        check(QTest::qWaitFor(
+                  [] { return TpSketchLagoon::sCurrent() != nullptr && TpSketchLagoon::sCurrent()->getWidth() > 0; }, 10000),
+              "the canvas shows its lagoon");
+        layerPaneShot();
+        for (QWidget* w : shownWindows())
+            if (w->objectName() == QLatin1String("layersIntro"))
+                w->close();
+        settle();
+        TpPanelLink* link = TpPanelLink::sInstalled();
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } rows[] = {
+            {"pen-pressure", [this] { menuItem("onEditPenPressureRange")->trigger(); }},
+            {"steady-stroke", [this] { menuItem("onEditSteadyStrokeSmoothness")->trigger(); }},
+            {"brush-editor", [link] { link->show(TpPanelLink::eBrushEditor); }},
+            {"ferlo", [this] { menuItem("onFerloLibraryToggle")->trigger(); }},
+            {"color-editor", [this] { menuItem("onColorEditorToggle")->trigger(); }},
+        };
+        const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+        for (const auto& row : rows) {
+            QWidget* panel = opened(row.open);
+            check(panel != nullptr, std::string(row.name) + " opens a window");
+            if (panel == nullptr)
+                continue;
+            const QRect frame = panel->frameGeometry();
+            const std::string what = std::string(row.name) + " " + text(frame);
+            check(work.contains(frame), what + " lies on the work area " + text(work));
+            for (const auto& [thing, r] : keptFree(panel))
+                check(!r.isEmpty() && !frame.intersects(r), what + " leaves " + thing + " " + text(r) + " free");
+            saveScreen((std::string("panels-") + row.name).c_str());
+            // Moved towards the middle of the work area, closed by its close box, opened again.
+            const QPoint towards = work.center() - frame.center();
+            const QPoint target = frame.topLeft() + QPoint(towards.x() > 0 ? 40 : -40, towards.y() > 0 ? 24 : -24);
+            panel->move(target);
+            (void)QTest::qWaitFor([panel, target] { return panel->frameGeometry().topLeft() == target; }, 3000);
+            settle();
+            panel->close();
+            (void)QTest::qWaitFor([panel] { return !panel->isVisible(); }, 3000);
+            settle();
+            QWidget* again = opened(row.open);
+            check(again == panel && panel->frameGeometry().topLeft() == target,
+                  std::string(row.name) + " opens again where it was left, " + std::to_string(target.x()) + "," +
+                      std::to_string(target.y()) + " (is " + text(panel->frameGeometry()) + ")");
+            panel->close();
+            (void)QTest::qWaitFor([panel] { return !panel->isVisible(); }, 3000);
+            settle();
+        }
+        quitWithoutSaving();
+    }
+
     // --- A stroke at once
 
     void atOnceRun()
@@ -1176,13 +1299,14 @@ private:
 
     bool m_again;
     bool m_atOnce;
+    bool m_panels;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return driverMain<Driver>(argc, argv, {"first", "again", "at-once"}, [](const std::string&) {
+    return driverMain<Driver>(argc, argv, {"first", "again", "at-once", "panels"}, [](const std::string&) {
         // As the program's start-up registers them with a display.
         TpQtDialogs::sRegister(false);
         TpPaneMgr::sRegister();
@@ -1191,6 +1315,7 @@ int main(int argc, char** argv)
         TpMM::sRegister();
         TpSketchLagoon::sRegister();
         TpFerloPanelPart::sRegister();
+        TpQtFerloLibraryController::sInstall();
         TpQtBrushPersistenceHandler::sRegister();
         TpBrushPaneController::sRegister();
         TpBrushEditorController::sRegister();

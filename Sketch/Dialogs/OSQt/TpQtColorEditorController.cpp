@@ -3,6 +3,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpQtQuitWatch.h"
 #include "TpZazevaDeroController.h"
+#include "awQtScreen.h"
 
 #include "awUserPreference.h"
 
@@ -90,9 +91,14 @@ void TpQtColorEditorController::position()
             vw = canvas->width();
             vh = canvas->height();
         }
-        const QSize size = m_window->sizeHint();
+        m_window->adjustSize();
+        const QSize size = m_window->size();
         sDefaultPosition(static_cast<int>(vx), static_cast<int>(vy), vw, vh, size.width(), size.height(),
                          *awTypedUserPreference<bool>::sGet(L"Left Handed"), x, y);
+        // From there, where it hides nothing a person needs.
+        const QPoint clear = awQtScreen::clearPlace(m_window.get(), QRect(QPoint(x, y), awQtScreen::framedSize(m_window.get())));
+        x = clear.x();
+        y = clear.y();
     }
     m_window->move(x, y);
 }

@@ -1,8 +1,10 @@
 #include "TpQtPenPanels.h"
 
 #include "TpFileMessages.h"
-#include "awUIQtFakeMainWindow.h"
+#include "TpZazevaDeroController.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
+#include "awUIQtFakeMainWindow.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -35,8 +37,19 @@ std::unique_ptr<QWidget> panelWindow(const char* title, QSlider*& slider, QLabel
     return window;
 }
 
-void bringUp(QWidget* window)
+// The first time, the panel goes where it hides nothing a person needs, starting from 16 right
+// of the document window's content corner and 16 below it; afterwards it stays where it was left.
+void bringUp(QWidget* window, bool& placed)
 {
+    if (!placed) {
+        placed = true;
+        float x = 0.0f, y = 0.0f;
+        if (TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController())
+            canvas->topLeftCornerScreenCoords(x, y);
+        window->adjustSize();
+        const QPoint corner(static_cast<int>(x) + 16, static_cast<int>(y) + 16);
+        window->move(awQtScreen::clearPlace(window, QRect(corner, awQtScreen::framedSize(window))));
+    }
     window->show();
     window->raise();
     window->activateWindow();
@@ -123,7 +136,7 @@ void TpQtPenPressurePanel::show()
     m_slider->setValue(static_cast<int>(std::lround((2.0f - penPressureMultiplier()) * kSliderSteps)));
     reset();
     m_follower->follow();
-    bringUp(m_window.get());
+    bringUp(m_window.get(), m_placed);
 }
 
 void TpQtPenPressurePanel::reset()
@@ -163,5 +176,5 @@ void TpQtSteadyStrokePanel::show()
     const QSignalBlocker quiet(m_slider);
     m_slider->setValue(static_cast<int>(std::lround(steadyStrokeSmoothness() * kSliderSteps)));
     m_follower->follow();
-    bringUp(m_window.get());
+    bringUp(m_window.get(), m_placed);
 }

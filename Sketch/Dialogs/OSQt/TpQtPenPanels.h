@@ -2,7 +2,9 @@
 // The pen pressure and steady stroke panels in Qt: a tool window each with its slider (pressure:
 // 2 - multiplier, from 0.1 to 1.9 so the multiplier stays above 0; smoothness: 0 to 1) and, for
 // pressure, the description and the instructions. Panels hide while the application is inactive
-// or the document window is minimised, and come back with it when they were shown. Main thread.
+// or the document window is minimised, and come back with it when they were shown. A panel first
+// opens where it hides nothing a person needs (awQtScreen::clearPlace), then stays where it was
+// left. Main thread.
 
 #include "TpPenPanelsController.h"
 
@@ -65,6 +67,7 @@ private:
     QLabel* m_less = nullptr;
     QLabel* m_more = nullptr;
     std::unique_ptr<TpQtPanelFollower> m_follower;
+    bool m_placed = false;
 };
 
 class TpQtSteadyStrokePanel final : public TpSteadyStrokeController {
@@ -86,4 +89,5 @@ private:
     std::unique_ptr<QWidget> m_window;
     QSlider* m_slider = nullptr;
     std::unique_ptr<TpQtPanelFollower> m_follower;
+    bool m_placed = false;
 };

@@ -5,10 +5,7 @@
 // window's check box turns the preference off when the window is closed. The window is the Qt
 // library's (sInstallMaker); without one nothing is shown. Main thread only.
 
-#include "awRect.h"
-
 #include <memory>
-#include <vector>
 
 class TpLayersIntroController {
 public:
@@ -48,16 +45,8 @@ public:
     // the canvas's right edge.
     static void sWindowTopLeft(float canvasX, float canvasY, float canvasWidth, float windowWidth, bool leftHanded,
                                float& x, float& y);
-    // Where the window goes so that it hides nothing a person needs. Rectangles are screen
-    // pixels, y down (the window system's). ruled: the window at the corner of the rule above,
-    // kept when it lies on the work area clear of every rectangle of keepClear (the menu bar,
-    // the tool strip, the pads, the lagoon, the panes); else beside the layer pane (pane; empty
-    // when not shown) with the top edges level, on the side towards the middle of the work area
-    // first, then the other side, below it and above it; else the clear place nearest to the
-    // first of those. Without any clear place: ruled, moved onto the work area.
-    static awRect sClearPlace(const awRect& work, const awRect& ruled, const awRect& pane,
-                              const std::vector<awRect>& keepClear);
-
+    // From that corner the window goes where it hides nothing a person needs, as every floating
+    // panel's first place does (awQtScreen::clearPlace).
 private:
     TpLayersIntroController();
 

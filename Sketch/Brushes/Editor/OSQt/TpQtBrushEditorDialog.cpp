@@ -346,25 +346,29 @@ void TpQtBrushEditorDialog::setController(TpBrushEditorController* controller)
 bool TpQtBrushEditorDialog::showWindow()
 {
     m_follower->follow();
+    // Placed before its native window is made: a move after that, before a window manager framed
+    // it, would place the window's content where its frame should go.
+    const bool first = !m_wasPositioned;
+    if (first) {
+        m_wasPositioned = true;
+        positionDialog();
+    }
     if (awUI::QtFakeMainWindow* main = awUI::QtFakeMainWindow::instance())
         if (QWidget* document = main->documentWindow()) {
             (void)winId();
             if (windowHandle() != nullptr)
                 windowHandle()->setTransientParent(document->windowHandle());
         }
-    const bool first = !m_wasPositioned;
-    if (first) {
-        m_wasPositioned = true;
-        positionDialog();
-    }
     m_brushPreview->setUpdatesEnabled(true);
     m_strokePreview->setUpdatesEnabled(true);
     // Both previews are drawn for the brush shown; edits then mark them as they change.
     m_brushPreview->updatePreview();
     m_strokePreview->updatePreview();
     show();
-    // The frame's size is known once the window is shown: placed again with it.
-    if (first)
+    // Placed again with the frame when the window system framed it as it showed it. A window
+    // manager frames it later: a move before that would place the window's content where its
+    // frame should go.
+    if (first && frameGeometry() != geometry())
         positionDialog();
     raise();
     activateWindow();
@@ -407,7 +411,8 @@ void TpQtBrushEditorDialog::positionDialog()
         const bool leftHanded = *awTypedUserPreference<bool>::sGet(IString(L"Left Handed"));
         const int left = leftHanded ? static_cast<int>(cx) + canvasWidth - 188 - frameGeometry().width()
                                     : static_cast<int>(cx) + 188;
-        place = QPoint(left, static_cast<int>(cy) + 16);
+        // From there, where it hides nothing a person needs.
+        place = awQtScreen::clearPlace(this, QRect(QPoint(left, static_cast<int>(cy) + 16), awQtScreen::framedSize(this)));
     }
     m_placing = true;
     move(place);

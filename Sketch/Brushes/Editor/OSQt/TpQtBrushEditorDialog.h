@@ -16,8 +16,9 @@
 //
 // The window's height follows the view in it (its top edge stays). Its top-left corner is kept in
 // "Brush Editor Position" on every move; it opens there when its title bar would be on the
-// drawing window's screen, else 188 right of the canvas's left edge and 16 below its top (188
-// inside its right edge when left-handed). It hides while the application is inactive or the
+// drawing window's screen, else at the clear place nearest to 188 right of the canvas's left edge
+// and 16 below its top (188 inside its right edge when left-handed), hiding nothing a person
+// needs (awQtScreen::clearPlace). It hides while the application is inactive or the
 // drawing window is minimised, without touching "Brush Editor Visible". While the brush editor
 // captures, Close, Cancel, the close box, Reset and Export show their warning instead. Main thread.
 

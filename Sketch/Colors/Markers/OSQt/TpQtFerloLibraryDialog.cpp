@@ -450,7 +450,8 @@ void TpQtFerloLibraryDialog::positionDialog()
         const int canvasWidth = canvas ? canvas->width() : 0;
         const bool leftHanded = *awTypedUserPreference<bool>::sGet(L"Left Handed");
         const int left = leftHanded ? static_cast<int>(cx) + width / 3 : static_cast<int>(cx) + canvasWidth - width;
-        place = QPoint(left, static_cast<int>(cy) + 16);
+        // From there, where it hides nothing a person needs.
+        place = awQtScreen::clearPlace(this, QRect(QPoint(left, static_cast<int>(cy) + 16), awQtScreen::framedSize(this)));
     }
     m_placing = true;
     move(place);
@@ -460,12 +461,17 @@ void TpQtFerloLibraryDialog::positionDialog()
 bool TpQtFerloLibraryDialog::showWindow()
 {
     m_follower->follow();
-    show();
-    if (!m_shownOnce) {
-        // The frame's size is known once the window is shown: placed again with it.
-        m_shownOnce = true;
+    // Placed as it first shows, among the windows shown then.
+    const bool first = !m_shownOnce;
+    m_shownOnce = true;
+    if (first)
         positionDialog();
-    }
+    show();
+    // Placed again with the frame when the window system framed it as it showed it. A window
+    // manager frames it later: a move before that would place the window's content where its
+    // frame should go.
+    if (first && frameGeometry() != geometry())
+        positionDialog();
     raise();
     activateWindow();
     m_imageView->setFocus();

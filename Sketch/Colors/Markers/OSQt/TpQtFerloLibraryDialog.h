@@ -104,7 +104,8 @@ public:
     void initFerloImage();
     // Places the window at its stored place when its title bar would be usable there, else
     // against the canvas: flush with its right edge (a third of the window's width right of its
-    // left edge when left-handed), 16 points below its top.
+    // left edge when left-handed), 16 points below its top, or the clear place nearest there
+    // that hides nothing a person needs (awQtScreen::clearPlace).
     void positionDialog();
     bool showWindow();
     bool hideWindow();

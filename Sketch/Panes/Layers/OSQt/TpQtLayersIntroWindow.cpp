@@ -2,23 +2,21 @@
 
 #include "TpBrushResizePad.h"
 #include "TpColorPad.h"
-#include "TpPane.h"
 #include "TpLayerPaneController.h"
+#include "TpPane.h"
 #include "TpSketchLagoon.h"
 #include "TpZazevaDeroController.h"
-#include "awUIQtToolkitImpl.h"
 #include "awQtResourceManager.h"
+#include "awQtScreen.h"
 #include "awResourceManager.h"
+#include "awUIQtToolkitImpl.h"
 #include "awUserPreference.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -92,8 +90,6 @@ bool TpQtLayersIntroWindow::showWindow()
 
 namespace {
 
-awRect introRect(const QRect& r) { return awRect{r.x(), r.y(), r.width(), r.height()}; }
-
 // A view-point rectangle of the canvas (corner at x, y; y up) on the screen.
 awRect canvasRectOnScreen(TpZazevaDeroController& canvas, float x, float y, float width, float height)
 {
@@ -102,61 +98,34 @@ awRect canvasRectOnScreen(TpZazevaDeroController& canvas, float x, float y, floa
     return awRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height)};
 }
 
-// What the introduction must leave uncovered, in screen pixels: the menu bars, every other
-// window (the tool strip, the panes, the floating panels) and, on the canvas, the pads and the
-// lagoon.
-std::vector<awRect> introKeepClear(const QWidget* intro, TpZazevaDeroController* canvas)
+} // namespace
+
+void TpQtLayersIntroWindow::sCanvasParts(std::vector<awRect>& keepClear, awRect& pane)
 {
-    std::vector<awRect> out;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == intro || !w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
-            continue;
-        if (auto* main = qobject_cast<QMainWindow*>(w)) {
-            if (QMenuBar* bar = main->menuBar(); bar != nullptr && bar->isVisible())
-                out.push_back(introRect(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size())));
-            continue;
-        }
-        out.push_back(introRect(w->frameGeometry()));
+    // The layer pane's window, while it is shown.
+    TpPane* layerPane = TpLayerPaneController::instance()->layerPane();
+    QWidget* widget = layerPane != nullptr && layerPane->isVisible() ? awUI::qtWidgetOf(layerPane) : nullptr;
+    if (widget != nullptr && widget->isVisible()) {
+        const QRect frame = widget->window()->frameGeometry();
+        pane = awRect{frame.x(), frame.y(), frame.width(), frame.height()};
     }
+    TpZazevaDeroController* canvas = TpZazevaDeroController::currentZazevaDeroController();
     if (canvas == nullptr)
-        return out;
+        return;
     for (TpView* pad : {static_cast<TpView*>(TpColorPad::existing()), static_cast<TpView*>(TpBrushResizePad::existing())})
         if (pad != nullptr && pad->visible())
-            out.push_back(canvasRectOnScreen(*canvas, static_cast<float>(pad->getPos().x), static_cast<float>(pad->getPos().y),
-                                             static_cast<float>(pad->getWidth()), static_cast<float>(pad->getHeight())));
+            keepClear.push_back(canvasRectOnScreen(*canvas, static_cast<float>(pad->getPos().x),
+                                                   static_cast<float>(pad->getPos().y), static_cast<float>(pad->getWidth()),
+                                                   static_cast<float>(pad->getHeight())));
     // The lagoon counts in view pixels.
     if (TpSketchLagoon* lagoon = TpSketchLagoon::sCurrent()) {
         const float scale = canvas->viewScale() > 0.0f ? canvas->viewScale() : 1.0f;
-        out.push_back(canvasRectOnScreen(*canvas, static_cast<float>(lagoon->panelX()) / scale,
-                                         static_cast<float>(lagoon->panelY()) / scale,
-                                         static_cast<float>(lagoon->getWidth()) / scale,
-                                         static_cast<float>(lagoon->getHeight()) / scale));
+        keepClear.push_back(canvasRectOnScreen(*canvas, static_cast<float>(lagoon->panelX()) / scale,
+                                               static_cast<float>(lagoon->panelY()) / scale,
+                                               static_cast<float>(lagoon->getWidth()) / scale,
+                                               static_cast<float>(lagoon->getHeight()) / scale));
     }
-    return out;
 }
-
-// The layer pane's window on the screen; empty while it is not shown.
-QRect layerPaneFrame()
-{
-    TpPane* pane = TpLayerPaneController::instance()->layerPane();
-    QWidget* widget = pane != nullptr && pane->isVisible() ? awUI::qtWidgetOf(pane) : nullptr;
-    return widget != nullptr && widget->isVisible() ? widget->window()->frameGeometry() : QRect();
-}
-
-// The window's size with its frame. Before it is first shown the window manager has not framed
-// it yet: the document window's frame stands in for the one it will get.
-QSize framedSize(const QWidget* window)
-{
-    const QSize size = window->frameGeometry().size();
-    if (window->frameGeometry() != window->geometry())
-        return size;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w); main != nullptr && main->isVisible())
-            return size + (main->frameGeometry().size() - main->geometry().size());
-    return size;
-}
-
-} // namespace
 
 void TpQtLayersIntroWindow::place()
 {
@@ -176,21 +145,11 @@ void TpQtLayersIntroWindow::place()
     const bool leftHanded = *awUserPreferenceBool::sGet(L"Left Handed");
     // Qt's y runs down: the controller's y-up rule on the mirrored value.
     float x = 0.0f, y = 0.0f;
-    const QSize frame = framedSize(this);
+    const QSize frame = awQtScreen::framedSize(this);
     TpLayersIntroController::sWindowTopLeft(canvasX, -canvasY, canvasWidth, static_cast<float>(frame.width()),
                                             leftHanded, x, y);
-    const QRect ruled(QPoint(static_cast<int>(x), static_cast<int>(-y)), frame);
-    const QScreen* screen = QGuiApplication::screenAt(ruled.center());
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        move(ruled.topLeft());
-        return;
-    }
-    const awRect place = TpLayersIntroController::sClearPlace(introRect(screen->availableGeometry()), introRect(ruled),
-                                                              introRect(layerPaneFrame()), introKeepClear(this, canvas));
     // move() places the frame's corner.
-    move(place.x, place.y);
+    move(awQtScreen::clearPlace(this, QRect(QPoint(static_cast<int>(x), static_cast<int>(-y)), frame)));
 }
 
 void TpQtLayersIntroWindow::closeEvent(QCloseEvent* event)

@@ -2,12 +2,15 @@
 // The layers introduction in Qt: a floating tool window ("layersIntro") with the picture
 // "Layers_Intro.png" ("introPicture"), the check box "Do not show this again"
 // ("doNotShowAgain") and "Close" ("closeIntro"). It is placed beside the canvas view (the
-// controller's rule) and hides while the application is inactive; closing it by its button or
+// controller's rule, then the clear place nearest it) and hides while the application is inactive; closing it by its button or
 // its title bar tells the controller the check box's state.
 
 #include "TpLayersIntroController.h"
+#include "awRect.h"
 
 #include <QWidget>
+
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +25,11 @@ public:
     static TpLayersIntroController::Window* sMake(TpLayersIntroController& controller);
 
     bool showWindow() override;
+
+    // The canvas's parts every floating window's first place leaves uncovered (the pads and the
+    // lagoon, in screen pixels) and the layer pane's window as the pane to go beside, while it is
+    // shown (awQtScreen::installCanvasParts).
+    static void sCanvasParts(std::vector<awRect>& keepClear, awRect& pane);
 
     QLabel* picture() const { return m_picture; }
     QCheckBox* doNotShowAgain() const { return m_check; }
