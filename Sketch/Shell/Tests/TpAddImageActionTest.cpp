@@ -127,9 +127,9 @@ TEST_F(TpAddImageActionTest, UnreadableFileIsReportedExceptInPlayback)
     const std::string file = work / "missing.png";
     TpAddImageAction action(wide(file));
     EXPECT_FALSE(action.performAction());
-    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Couldn't add the image file \"" + file + "\". | This is not a "
-                                                      "valid image file, its format is not supported, or you may not "
-                                                      "have read permission for it."}));
+    // The box names the cause where the format tells one, as an open's does.
+    EXPECT_EQ(alerts.boxes, (std::vector<std::string>{"Couldn't add the image file \"" + file + "\". | Cannot open \"" +
+                                                      file + "\": No such file or directory"}));
     testing::internal::CaptureStdout();
     EXPECT_EQ(replay({new TpAddImageAction(wide(file))}), 1);
     const std::string logged = testing::internal::GetCapturedStdout();
