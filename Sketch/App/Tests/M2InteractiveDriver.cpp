@@ -82,6 +82,9 @@
 //     m2_interactive_driver thumbnails FOLDER  the layer pane, Ctrl+L, then a stroke, quick strokes,
 //                                          Image > Mirror Layer, a fill and Ctrl+Z, each followed
 //                                          by the row's picture once the thumbnail delay passed
+//     m2_interactive_driver thinstrokes FOLDER  the layer pane, Ctrl+L, "[" down to the smallest
+//                                          pencil, a stroke up (Ctrl+Z, Ctrl+Shift+Z) and one
+//                                          across, each seen in the row; Ctrl+Z twice empties it
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -2254,32 +2257,44 @@ private:
         return differ == 0;
     }
 
+    // The layer pane at its first showing and a layer added by Ctrl+L: the new layer's row, the
+    // current one, and the pane's view; null when either is missing.
+    TpLayerLayout* newLayerRow(awUI::QtPaneView*& view)
+    {
+        const ShownPane shown = showLayerPane(true);
+        view = shown.view;
+        if (shown.view == nullptr)
+            return nullptr;
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        TpLayerLayout* row = shown.pane->list()->getLayer(2);
+        check(row != nullptr && row->isVisible() && shown.pane->list()->getActiveLayerIndex() == 2,
+              "Ctrl+L adds a layer with its row, current");
+        return row;
+    }
+
+    // The row's picture as the pane shows it (empty without one).
+    static std::vector<std::uint8_t> rowPicture(TpLayerLayout* row)
+    {
+        awUI::Image* image = row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
+        ilSPMemoryImg* picture = image != nullptr ? image->memImg() : nullptr;
+        if (picture == nullptr)
+            return std::vector<std::uint8_t>();
+        const auto* bytes = static_cast<const std::uint8_t*>(picture->getDataPtr());
+        return std::vector<std::uint8_t>(bytes, bytes + std::size_t(picture->getWidth()) * picture->getHeight() * 4);
+    }
+
     // The layer pane shown and a layer added by Ctrl+L: its row's picture after each kind of
     // edit, once the engine's thumbnail delay has passed: a stroke, eight quick strokes, Image >
     // Mirror Layer, a fill, Ctrl+Z.
     void thumbnailsRun()
     {
-        const ShownPane shown = showLayerPane(true);
-        if (shown.view == nullptr)
-            return quitWithoutSaving();
-        TpLayerPane* pane = shown.pane;
-        awUI::QtPaneView* view = shown.view;
-        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
-        TpLayerLayout* row = pane->list()->getLayer(2);
-        check(row != nullptr && row->isVisible() && pane->list()->getActiveLayerIndex() == 2,
-              "Ctrl+L adds a layer with its row, current");
+        awUI::QtPaneView* view = nullptr;
+        TpLayerLayout* row = newLayerRow(view);
         if (row == nullptr)
             return quitWithoutSaving();
-        auto pictureOf = [row] {
-            awUI::Image* image = row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
-            ilSPMemoryImg* picture = image != nullptr ? image->memImg() : nullptr;
-            if (picture == nullptr)
-                return std::vector<std::uint8_t>();
-            const auto* bytes = static_cast<const std::uint8_t*>(picture->getDataPtr());
-            return std::vector<std::uint8_t>(bytes, bytes + std::size_t(picture->getWidth()) * picture->getHeight() * 4);
-        };
+        auto pictureOf = [row] { return rowPicture(row); };
         std::vector<std::uint8_t> last = pictureOf();
         // Once the pen is up and the delay has passed, the row shows the layer as it is; it
         // changed since the step before.
@@ -2325,27 +2340,11 @@ private:
     // undoing both empties the row again; each time the screen shows the pane's picture.
     void thinStrokesRun()
     {
-        const ShownPane shown = showLayerPane(true);
-        if (shown.view == nullptr)
-            return quitWithoutSaving();
-        TpLayerPane* pane = shown.pane;
-        awUI::QtPaneView* view = shown.view;
-        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
-        TpLayerLayout* row = pane->list()->getLayer(2);
-        check(row != nullptr && row->isVisible() && pane->list()->getActiveLayerIndex() == 2,
-              "Ctrl+L adds a layer with its row, current");
+        awUI::QtPaneView* view = nullptr;
+        TpLayerLayout* row = newLayerRow(view);
         if (row == nullptr)
             return quitWithoutSaving();
-        auto pictureOf = [row] {
-            awUI::Image* image = row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
-            ilSPMemoryImg* picture = image != nullptr ? image->memImg() : nullptr;
-            if (picture == nullptr)
-                return std::vector<std::uint8_t>();
-            const auto* bytes = static_cast<const std::uint8_t*>(picture->getDataPtr());
-            return std::vector<std::uint8_t>(bytes, bytes + std::size_t(picture->getWidth()) * picture->getHeight() * 4);
-        };
+        auto pictureOf = [row] { return rowPicture(row); };
         const int rowW = TpLayerPaneController::instance()->layerImageWidth();
         auto settled = [&](const std::string& what, const std::string& shot) {
             QTest::qWait(PaintManager::kThumbnailDelay + 400);
