@@ -453,9 +453,13 @@ int SepILStampImpl::put(float x, float y, ilTile& modified)
     }
     // The one-colour source is sized for the stamp's largest radius; a dab asked for beyond it
     // (a caller that sets the radius past its brush's maximum) grows it, or the page walk would
-    // read the source's fill value across the rows and columns past its edge.
-    if (m_oneColor && m_srcImage == m_oneColor && (m_oneColor->getWidth() < cw || m_oneColor->getHeight() < ch))
+    // read the source's fill value across the rows and columns past its edge. What it holds
+    // (the colour a smudge picked up) goes into the larger one.
+    if (m_oneColor && m_srcImage == m_oneColor && (m_oneColor->getWidth() < cw || m_oneColor->getHeight() < ch)) {
+        const aw::Reference<ilSPMemoryImg> held(m_oneColor);
         make_src_img_(std::max(cw, ch));
+        setStampSourceImage(held);
+    }
     ilImage* source = m_srcImage;
     if (m_dabSource && fillDabSource(left, top, texture ? w : cw, texture ? h : ch))
         source = m_dabSource;

@@ -434,6 +434,47 @@ TEST_F(SepILStampImplTest, StampSourceImageOperations)
     EXPECT_EQ(px, 0u);
 }
 
+// A smear dab past the brush's largest radius grows the one-colour source; the colour the smear
+// carries there (here a pickup put back into the source, as the paint manager restores one
+// between strokes) is what the grown dab lays down, not the brush's own colour again.
+TEST_F(SepILStampImplTest, GrowingTheSourceKeepsTheSmudgePickup)
+{
+    painter.SetStampBlendStyle(StrokeParameters::eSmudge);
+    painter.SetSmudgeStrength(0.8f);
+    aw::Reference<Stamp> stamp = strokeColorStamp(3.0f, BrushProfile::eHardSolid, 0.0f, 0.0f, 1.0f);
+    stamp->setMaxRadius(4.0f);
+    SepILStampImpl impl(stamp.get(), painter);
+    ASSERT_EQ(impl.getStampWidth(), 10);
+    aw::Reference<ilSPMemoryImg> pickup(new ilSPMemoryImg(ilSize(10, 10, 1, 4), ilUChar, ilInterleaved));
+    const std::uint32_t green = 0xFF00FF00u;
+    ASSERT_EQ(pickup->fillTile3D(0, 0, 0, 10, 10, 1, &green), 0);
+    impl.setStampSourceImage(pickup);
+    auto greenish = [](std::uint32_t px) { return ((px >> 8) & 0xFFu) > ((px >> 16) & 0xFFu) + 16; };
+
+    // A dab of radius 9 on the clear canvas: the source grows and still holds the pickup.
+    stamp->set_radius(9.0f);
+    stamp->set_profile(MakeProfile(BrushProfile::eHardSolid, 9.0f));
+    (void)impl.begin_put();
+    ilTile t;
+    ASSERT_EQ(impl.put(40.0f, 40.0f, t), 0);
+    EXPECT_GT(impl.getStampWidth(), 10);
+    std::uint32_t kept = 0;
+    ASSERT_EQ(impl.sourceImage()->getTile3D(4, 4, 0, 1, 1, 1, &kept), 0);
+    EXPECT_TRUE(greenish(kept)) << std::hex << kept;
+    // The canvas under the grown dab shows the carried green where the old source lay, the
+    // brush's blue beyond it.
+    int carried = 0, own = 0;
+    for (int y = t.y; y < t.y + t.ny; ++y)
+        for (int x = t.x; x < t.x + t.nx; ++x) {
+            std::uint32_t px = 0;
+            ASSERT_EQ(image->getTile3D(x, y, 0, 1, 1, 1, &px), 0);
+            carried += greenish(px) ? 1 : 0;
+            own += ((px >> 16) & 0xFFu) > ((px >> 8) & 0xFFu) + 16 ? 1 : 0;
+        }
+    EXPECT_GT(carried, 20);
+    EXPECT_GT(own, 20);
+}
+
 TEST_F(SepILStampImplTest, FeedbackStampReportsAndDrawsNothing)
 {
     aw::Reference<Stamp> stamp = strokeColorStamp(7.0f, BrushProfile::eHardSolid);

@@ -204,16 +204,12 @@ public:
     // The transformed rectangle into an RGBA buffer of bufW by bufH words, its box at (0, 0).
     // ilStatusNoTarget for a null buffer; 0 without drawing for w or h below 1.
     ilStatus getScaleTile(float x, float y, float w, float h, unsigned char* buffer, int bufW, int bufH);
-    // What CalculateThumbnail did: the intermediate image's size after its draw (0 without one)
-    // and the final scale.
-    struct ThumbnailSteps {
-        int intermediateW = 0, intermediateH = 0;
-        float finalScale = 0.0f;
-    };
-    // Fills an RGBA in-memory image with the whole image scaled down to fit, halving first in one
-    // pass while both halves are still larger than the thumbnail. Leaves this image's scales and
-    // filters as the thumbnail set them (bilinear).
-    void CalculateThumbnail(ilSPMemoryImg* thumbnail, ThumbnailSteps* steps = nullptr);
+    // Fills an RGBA in-memory image with the whole image scaled to fit (one scale for both
+    // directions, from the lower-left corner; the thumbnail's pixels beyond are left as they
+    // were). A reduction of an RGBA image reads every pixel and keeps thin strokes in sight
+    // (ilCoverageReduce.h), leaving this image's scales and filters alone; an enlargement is
+    // the bilinear scaled read, which leaves them as it set them.
+    void CalculateThumbnail(ilSPMemoryImg* thumbnail);
 
 protected:
     void reset() override;

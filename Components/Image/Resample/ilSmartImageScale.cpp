@@ -11,11 +11,13 @@
 #include "PolygonShader.h"
 #include "ResampleFilter.h"
 #include "ilAWTiledImage.h"
+#include "ilCoverageReduce.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -270,7 +272,7 @@ ilStatus ilSmartImage::getScaleTile(float x, float y, float w, float h, unsigned
     return st;
 }
 
-void ilSmartImage::CalculateThumbnail(ilSPMemoryImg* thumbnail, ThumbnailSteps* steps)
+void ilSmartImage::CalculateThumbnail(ilSPMemoryImg* thumbnail)
 {
     if (!thumbnail)
         return;
@@ -278,39 +280,28 @@ void ilSmartImage::CalculateThumbnail(ilSPMemoryImg* thumbnail, ThumbnailSteps* 
     if (tw <= 0 || th <= 0 || thumbnail->getNumChans() != 4 || thumbnail->getDataType() != ilUChar)
         return;
     auto* pixels = static_cast<unsigned char*>(thumbnail->getDataPtr());
-    if (!pixels)
+    const int w = getXsize(), h = getYsize();
+    if (!pixels || w <= 0 || h <= 0)
         return;
+    const float s = std::min(float(tw) / float(w), float(th) / float(h));
+    if (s < 1.0f && getNumChans() == 4 && getDataType() == ilUChar) {
+        // Reduced: every pixel counts, so that a stroke a pixel wide still shows.
+        const int dw = std::min(tw, std::max(1, scaleTrunc(std::ceil(float(w) * s))));
+        const int dh = std::min(th, std::max(1, scaleTrunc(std::ceil(float(h) * s))));
+        ilCoverageReducer reducer(w, h, 4, s, s, dw, dh);
+        constexpr int kBandRows = 64;
+        std::vector<unsigned char> band(std::size_t(w) * kBandRows * 4);
+        for (int y = 0; y < h; y += kBandRows) {
+            const int n = std::min(kBandRows, h - y);
+            (void)getSubTile3D(0, y, 0, w, n, 1, band.data(), 0, y, 0, w, n, 1, nullptr);
+            for (int j = 0; j < n; ++j)
+                reducer.addRow(y + j, band.data() + std::size_t(j) * w * 4);
+        }
+        reducer.write(pixels, std::ptrdiff_t(tw) * 4);
+        return;
+    }
     SetMinifyScaleMode(eFilterBilinear);
     SetMagnifyScaleMode(eFilterBilinear);
-
-    int w = getXsize(), h = getYsize();
-    float f = 1.0f;
-    while (w / 2 > tw && h / 2 > th) {
-        w /= 2;
-        h /= 2;
-        f /= 2.0f;
-    }
-    ilSmartImage* read = this;
-    aw::Reference<ilSmartImage> intermediate;
-    if (f < 1.0f) {
-        // One pass by the power of two, then a bilinear pass of at most a factor of 2.
-        const unsigned char zero[4] = {0, 0, 0, 0};
-        intermediate = scaleHold(new ilSmartImage(ilPixel(ilUChar, 4, zero)));
-        intermediate->SetBounds_(ilTile(0, 0, 0, w, h, 1), 0);
-        SetScaleFactors(f, f);
-        (void)getScaleImage(0.0f, 0.0f, float(getXsize()), float(getYsize()), intermediate.get());
-        read = intermediate.get();
-        if (steps) {
-            steps->intermediateW = read->getXsize();
-            steps->intermediateH = read->getYsize();
-        }
-    }
-    const int rw = read->getXsize(), rh = read->getYsize();
-    const float s = std::min(float(tw) / float(rw), float(th) / float(rh));
-    read->SetScaleFactors(s, s);
-    read->SetMinifyScaleMode(eFilterBilinear);
-    read->SetMagnifyScaleMode(eFilterBilinear);
-    (void)read->getScaleTile(0.0f, 0.0f, float(rw), float(rh), pixels, tw, th);
-    if (steps)
-        steps->finalScale = s;
+    SetScaleFactors(s, s);
+    (void)getScaleTile(0.0f, 0.0f, float(w), float(h), pixels, tw, th);
 }

@@ -186,7 +186,7 @@ TEST_F(ilSmartImageScaleTest, ScaledTilesStayInsideTheirBuffer)
     EXPECT_EQ(buffer[32 + static_cast<std::size_t>(th / 2) * w + tw / 2], colour);
 }
 
-TEST_F(ilSmartImageScaleTest, ThumbnailsHalveFirstThenScaleTheRest)
+TEST_F(ilSmartImageScaleTest, ThumbnailsFitTheWholeImageAndKeepThinLines)
 {
     aw::Reference<ilSmartImage> layer(scaleNewLayer());
     const std::uint32_t colour = 0xff336699u;
@@ -195,18 +195,41 @@ TEST_F(ilSmartImageScaleTest, ThumbnailsHalveFirstThenScaleTheRest)
     ilSPMemoryImg thumbnail(ilSize(100, 100, 1, 4), ilUChar, ilInterleaved);
     const std::uint32_t marker = 0x01010101u;
     ASSERT_EQ(thumbnail.fillTile3D(0, 0, 0, 100, 100, 1, &marker), ilStatusOK);
-    ilSmartImage::ThumbnailSteps steps;
-    layer->CalculateThumbnail(&thumbnail, &steps);
-    EXPECT_EQ(steps.intermediateW, 251);
-    EXPECT_EQ(steps.intermediateH, 201);
-    EXPECT_EQ(steps.finalScale, 100.0f / 251.0f);
-    EXPECT_EQ(layer->GetScaleRotateInfo().scaleX, 0.25f);
-    EXPECT_EQ(layer->GetScaleRotateInfo().minifyFilter, 1);
-    const auto pixels = scaleRead(&thumbnail, ilTile(0, 0, 0, 100, 100, 1));
+    layer->CalculateThumbnail(&thumbnail);
+    auto pixels = scaleRead(&thumbnail, ilTile(0, 0, 0, 100, 100, 1));
     EXPECT_EQ(pixels[50 * 100 + 50], colour);
-    EXPECT_EQ(pixels[30 * 100 + 20], colour);
-    // 201 rows at 100 / 251 end near row 80; the rows above keep what the buffer held.
-    EXPECT_EQ(pixels[95 * 100 + 50], marker);
+    EXPECT_EQ(pixels[79 * 100 + 99], colour);
+    // 800 rows at 100 / 1000 fill 80 rows; the rows above keep what the buffer held.
+    EXPECT_EQ(pixels[80 * 100 + 50], marker);
+
+    // A one-pixel line in a clear layer, across and up: every row or column of the thumbnail
+    // it passes through shows it at its full strength.
+    const std::uint32_t ink = 0xff000000u;
+    for (const bool across : {true, false}) {
+        aw::Reference<ilSmartImage> lines(scaleNewLayer());
+        // Two faint corners give the image its 1000 by 800.
+        const std::uint32_t faint = 0x01010101u;
+        ASSERT_EQ(lines->fillTile3D(0, 0, 0, 1, 1, 1, &faint), ilStatusOK);
+        ASSERT_EQ(lines->fillTile3D(999, 799, 0, 1, 1, 1, &faint), ilStatusOK);
+        ASSERT_EQ(lines->getXsize(), 1000);
+        ASSERT_EQ(lines->getYsize(), 800);
+        ASSERT_EQ(across ? lines->fillTile3D(0, 437, 0, 1000, 1, 1, &ink) : lines->fillTile3D(613, 0, 0, 1, 800, 1, &ink),
+                  ilStatusOK);
+        ASSERT_EQ(thumbnail.fillTile3D(0, 0, 0, 100, 100, 1, &marker), ilStatusOK);
+        lines->CalculateThumbnail(&thumbnail);
+        pixels = scaleRead(&thumbnail, ilTile(0, 0, 0, 100, 100, 1));
+        for (int i = 0; i < (across ? 100 : 80); ++i)
+            EXPECT_EQ(across ? pixels[43 * 100 + i] : pixels[i * 100 + 61], ink) << (across ? "column " : "row ") << i;
+        EXPECT_EQ(pixels[10 * 100 + 10], 0u);
+    }
+
+    // A thumbnail larger than the image is the bilinear enlargement.
+    aw::Reference<ilSmartImage> small(scaleNewLayer());
+    ASSERT_EQ(small->fillTile3D(0, 0, 0, 40, 20, 1, &colour), ilStatusOK);
+    small->CalculateThumbnail(&thumbnail);
+    EXPECT_EQ(small->GetScaleRotateInfo().scaleX, 2.5f);
+    EXPECT_EQ(small->GetScaleRotateInfo().minifyFilter, 1);
+    EXPECT_EQ(scaleRead(&thumbnail, ilTile(0, 0, 0, 100, 100, 1))[20 * 100 + 50], colour);
 
     ilSPMemoryImg mask(ilSize(10, 10, 1, 1), ilUChar, ilInterleaved);
     layer->CalculateThumbnail(&mask); // not RGBA: nothing

@@ -8,6 +8,7 @@
 #include "PaintCoreMath.h"
 #include "PaintOps.h"
 #include "PntHostCallbacks.h"
+#include "ilCoverageReduce.h"
 #include "ilSIDImage.h"
 #include "ilSmartImage.h"
 
@@ -551,11 +552,19 @@ ilSPMemoryImg* Layer::GetThumbnailImage(const ilTile& tile, int dx, int dy, floa
     (void)thumb->getTargetSizeAndOffset(0, 0, m_thumbWidth, m_thumbHeight, w, h, x, y);
     w = std::max(w, 1);
     h = std::max(h, 1);
-    auto* scaled = new ilSPMemoryImg(ilSize(w, h, 1, thumb->getNumChans()), ilUChar, ilInterleaved);
+    const int channels = thumb->getNumChans();
+    auto* scaled = new ilSPMemoryImg(ilSize(w, h, 1, channels), ilUChar, ilInterleaved);
     scaled->ref();
     ilPixel fill = thumb->getFill();
     (void)scaled->setFill(fill);
     LayerImagesImpl::fillWithFill(scaled, ilTile(0, 0, 0, w, h, 1));
+    if (f < 1.0f) {
+        // A smaller row: every pixel of the thumbnail counts, so that a thin stroke still shows.
+        ilCoverageReducer::reduce(static_cast<const std::uint8_t*>(thumb->getDataPtr()), m_thumbWidth, m_thumbHeight,
+                                  std::ptrdiff_t(m_thumbWidth) * channels, channels, f, f,
+                                  static_cast<std::uint8_t*>(scaled->getDataPtr()), w, h, std::ptrdiff_t(w) * channels);
+        return scaled;
+    }
     (void)thumb->getScaleTile(0.0f, 0.0f, static_cast<float>(m_thumbWidth), static_cast<float>(m_thumbHeight),
                               scaled->getDataPtr(), w, h);
     return scaled;

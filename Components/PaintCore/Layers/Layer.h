@@ -219,7 +219,8 @@ public:
     // centred into the 220 by 124 thumbnail.
     void RebuildThumbnailImage(const ilTile& tile, int dx, int dy);
     // The thumbnail for a display scale: rebuilt unless ready; at scale 2.0 the stored image
-    // itself, else a resampled copy by scale / 2. The caller owns the returned count.
+    // itself, else a resampled copy by scale / 2 (a smaller one keeps thin strokes in sight,
+    // ilCoverageReduce.h). The caller owns the returned count.
     ilSPMemoryImg* GetThumbnailImage(const ilTile& tile, int dx, int dy, float scale);
     ilSPMemoryImg* GetStoredThumbnail() const { return m_thumbnail.get(); }
 

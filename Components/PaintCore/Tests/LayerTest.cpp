@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 using namespace LayerTestSupport;
@@ -319,6 +321,49 @@ TEST(Layer, ThumbnailIsBuiltOnceForARegionAndServedAtEachScale)
     EXPECT_EQ(half->getYsize(), 62);
     EXPECT_EQ(pixel(half, 55, 31), 0xFF0000FFu);
     ilImage::sRelease(half);
+}
+
+// A line one pixel wide on a clear layer, across or up, over the whole canvas or a third of it,
+// on canvases whose fit gives the rows' scales: the thumbnail at the display scales 2 and 1
+// shows it as a line (opaque, one or two pixels wide, about as long as the line scaled).
+TEST(Layer, ThumbnailsKeepLinesOnePixelWide)
+{
+    struct Canvas {
+        int w, h;
+    };
+    const std::uint32_t ink = 0xff000000u;
+    for (const Canvas canvas : {Canvas{300, 200}, Canvas{640, 480}, Canvas{800, 600}, Canvas{1680, 1050},
+                                Canvas{2048, 1536}, Canvas{4000, 3000}})
+        for (const bool across : {true, false})
+            for (const int third : {0, 1})
+                for (const int place : {97, 150, 163}) {
+                    aw::Reference<Layer> l = layer();
+                    const int length = (across ? canvas.w : canvas.h) / (third ? 3 : 1);
+                    const int start = third ? length : 0;
+                    paint(l->GetImage(), across ? ilTile(start, place, 0, length, 1, 1) : ilTile(place, start, 0, 1, length, 1),
+                          ink);
+                    const ilTile region(0, 0, 0, canvas.w, canvas.h, 1);
+                    const float fit = std::min(220.0f / canvas.w, 120.0f / canvas.h);
+                    for (const float scale : {2.0f, 1.0f}) {
+                        ilSPMemoryImg* thumb = l->GetThumbnailImage(region, 0, 0, scale);
+                        ASSERT_NE(thumb, nullptr);
+                        std::set<int> along, beside;
+                        for (int y = 0; y < thumb->getHeight(); ++y)
+                            for (int x = 0; x < thumb->getWidth(); ++x)
+                                if (pixel(thumb, x, y) == ink) {
+                                    along.insert(across ? x : y);
+                                    beside.insert(across ? y : x);
+                                }
+                        ilImage::sRelease(thumb);
+                        const float expected = length * fit * scale * 0.5f * 16.0f / 17.0f;
+                        const std::string what = std::to_string(canvas.w) + " x " + std::to_string(canvas.h) +
+                                                 (across ? " across" : " up") + (third ? " a third" : " whole") + " at " +
+                                                 std::to_string(place) + ", scale " + std::to_string(scale);
+                        EXPECT_GE(float(along.size()), expected - 2.0f) << what;
+                        EXPECT_GE(beside.size(), 1u) << what;
+                        EXPECT_LE(beside.size(), 2u) << what;
+                    }
+                }
 }
 
 TEST(Layer, SmallRegionsAreRaisedToSixteenAndNeverReady)

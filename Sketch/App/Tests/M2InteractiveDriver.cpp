@@ -82,6 +82,9 @@
 //     m2_interactive_driver thumbnails FOLDER  the layer pane, Ctrl+L, then a stroke, quick strokes,
 //                                          Image > Mirror Layer, a fill and Ctrl+Z, each followed
 //                                          by the row's picture once the thumbnail delay passed
+//     m2_interactive_driver thinstrokes FOLDER  the layer pane, Ctrl+L, "[" down to the smallest
+//                                          pencil, a stroke up (Ctrl+Z, Ctrl+Shift+Z) and one
+//                                          across, each seen in the row; Ctrl+Z twice empties it
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -225,12 +228,13 @@ public:
                  eDisplay,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
-                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors };
+                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
+                 eThinStrokes };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
-        "thumbnails", "menuesc", "paneresize", "fileerrors"};
+        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -295,6 +299,8 @@ public:
             paneResizeRun();
         else if (m_phase == eFileErrors)
             fileErrorsRun();
+        else if (m_phase == eThinStrokes)
+            thinStrokesRun();
         else if (m_phase == eDisplay)
             displayRun();
         else
@@ -2251,32 +2257,44 @@ private:
         return differ == 0;
     }
 
+    // The layer pane at its first showing and a layer added by Ctrl+L: the new layer's row, the
+    // current one, and the pane's view; null when either is missing.
+    TpLayerLayout* newLayerRow(awUI::QtPaneView*& view)
+    {
+        const ShownPane shown = showLayerPane(true);
+        view = shown.view;
+        if (shown.view == nullptr)
+            return nullptr;
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        TpLayerLayout* row = shown.pane->list()->getLayer(2);
+        check(row != nullptr && row->isVisible() && shown.pane->list()->getActiveLayerIndex() == 2,
+              "Ctrl+L adds a layer with its row, current");
+        return row;
+    }
+
+    // The row's picture as the pane shows it (empty without one).
+    static std::vector<std::uint8_t> rowPicture(TpLayerLayout* row)
+    {
+        awUI::Image* image = row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
+        ilSPMemoryImg* picture = image != nullptr ? image->memImg() : nullptr;
+        if (picture == nullptr)
+            return std::vector<std::uint8_t>();
+        const auto* bytes = static_cast<const std::uint8_t*>(picture->getDataPtr());
+        return std::vector<std::uint8_t>(bytes, bytes + std::size_t(picture->getWidth()) * picture->getHeight() * 4);
+    }
+
     // The layer pane shown and a layer added by Ctrl+L: its row's picture after each kind of
     // edit, once the engine's thumbnail delay has passed: a stroke, eight quick strokes, Image >
     // Mirror Layer, a fill, Ctrl+Z.
     void thumbnailsRun()
     {
-        const ShownPane shown = showLayerPane(true);
-        if (shown.view == nullptr)
-            return quitWithoutSaving();
-        TpLayerPane* pane = shown.pane;
-        awUI::QtPaneView* view = shown.view;
-        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
-        TpLayerLayout* row = pane->list()->getLayer(2);
-        check(row != nullptr && row->isVisible() && pane->list()->getActiveLayerIndex() == 2,
-              "Ctrl+L adds a layer with its row, current");
+        awUI::QtPaneView* view = nullptr;
+        TpLayerLayout* row = newLayerRow(view);
         if (row == nullptr)
             return quitWithoutSaving();
-        auto pictureOf = [row] {
-            awUI::Image* image = row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
-            ilSPMemoryImg* picture = image != nullptr ? image->memImg() : nullptr;
-            if (picture == nullptr)
-                return std::vector<std::uint8_t>();
-            const auto* bytes = static_cast<const std::uint8_t*>(picture->getDataPtr());
-            return std::vector<std::uint8_t>(bytes, bytes + std::size_t(picture->getWidth()) * picture->getHeight() * 4);
-        };
+        auto pictureOf = [row] { return rowPicture(row); };
         std::vector<std::uint8_t> last = pictureOf();
         // Once the pen is up and the delay has passed, the row shows the layer as it is; it
         // changed since the step before.
@@ -2313,6 +2331,111 @@ private:
         settled("a fill", "h4-filled");
         QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
         settled("Ctrl+Z", "h5-undone");
+        quitWithoutSaving();
+    }
+
+    // A new layer's row with strokes a pixel or two wide, as a pencil draws them: a stroke up the
+    // canvas shows in the row as a line once the thumbnail delay has passed, Ctrl+Z leaves the row
+    // as it was before, Ctrl+Shift+Z brings the line back, a stroke across shows beside it, and
+    // undoing both empties the row again; each time the screen shows the pane's picture.
+    void thinStrokesRun()
+    {
+        awUI::QtPaneView* view = nullptr;
+        TpLayerLayout* row = newLayerRow(view);
+        if (row == nullptr)
+            return quitWithoutSaving();
+        auto pictureOf = [row] { return rowPicture(row); };
+        const int rowW = TpLayerPaneController::instance()->layerImageWidth();
+        auto settled = [&](const std::string& what, const std::string& shot) {
+            QTest::qWait(PaintManager::kThumbnailDelay + 400);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            std::string why;
+            check(rowShowsItsLayer(row, why), "after " + what + " the row shows the layer" + why);
+            checkPaneOnScreen(view, shot, 6);
+            return pictureOf();
+        };
+        // The row's pixels that differ from the empty row by at least a quarter of full scale,
+        // in the thumbnail's part of the row (left of the eye), as the longest run in one column
+        // (up) and in one row (across).
+        struct Line {
+            int up = 0, across = 0, changed = 0;
+        };
+        auto lineIn = [rowW](const std::vector<std::uint8_t>& now, const std::vector<std::uint8_t>& empty) {
+            Line line;
+            const int h = rowW > 0 ? int(now.size() / 4 / std::size_t(rowW)) : 0;
+            if (now.size() != empty.size() || h == 0)
+                return line;
+            auto differs = [&](int x, int y) {
+                const std::size_t i = (std::size_t(y) * rowW + x) * 4;
+                int most = 0;
+                for (int c = 0; c < 3; ++c)
+                    most = std::max(most, std::abs(int(now[i + c]) - int(empty[i + c])));
+                return most >= 64;
+            };
+            const int thumbW = rowW * 105 / 150;
+            for (int x = 0; x < thumbW; ++x)
+                for (int y = 0, run = 0; y < h; ++y) {
+                    run = differs(x, y) ? run + 1 : 0;
+                    line.up = std::max(line.up, run);
+                    line.changed += run > 0 ? 1 : 0;
+                }
+            for (int y = 0; y < h; ++y)
+                for (int x = 0, run = 0; x < thumbW; ++x) {
+                    run = differs(x, y) ? run + 1 : 0;
+                    line.across = std::max(line.across, run);
+                }
+            return line;
+        };
+        auto said = [](const Line& l) {
+            return " (longest run up " + std::to_string(l.up) + ", across " + std::to_string(l.across) + ", " +
+                   std::to_string(l.changed) + " pixels changed)";
+        };
+        const std::vector<std::uint8_t> empty = settled("Ctrl+L", "s0-empty");
+
+        // "[" steps the pencil down to its smallest: its stroke is a pixel or two wide on the
+        // canvas (counting the pixels it darkened by a quarter or more).
+        TpBrushLink* brush = TpBrushLink::sInstalled();
+        const float size0 = brush != nullptr ? brush->getMetaParameter(0) : 0.0f;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(m_view, Qt::Key_BracketLeft);
+            QCoreApplication::processEvents();
+        }
+        const float size1 = brush != nullptr ? brush->getMetaParameter(0) : 0.0f;
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> blank = compositeWords(w, h);
+        mouseStroke(QPoint(400, 120), QPoint(400, 480), 40);
+        const std::vector<std::uint32_t> drawn = compositeWords(w, h);
+        int widest = 0;
+        for (int y = 0; y < h && !drawn.empty(); ++y) {
+            int across = 0;
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t a = drawn[std::size_t(y) * w + x], b = blank[std::size_t(y) * w + x];
+                int most = 0;
+                for (int c = 0; c < 3; ++c)
+                    most = std::max(most, std::abs(int((a >> (8 * c)) & 0xFFu) - int((b >> (8 * c)) & 0xFFu)));
+                across += most >= 64 ? 1 : 0;
+            }
+            widest = std::max(widest, across);
+        }
+        check(widest >= 1 && widest <= 2, "the pencil's stroke is 1 or 2 pixels wide (" + std::to_string(widest) +
+                                              "; \"[\" took its size from " + std::to_string(size0) + " to " +
+                                              std::to_string(size1) + ")");
+
+        const std::vector<std::uint8_t> up = settled("a stroke up the canvas", "s1-up");
+        const Line upLine = lineIn(up, empty);
+        check(upLine.up >= 12 && upLine.across <= 3, "the stroke up the canvas shows in the row as a line up" + said(upLine));
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        check(settled("Ctrl+Z", "s2-undone") == empty, "after Ctrl+Z the row is empty again");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        check(settled("Ctrl+Shift+Z", "s3-redone") == up, "after Ctrl+Shift+Z the row shows the line again");
+
+        mouseStroke(QPoint(150, 300), QPoint(650, 300), 50);
+        const Line both = lineIn(settled("a stroke across the canvas", "s4-across"), empty);
+        check(both.up >= 12 && both.across >= 20, "the stroke across shows in the row beside the first" + said(both));
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        check(settled("Ctrl+Z twice", "s5-undone") == empty, "after Ctrl+Z twice the row is empty again");
         quitWithoutSaving();
     }
 

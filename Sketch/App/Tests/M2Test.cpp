@@ -400,6 +400,17 @@ TEST(M2, LayerThumbnailsFollow)
     EXPECT_TRUE(runPasses(folder.path(), "thumbnails", "after Ctrl+Z the row shows the layer"));
 }
 
+// Strokes a pixel or two wide on a new layer show in its row: a pencil stroke up the canvas and one
+// across each show as a line in the row's thumbnail once the thumbnail delay has passed, the screen
+// showing the row; after Ctrl+Z the row is empty again and Ctrl+Shift+Z brings the line back.
+TEST(M2, ThinStrokesShowInTheirRows)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2s");
+    EXPECT_TRUE(runPasses(folder.path(), "thinstrokes", "after Ctrl+Z twice the row is empty again"));
+}
+
 // A menu of the menu bar opened by a click closes with Esc, and the first stroke after it paints.
 TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
 {

@@ -11,6 +11,7 @@
 #include "TpPanItems.h"
 #include "awResourceManager.h"
 #include "awUserPreference.h"
+#include "ilCoverageReduce.h"
 #include "ilSPMemoryImg.h"
 
 #include <algorithm>
@@ -157,6 +158,11 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::scaleThumbnail(ilSPMemory
     aw::Reference<ilSPMemoryImg> out = rowImage(w, h);
     const auto* sp = static_cast<const std::uint8_t*>(image->getDataPtr());
     auto* dp = static_cast<std::uint8_t*>(out->getDataPtr());
+    if (factor < 1.0f && filter != 0) {
+        // Smaller: every pixel of the picture counts, so that a thin stroke still shows.
+        ilCoverageReducer::reduce(sp, sw, sh, std::ptrdiff_t(sw) * 4, 4, factor, factor, dp, w, h, std::ptrdiff_t(w) * 4);
+        return out;
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             std::uint8_t* d = dp + (static_cast<std::size_t>(y) * w + x) * 4;

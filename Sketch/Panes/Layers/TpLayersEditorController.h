@@ -209,7 +209,9 @@ public:
     aw::Reference<ilSPMemoryImg> getTextNameImage(int layer, const char* utf8);
     // The named picture; at scale 2 its "@2x" form first.
     virtual aw::Reference<ilSPMemoryImg> loadImg(const char* name);
-    // A new image: image scaled by factor (box filter when filter is 1, else nearest).
+    // A new image: image scaled by factor. Smaller (filter not 0): every pixel counts, thin
+    // strokes kept in sight (ilCoverageReduce.h); otherwise a box filter when filter is 1,
+    // else nearest.
     static aw::Reference<ilSPMemoryImg> scaleThumbnail(ilSPMemoryImg* image, float factor, int filter);
     // Makes and installs the layer's name card (150 x 66) and gives the layer its display name.
     void createDefaultAuxImage(int layer);

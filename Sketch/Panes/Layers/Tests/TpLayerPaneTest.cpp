@@ -1265,4 +1265,33 @@ TEST_F(TpLayerRowImageTest, RowColours)
     }
 }
 
+// A picture made smaller keeps a line a pixel wide at its strength and colour, across and up, at
+// the factors a row may ask for; a larger one stays the box filter's.
+TEST_F(TpLayerRowImageTest, ScaledThumbnailsKeepThinLines)
+{
+    const std::uint32_t ink = 0xFF102030u;
+    for (const float factor : {0.5f, 0.4f, 0.3f})
+        for (const bool across : {true, false}) {
+            SCOPED_TRACE(testing::Message() << factor << (across ? " across" : " up"));
+            aw::Reference<ilSPMemoryImg> picture(new ilSPMemoryImg(ilSize(150, 66, 1, 4), ilUChar, ilInterleaved));
+            auto* words = static_cast<std::uint32_t*>(picture->getDataPtr());
+            std::fill(words, words + 150 * 66, 0u);
+            for (int i = 0; i < (across ? 150 : 66); ++i)
+                words[across ? 30 * 150 + i : i * 150 + 70] = ink;
+            aw::Reference<ilSPMemoryImg> small = TpLayersEditorController::scaleThumbnail(picture.get(), factor, 1);
+            ASSERT_TRUE(small);
+            const int at = static_cast<int>(std::lround((across ? 30 : 70) * factor));
+            for (int i = 1; i + 1 < (across ? small->getWidth() : small->getHeight()); ++i)
+                EXPECT_EQ(across ? pixelAt(small.get(), i, at) : pixelAt(small.get(), at, i), ink) << i;
+        }
+    aw::Reference<ilSPMemoryImg> one(new ilSPMemoryImg(ilSize(2, 1, 1, 4), ilUChar, ilInterleaved));
+    static_cast<std::uint32_t*>(one->getDataPtr())[0] = 0xFF000000u;
+    static_cast<std::uint32_t*>(one->getDataPtr())[1] = 0xFFFFFFFFu;
+    aw::Reference<ilSPMemoryImg> larger = TpLayersEditorController::scaleThumbnail(one.get(), 2.0f, 1);
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->getWidth(), 4);
+    EXPECT_EQ(pixelAt(larger.get(), 0, 0), 0xFF000000u);
+    EXPECT_EQ(pixelAt(larger.get(), 3, 0), 0xFFFFFFFFu);
+}
+
 } // namespace layerpanetest
