@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -140,8 +141,9 @@ TEST(awOSFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(awTest::readFile(target), "new");
-    // The copy of the old bytes is gone with the temporary file.
-    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{});
+    // The copy of the old bytes is gone with the temporary file; the record of temporaries made
+    // stays.
+    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
 }
 
 TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
@@ -175,30 +177,79 @@ TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     EXPECT_EQ(replacementTestEntries(cache), std::vector<std::string>{"incoming.tif"});
 }
 
-TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
+// A save killed while writing its temporary file leaves it beside the drawing; once its process
+// has gone it goes with the next save to that folder (of the same drawing or another) or at the
+// next start. A file the program did not make stays however much its name looks like one, and so
+// does the temporary of a save still running in another process.
+TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
 {
-    awTest::TempFolder dir;
-    const std::string target = dir / "drawing.tif";
-    ASSERT_TRUE(awTest::writeFile(target, "old"));
-    // A save killed while writing its temporary file.
-    const awTest::ChildOutcome killed = awTest::runInChild([&] {
-        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
-        if (temporary.empty() || !awTest::writeFile(temporary, "half"))
-            return 1;
-        ::raise(SIGKILL);
-        return 2;
-    });
-    ASSERT_EQ(killed.signal, SIGKILL);
-    ASSERT_EQ(dir.entries().size(), 2u);
-    // Another save of the same drawing still running keeps its temporary.
-    const std::string running = awOS::FileReplacement::sMakeTemporary(target);
-    ASSERT_FALSE(running.empty());
-    const std::string next = awOS::FileReplacement::sMakeTemporary(target);
-    ASSERT_FALSE(next.empty());
-    std::vector<std::string> expected = {"drawing.tif", running.substr(running.rfind('/') + 1),
-                                         next.substr(next.rfind('/') + 1)};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dir.entries(), expected);
+    enum class Next { eSaveOfTheSameFile, eSaveOfAnotherFile, eStart };
+    for (const Next next : {Next::eSaveOfTheSameFile, Next::eSaveOfAnotherFile, Next::eStart}) {
+        SCOPED_TRACE(static_cast<int>(next));
+        awTest::TempFolder dir, caches;
+        awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+        const std::string target = dir / "drawing.tif";
+        ASSERT_TRUE(awTest::writeFile(target, "old"));
+        // Another process's save still running.
+        int made[2], release[2];
+        ASSERT_EQ(::pipe(made), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(dir / "other.tif");
+            (void)!::write(made[1], temporary.data(), temporary.size());
+            ::close(made[1]);
+            char byte;
+            (void)!::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(made[1]);
+        char buffer[4096];
+        const ssize_t n = ::read(made[0], buffer, sizeof buffer);
+        ::close(made[0]);
+        const std::string running = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+
+        const awTest::ChildOutcome killed = awTest::runInChild([&] {
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+            if (temporary.empty() || !awTest::writeFile(temporary, "half"))
+                return 1;
+            ::raise(SIGKILL);
+            return 2;
+        });
+        ASSERT_EQ(killed.signal, SIGKILL);
+        std::vector<std::string> entries = dir.entries();
+        ASSERT_EQ(entries.size(), 3u);
+        const std::string runningName = running.substr(running.rfind('/') + 1);
+        std::string left;
+        for (const std::string& entry : entries)
+            if (entry != "drawing.tif" && entry != runningName)
+                left = entry;
+        // Files of someone else's named as the program names its temporaries, with the same id.
+        const std::size_t id = left.find("-vq") + 3;
+        const std::string pid = left.substr(id, left.find('-', id) - id);
+        const std::vector<std::string> foreign = {".drawing-vq" + pid + "-Zz9Yy8.tif", ".notes-vq" + pid + "-abcdef.txt"};
+        for (const std::string& name : foreign)
+            ASSERT_TRUE(awTest::writeFile(dir / name, "theirs"));
+
+        std::string mine;
+        if (next == Next::eStart)
+            EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
+        else
+            mine = awOS::FileReplacement::sMakeTemporary(next == Next::eSaveOfTheSameFile ? target : dir / "sketch.psd");
+
+        EXPECT_FALSE(awTest::exists(dir / left)) << "the killed save's temporary";
+        for (const std::string& name : foreign)
+            EXPECT_EQ(awTest::readFile(dir / name), "theirs") << name;
+        EXPECT_FALSE(running.empty());
+        EXPECT_TRUE(awTest::exists(running)) << "the running save's temporary";
+        EXPECT_EQ(next == Next::eStart, mine.empty());
+        (void)!::write(release[1], "x", 1);
+        ::close(release[1]);
+        ::close(release[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+    }
 }
 
 TEST(awOSFileReplacement, AFolderIsNeverATarget)
