@@ -226,8 +226,7 @@ int FileReplacement::sRemoveLeftTemporaries()
             continue;
         const long long id = std::stoll(name);
         const pid_t owner = static_cast<pid_t>(id);
-        // EPERM: the process exists, another user's.
-        if (id <= 0 || id > 0x7FFFFFFF || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+        if (id <= 0 || id > 0x7FFFFFFF || !temporaryOwnerGone(owner))
             continue;
         const std::string record = records + "/" + name;
         std::string listed;

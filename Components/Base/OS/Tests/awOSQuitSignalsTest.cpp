@@ -23,6 +23,23 @@ bool quitSignalsWoken(int fd)
     return ::poll(&waiting, 1, 1000) == 1 && ::read(fd, &byte, 1) == 1;
 }
 
+// Installs the handlers with the grace period; the read end of the wake pipe, -1 when they could
+// not be.
+int installQuitSignals(int graceMilliseconds)
+{
+    int wake[2];
+    if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], graceMilliseconds))
+        return -1;
+    return wake[0];
+}
+
+// Sends signal to the process; whether the loop's wake came.
+bool signalledAndWoken(int wake, int signal = SIGTERM)
+{
+    (void)::raise(signal);
+    return quitSignalsWoken(wake);
+}
+
 } // namespace
 
 TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
@@ -30,12 +47,9 @@ TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         const awTest::ChildOutcome outcome = awTest::runInChild([signal] {
-            int wake[2];
-            if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0 || !signalledAndWoken(wake, signal))
                 return 1;
-            (void)::raise(signal);
-            if (!quitSignalsWoken(wake[0]))
-                return 2;
             // The main thread blocked for good, as on a FIFO nobody writes.
             for (;;)
                 ::pause();
@@ -48,12 +62,9 @@ TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
 TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
 {
     const awTest::ChildOutcome taken = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0 || !signalledAndWoken(wake))
             return 1;
-        (void)::raise(SIGTERM);
-        if (!quitSignalsWoken(wake[0]))
-            return 2;
         awOS::QuitSignals::sUninstall();
         // Past the grace period: the watchdog was stopped with the quit.
         ::usleep(2 * kGraceMilliseconds * 1000);
@@ -65,8 +76,8 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
 
     // A loop thread still working past the grace period (a slow start) is given more time.
     const awTest::ChildOutcome busy = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0)
             return 1;
         (void)::raise(SIGTERM);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kGraceMilliseconds);
@@ -81,8 +92,8 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
     EXPECT_EQ(busy.exitCode, 0);
 
     const awTest::ChildOutcome twice = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], 60 * 1000))
+        const int wake = installQuitSignals(60 * 1000);
+        if (wake < 0)
             return 1;
         (void)::raise(SIGTERM);
         (void)::raise(SIGTERM);
@@ -98,12 +109,11 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
 TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAsksAgain)
 {
     const awTest::ChildOutcome cancelled = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0)
             return 1;
         for (int round = 0; round < 2; ++round) {
-            (void)::raise(SIGTERM);
-            if (!quitSignalsWoken(wake[0]))
+            if (!signalledAndWoken(wake))
                 return 2;
             // The prompt is up, the loop idle, for longer than a grace period.
             awOS::QuitSignals::sAsking();
@@ -119,12 +129,9 @@ TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAs
     EXPECT_EQ(cancelled.exitCode, 0);
 
     const awTest::ChildOutcome goesOn = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0 || !signalledAndWoken(wake))
             return 1;
-        (void)::raise(SIGTERM);
-        if (!quitSignalsWoken(wake[0]))
-            return 2;
         awOS::QuitSignals::sAsking();
         ::usleep(2 * kGraceMilliseconds * 1000);
         awOS::QuitSignals::sQuitGoesOn();
@@ -137,12 +144,9 @@ TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAs
 
     // A second signal while the prompt is up ends the process at once.
     const awTest::ChildOutcome second = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], 60 * 1000))
+        const int wake = installQuitSignals(60 * 1000);
+        if (wake < 0 || !signalledAndWoken(wake))
             return 1;
-        (void)::raise(SIGTERM);
-        if (!quitSignalsWoken(wake[0]))
-            return 2;
         awOS::QuitSignals::sAsking();
         (void)::raise(SIGTERM);
         return 3;
@@ -164,8 +168,8 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
     for (const Case c : {Case{Work::eComputing, 0}, Case{Work::eWritingSlowly, 0}, Case{Work::eBlocked, SIGTERM}}) {
         SCOPED_TRACE(static_cast<int>(c.work));
         const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
-            int wake[2];
-            if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0)
                 return 1;
             const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
             std::thread worker([&c, sink] {
