@@ -252,6 +252,63 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
     }
 }
 
+// The records are read as damaged files may be: each line that is not a regular file of ours named
+// as a temporary of the record's process removes nothing, and a record that is not a regular file
+// is not read (a FIFO there blocks nothing).
+TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
+{
+    awTest::TempFolder dir, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string id = std::to_string(gone);
+    const std::string records = caches / "Velloquine Pro/temporaries";
+    ASSERT_TRUE(std::filesystem::create_directories(records));
+
+    const std::string left = dir / (".a-vq" + id + "-abc123.tif");
+    ASSERT_TRUE(awTest::writeFile(left, "half"));
+    struct Kept {
+        const char* what;
+        std::string path;
+    };
+    const std::vector<Kept> kept = {
+        {"a name without the process's id", dir / ".a-vq1-abc123.tif"},
+        {"a name without the leading dot", dir / ("a-vq" + id + "-abc123.tif")},
+        {"a folder", dir / (".b-vq" + id + "-abc123.tif")},
+        {"a link", dir / (".c-vq" + id + "-abc123.tif")},
+        {"a file of the running process", dir / (".d-vq" + std::to_string(::getpid()) + "-abc123.tif")},
+    };
+    for (const Kept& k : kept) {
+        if (std::string(k.what) == "a folder")
+            ASSERT_EQ(::mkdir(k.path.c_str(), 0700), 0);
+        else if (std::string(k.what) == "a link")
+            ASSERT_EQ(::symlink(left.c_str(), k.path.c_str()), 0);
+        else
+            ASSERT_TRUE(awTest::writeFile(k.path, "kept"));
+    }
+    std::string record = left + "\n\n\x01\xff garbage\nrelative/.a-vq" + id + "-abc123.tif\n";
+    for (const Kept& k : kept)
+        record += k.path + "\n";
+    // The last line cut short, without its line end.
+    record += left.substr(0, left.size() - 3);
+    ASSERT_TRUE(awTest::writeFile(records + "/" + id, record));
+    // A FIFO and a folder in the places of records of processes that never were (past any process
+    // id the system gives), and a name that is no process id.
+    ASSERT_EQ(::mkfifo((records + "/999999999").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((records + "/999999998").c_str(), 0700), 0);
+    ASSERT_TRUE(awTest::writeFile(records + "/notes", left + "\n"));
+
+    EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
+    EXPECT_FALSE(awTest::exists(left));
+    for (const Kept& k : kept)
+        EXPECT_TRUE(std::filesystem::symlink_status(k.path).type() != std::filesystem::file_type::not_found) << k.what;
+    EXPECT_FALSE(awTest::exists(records + "/" + id));
+    EXPECT_TRUE(awTest::exists(records + "/notes"));
+}
+
 TEST(awOSFileReplacement, AFolderIsNeverATarget)
 {
     awTest::TempFolder dir;
