@@ -98,15 +98,16 @@ inline bool windowShown(const std::string& display, const std::string& text)
 } // namespace programondisplay
 
 // An X server of the test's own with the program running on it in the background (its status
-// goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ...". With
-// windowManager set, openbox runs on the server before the program starts.
+// goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ..."; args:
+// its arguments (shell words). With windowManager set, openbox runs on the server before the
+// program starts.
 struct ProgramOnItsOwnDisplay {
     std::string display;
     int xvfb = 0;
     bool windowManager = false;
 
     // False (with a failure recorded) when the server did not come up.
-    bool start(const std::string& dir, const std::string& env)
+    bool start(const std::string& dir, const std::string& env, const std::string& args = "")
     {
         // A display of its own, whose number the server chooses; -noreset: without it the server
         // resets when the probe below disconnects, and the program may meet it mid-reset.
@@ -148,7 +149,7 @@ struct ProgramOnItsOwnDisplay {
                       0);
         }
         EXPECT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " + env + " " +
-                               velloquineCommand(dir, ">out.txt", display) +
+                               velloquineCommand(dir, args + " >out.txt", display) +
                                " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
                                   .c_str()),
                   0);
