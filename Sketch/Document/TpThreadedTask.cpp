@@ -1,6 +1,7 @@
 #include "TpThreadedTask.h"
 
 #include "TpThreadedTaskWithProgress.h"
+#include "awOSQuitSignals.h"
 
 TpThreadedTask::TpThreadedTask(TpThreadedTaskWithProgress& job) : m_job(&job)
 {
@@ -9,6 +10,15 @@ TpThreadedTask::TpThreadedTask(TpThreadedTaskWithProgress& job) : m_job(&job)
 
 TpThreadedTask::~TpThreadedTask() = default;
 
-void TpThreadedTask::run() { m_job->run(&m_progress); }
+void TpThreadedTask::run()
+{
+    // The main thread waits for this work: a quit signal meanwhile lets it finish while it
+    // progresses (awOS::QuitSignals).
+    struct Working {
+        Working() { awOS::QuitSignals::sWorkStarted(); }
+        ~Working() { awOS::QuitSignals::sWorkEnded(); }
+    } working;
+    m_job->run(&m_progress);
+}
 
 bool TpThreadedTask::showUI() const { return m_job->showUI(m_progress.getTaskInfo()); }

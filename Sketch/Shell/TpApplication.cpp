@@ -13,6 +13,7 @@
 #include "awActionFactory.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
+#include "awOSFileReplacement.h"
 #include "awOSFileUtils.h"
 #include "awPlaybackManager.h"
 #include "awThreadMutexOp.h"
@@ -333,6 +334,8 @@ void TpApplication::showUserDataNotices()
 bool TpApplication::startup()
 {
     awUtil::StartupTrace::mark("startup");
+    // What saves of an earlier run that was killed left beside their files goes.
+    (void)awOS::FileReplacement::sRemoveLeftTemporaries();
     loadPersistentData();
     // Once, now: each damaged file has been moved aside, so the next start finds none (one that
     // could not be moved is left alone, never written, and told again at the next start).

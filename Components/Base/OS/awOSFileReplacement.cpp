@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,11 +81,9 @@ ReplacementNameParts replacementNameParts(const std::string& target)
 }
 
 // mkstemps in folder under ".<trunk>-vq<pid>-XXXXXX<suffix>"; empty when the folder refuses.
-// The temporaries of target that a killed save left there go first.
 std::string replacementTemporaryIn(const std::string& folder, const std::string& target)
 {
     const ReplacementNameParts parts = replacementNameParts(target);
-    (void)awOS::removeStaleTemporaries(folder, parts.prefix, parts.suffix);
     std::string pattern = folder + "/" + awOS::temporaryNameStem(parts.prefix) + "XXXXXX" + parts.suffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -167,7 +166,89 @@ bool replacementCopyOver(const std::string& from, const std::string& to)
     return ok;
 }
 
+// The folder of the records of temporaries made, one file a process named by its id; empty when
+// there is no cache folder.
+std::string replacementRecordsFolder()
+{
+    const std::string cache = FileReplacement::sCacheFolder();
+    if (cache.empty())
+        return {};
+    const std::string records = cache + "/temporaries";
+    if (::mkdir(records.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return records;
+}
+
+// Adds temporary (made absolute) to this process's record: one line, appended in one write.
+void replacementRecord(const std::string& temporary)
+{
+    const std::string records = replacementRecordsFolder();
+    if (records.empty())
+        return;
+    std::string line = temporary;
+    if (line.empty() || line[0] != '/') {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
+            return;
+        line = std::string(here) + "/" + line;
+    }
+    line += '\n';
+    const std::string record = records + "/" + std::to_string(::getpid());
+    const int fd = ::open(record.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return;
+    (void)replacementWriteAll(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+// Whether path's name is a temporary name of process owner: ".", then "-vq<owner>-" inside.
+bool replacementNamedByProcess(const std::string& path, pid_t owner)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 1 && name[0] == '.' && name.find("-vq" + std::to_string(owner) + "-") != std::string::npos;
+}
+
 } // namespace
+
+int FileReplacement::sRemoveLeftTemporaries()
+{
+    const std::string records = replacementRecordsFolder();
+    if (records.empty())
+        return 0;
+    DIR* dir = ::opendir(records.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long long id = std::stoll(name);
+        const pid_t owner = static_cast<pid_t>(id);
+        if (id <= 0 || id > 0x7FFFFFFF || !temporaryOwnerGone(owner))
+            continue;
+        const std::string record = records + "/" + name;
+        std::string listed;
+        if (!readRegularFile(record, 1 << 20, listed))
+            continue;
+        std::size_t start = 0;
+        while (start < listed.size()) {
+            std::size_t end = listed.find('\n', start);
+            if (end == std::string::npos)
+                end = listed.size();
+            const std::string path = listed.substr(start, end - start);
+            start = end + 1;
+            struct stat st;
+            if (replacementNamedByProcess(path, owner) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0)
+                ++removed;
+        }
+        ::unlink(record.c_str());
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::string FileReplacement::sResolveTarget(const std::string& target)
 {
@@ -208,13 +289,17 @@ std::string FileReplacement::sMakeTemporary(const std::string& target)
     // refused before anything is written.
     if (!sRefusal(target).empty())
         return {};
+    // The temporaries killed saves left go first.
+    (void)sRemoveLeftTemporaries();
     std::string temporary = replacementTemporaryIn(replacementFolderOf(target), target);
+    if (temporary.empty() && ::access(target.c_str(), W_OK) == 0) {
+        const std::string cache = sCacheFolder();
+        if (!cache.empty())
+            temporary = replacementTemporaryIn(cache, target);
+    }
     if (!temporary.empty())
-        return temporary;
-    if (::access(target.c_str(), W_OK) != 0)
-        return {};
-    const std::string cache = sCacheFolder();
-    return cache.empty() ? std::string() : replacementTemporaryIn(cache, target);
+        replacementRecord(temporary);
+    return temporary;
 }
 
 bool FileReplacement::sReplace(const std::string& temporary, const std::string& target, std::string* note)

@@ -15,8 +15,12 @@
 // not atomic, and the note sReplace gives says so (the caller logs it). The old contents are
 // copied aside (cache folder) first and put back byte for byte when the copy over fails.
 //
-// A temporary name carries the process id (".<name>-vq<pid>-XXXXXX<suffix>"), so that making a
-// temporary for a target first removes the ones a killed save of it left behind.
+// A temporary name carries the process id (".<name>-vq<pid>-XXXXXX<suffix>"), and each one made
+// is listed in a record of the process's own in the cache folder ("temporaries/<pid>"), so that
+// the temporaries a killed save left behind are found and removed once its process has gone: by
+// the next temporary made (the next save, to any folder) and at start-up (sRemoveLeftTemporaries).
+// Only a listed file is ever removed, never one the program did not make, nor one of a process
+// still running.
 //
 // Paths are UTF-8. Thread-safe: nothing is shared between calls.
 
@@ -48,6 +52,10 @@ public:
     // cache folder, and the note names it.) note, when given, gets one line for the log when the
     // save was not an atomic rename or was refused, and is left alone otherwise.
     static bool sReplace(const std::string& temporary, const std::string& target, std::string* note = nullptr);
+    // Removes the temporaries made by processes no longer running that are still there, as their
+    // records list them (regular files of this user whose names carry the process's id), and the
+    // records; answers how many temporaries it removed.
+    static int sRemoveLeftTemporaries();
     // The user's cache folder for our temporary files ($XDG_CACHE_HOME, else ~/.cache, joined
     // with the product's name), made when missing; empty when it cannot be.
     static std::string sCacheFolder();

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -24,11 +27,23 @@ std::thread* s_watchdog = nullptr;
 clockid_t s_loopClock{};
 bool s_haveLoopClock = false;
 
+// The threads working for the loop's thread: their kernel thread ids (0: a free place), and a
+// count of the starts and ends, so that a period in which work started or ended counts as one
+// with progress.
+constexpr int kWorkPlaces = 4;
+std::atomic<pid_t> s_workers[kWorkPlaces];
+std::atomic<unsigned> s_workChanges{0};
+
 constexpr char kSignalled = 'S';
 constexpr char kStop = 'X';
+constexpr char kAsking = 'A';
+constexpr char kGoesOn = 'G';
+constexpr char kCancelled = 'C';
 
 void endBySignal(int signal)
 {
+    if (signal == 0)
+        signal = SIGTERM;
     std::signal(signal, SIG_DFL);
     // Inside the handler the signal is blocked: it would only be delivered once the handler
     // returned.
@@ -46,7 +61,7 @@ extern "C" void quitSignalHandler(int signal)
     const int saved = errno;
     int expected = 0;
     if (!s_quitSignal.compare_exchange_strong(expected, signal))
-        endBySignal(signal);   // the second one: the first was not taken in time
+        endBySignal(signal);   // the second one while the quit is under way
     const char byte = 1;
     const int wake = s_wakeFd.load();
     if (wake >= 0)
@@ -74,34 +89,158 @@ char watchdogNext(int timeout)
     }
 }
 
-// The event loop's thread's processor time in milliseconds; -1 when it cannot be read.
-long long loopProcessorMilliseconds()
+long long clockMilliseconds(clockid_t clock)
 {
     timespec now{};
-    if (!s_haveLoopClock || ::clock_gettime(s_loopClock, &now) != 0)
+    if (::clock_gettime(clock, &now) != 0)
         return -1;
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void watchdogRun()
+// The event loop's thread's processor time in milliseconds; -1 when it cannot be read.
+long long loopProcessorMilliseconds() { return s_haveLoopClock ? clockMilliseconds(s_loopClock) : -1; }
+
+// What a working thread has done so far: its processor time and the bytes it has written.
+struct WorkDone {
+    long long milliseconds = -1;
+    long long written = -1;
+    bool operator==(const WorkDone&) const = default;
+};
+
+WorkDone workDoneBy(pid_t thread)
 {
-    if (watchdogNext(-1) != kSignalled)
-        return;
-    // The grace period: the quit is taken when sUninstall stops us first. A loop thread that is
-    // still working (a slow start on a loaded machine, a long step of a recording) gets further
-    // periods, up to kMostGracePeriods; one that used next to no processor time in a whole period
-    // is blocked (a FIFO nobody writes, a lock never released) and is ended at once.
+    WorkDone done;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
+    // Fields 14 and 15 (after the name in parentheses): user and system time in clock ticks.
+    if (FILE* stat = std::fopen(path, "r")) {
+        char line[1024];
+        if (std::fgets(line, sizeof line, stat))
+            if (const char* after = std::strrchr(line, ')')) {
+                unsigned long long user = 0, system = 0;
+                if (std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) == 2) {
+                    const long ticks = ::sysconf(_SC_CLK_TCK);
+                    done.milliseconds = static_cast<long long>((user + system) * 1000 / (ticks > 0 ? ticks : 100));
+                }
+            }
+        std::fclose(stat);
+    }
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/io", static_cast<int>(thread));
+    if (FILE* io = std::fopen(path, "r")) {
+        char line[128];
+        long long value = 0;
+        while (std::fgets(line, sizeof line, io))
+            if (std::sscanf(line, "wchar: %lld", &value) == 1) {
+                done.written = value;
+                break;
+            }
+        std::fclose(io);
+    }
+    return done;
+}
+
+// What the working threads had done at one moment.
+struct WorkSample {
+    unsigned changes = 0;
+    pid_t threads[kWorkPlaces] = {};
+    WorkDone done[kWorkPlaces];
+};
+
+WorkSample sampleWork()
+{
+    WorkSample sample;
+    sample.changes = s_workChanges.load();
+    for (int i = 0; i < kWorkPlaces; ++i) {
+        sample.threads[i] = s_workers[i].load();
+        if (sample.threads[i] != 0)
+            sample.done[i] = workDoneBy(sample.threads[i]);
+    }
+    return sample;
+}
+
+// Whether work for the loop progressed between the samples: it started or ended, or a working
+// thread used processor time or wrote.
+bool workProgressed(const WorkSample& before, const WorkSample& after)
+{
+    if (before.changes != after.changes)
+        return true;
+    constexpr long long kWorkingMilliseconds = 20;
+    for (int i = 0; i < kWorkPlaces; ++i) {
+        if (after.threads[i] == 0 || after.threads[i] != before.threads[i])
+            continue;
+        const WorkDone& was = before.done[i];
+        const WorkDone& is = after.done[i];
+        if ((was.milliseconds >= 0 && is.milliseconds - was.milliseconds >= kWorkingMilliseconds) ||
+            (was.written >= 0 && is.written > was.written))
+            return true;
+    }
+    return false;
+}
+
+// What ended a quit's grace periods.
+enum class QuitOutcome { eStopped, eCancelled };
+
+// The grace periods of one quit: the quit is taken when sUninstall stops us first. A loop thread
+// that is still working (a slow start on a loaded machine, a long step of a recording) gets
+// further periods, up to kMostGracePeriods; work it waits for on another thread gets as many as
+// it progresses through. A period with neither means the process is blocked (a FIFO nobody
+// writes, a lock never released): it is ended at once.
+QuitOutcome watchdogGrace()
+{
     constexpr int kMostGracePeriods = 12;
     constexpr long long kBlockedBelowMilliseconds = 20;
-    for (int period = 0; period < kMostGracePeriods; ++period) {
+    int busyPeriods = 0;
+    for (;;) {
         const long long before = loopProcessorMilliseconds();
-        if (watchdogNext(s_graceMilliseconds.load()) == kStop)
-            return;
-        const long long after = loopProcessorMilliseconds();
-        if (before < 0 || after < 0 || after - before < kBlockedBelowMilliseconds)
+        const WorkSample workBefore = sampleWork();
+        switch (watchdogNext(s_graceMilliseconds.load())) {
+        case kStop:
+            return QuitOutcome::eStopped;
+        case kCancelled:
+            return QuitOutcome::eCancelled;
+        case kAsking:
+            // The person answers in their own time.
+            for (;;) {
+                const char answer = watchdogNext(-1);
+                if (answer == kStop)
+                    return QuitOutcome::eStopped;
+                if (answer == kCancelled)
+                    return QuitOutcome::eCancelled;
+                if (answer == kGoesOn)
+                    break;
+            }
+            busyPeriods = 0;
+            continue;
+        case 0:
             break;
+        default:
+            continue;
+        }
+        if (workProgressed(workBefore, sampleWork()))
+            continue;
+        const long long after = loopProcessorMilliseconds();
+        if (before >= 0 && after >= 0 && after - before >= kBlockedBelowMilliseconds && ++busyPeriods < kMostGracePeriods)
+            continue;
+        endBySignal(s_quitSignal.load());
     }
-    endBySignal(s_quitSignal.load());
+}
+
+void watchdogRun()
+{
+    for (;;) {
+        const char byte = watchdogNext(-1);
+        if (byte == kStop)
+            return;
+        // Anything else is left over from a quit already over.
+        if (byte == kSignalled && watchdogGrace() == QuitOutcome::eStopped)
+            return;
+    }
+}
+
+void tellWatchdog(char byte)
+{
+    if (s_watchdog)
+        (void)!::write(s_watchdogPipe[1], &byte, 1);
 }
 
 } // namespace
@@ -140,7 +279,7 @@ void QuitSignals::sUninstall()
         return;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    (void)!::write(s_watchdogPipe[1], &kStop, 1);
+    tellWatchdog(kStop);
     s_watchdog->join();
     delete s_watchdog;
     s_watchdog = nullptr;
@@ -149,6 +288,40 @@ void QuitSignals::sUninstall()
         fd = -1;
     }
     s_wakeFd = -1;
+}
+
+void QuitSignals::sAsking() { tellWatchdog(kAsking); }
+
+void QuitSignals::sQuitGoesOn() { tellWatchdog(kGoesOn); }
+
+void QuitSignals::sQuitCancelled()
+{
+    // The watchdog hears of the cancel before a new signal can be a first one again: that
+    // signal's byte then comes after the cancel's.
+    tellWatchdog(kCancelled);
+    s_quitSignal.store(0);
+}
+
+void QuitSignals::sWorkStarted()
+{
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    for (std::atomic<pid_t>& place : s_workers) {
+        pid_t none = 0;
+        if (place.compare_exchange_strong(none, self))
+            break;
+    }
+    s_workChanges.fetch_add(1);
+}
+
+void QuitSignals::sWorkEnded()
+{
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    for (std::atomic<pid_t>& place : s_workers) {
+        pid_t mine = self;
+        if (place.compare_exchange_strong(mine, 0))
+            break;
+    }
+    s_workChanges.fetch_add(1);
 }
 
 } // namespace awOS

@@ -4,8 +4,15 @@
 // descriptor it was given); should the loop not finish the quit within the grace period while
 // its thread uses next to no processor time (blocked in a system call: a FIFO nobody writes), a
 // watchdog thread ends the process by the signal itself, with the signal's default action. A
-// thread still working gets further periods, twelve at the most. A second quit signal ends the
-// process at once.
+// thread still working gets further periods, twelve at the most. Work the loop's thread waits for
+// on another thread (a save on the background worker, sWorkStarted) that progresses gets as many
+// periods as it needs: only a period in which it neither used processor time nor wrote a byte
+// counts as blocked. A second quit signal while the quit is under way ends the process at once.
+//
+// The loop may ask the person first (the save prompt): no grace period runs while they answer
+// (sAsking). Their answer either lets the quit go on under the grace periods again
+// (sQuitGoesOn) or cancels it (sQuitCancelled): the program goes on, and the next quit signal is
+// a first one again.
 //
 // One installation per process, made and removed on the main thread.
 
@@ -20,6 +27,20 @@ public:
     static bool sInstall(int wakeFd, int graceMilliseconds);
     // Gives both signals their default action back and stops the watchdog: the quit was taken.
     static void sUninstall();
+
+    // The loop took the signal and asks the person before quitting: the grace periods wait for
+    // the answer, however long it takes.
+    static void sAsking();
+    // The answer lets the quit go on: the grace periods run again, from the first, until
+    // sUninstall.
+    static void sQuitGoesOn();
+    // The quit was cancelled: the watchdog waits for a signal again, and the next one is a first.
+    static void sQuitCancelled();
+
+    // The calling thread works for the event loop's thread (which waits for it) until
+    // sWorkEnded. Several threads may work at once (up to four are watched).
+    static void sWorkStarted();
+    static void sWorkEnded();
 };
 
 } // namespace awOS

@@ -32,13 +32,13 @@ pid_t temporaryNameOwner(const std::string& name, const std::string& prefix, con
     return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
 }
 
-bool temporaryOwnerGone(pid_t pid)
+} // namespace
+
+bool awOS::temporaryOwnerGone(pid_t pid)
 {
     // EPERM means the process exists but belongs to someone else.
     return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
-
-} // namespace
 
 std::string awOS::temporaryNameStem(const std::string& prefix)
 {
@@ -59,7 +59,7 @@ int removeStaleEntries(const std::string& folder, const std::string& prefix, con
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         const pid_t owner = temporaryNameOwner(name, prefix, suffix);
-        if (owner == 0 || !temporaryOwnerGone(owner))
+        if (owner == 0 || !awOS::temporaryOwnerGone(owner))
             continue;
         const std::string path = folder + "/" + name;
         struct stat st;

@@ -5,11 +5,16 @@
 // (".drawing-vq4711-aB3xYz.tif"). Paths are UTF-8. Thread-safe.
 
 #include <string>
+#include <sys/types.h>
 
 namespace awOS {
 
 // prefix, this process's id and '-': the start of a temporary name of this process.
 std::string temporaryNameStem(const std::string& prefix);
+
+// Whether the process of id pid, whose temporaries these are, has ended (never this process; a
+// process of another user's still counts as running).
+bool temporaryOwnerGone(pid_t pid);
 
 // Removes from folder the regular files of this user named as above whose process no longer
 // exists (never this process's own); answers how many it removed. A folder that cannot be read

@@ -1,11 +1,16 @@
 #include "DocumentTestSupport.h"
 
 #include "awOSFileReplacement.h"
+#include "awOSQuitSignals.h"
 #include "TpThreadedTaskOpenFile.h"
 #include "TpThreadedTaskSaveFile.h"
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
 #include "ilSmartImage.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace DocumentTestSupport;
 using TaskInfo = awUtil::AsyncTaskProgress::TaskInfo;
@@ -242,4 +247,47 @@ TEST_F(TpThreadedTaskTest, SaveJobFailingAtTheFileSizeLimitKeepsTheOldFile)
         awTest::ChildLimits{1024, false});
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
+}
+
+// SIGTERM comes while a big save runs on the worker and the main thread waits, idle: the save
+// goes on for many more grace periods than a blocked program gets, finishes and puts the file in
+// place (the quit then goes on as usual). Run in a fresh process of its own, which the quit
+// signals' watchdog may end.
+TEST_F(TpThreadedTaskTest, ASaveUnderWayWhenAQuitSignalComesFinishes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string target = work / "big.tif";
+    ASSERT_TRUE(awTest::writeFile(target, "old"));
+    const auto saveUnderTheSignal = [&] {
+        constexpr int kSide = 2560, kLayers = 4, kGraceMilliseconds = 250;
+        const int slot = makeCanvas(kSide, kSide);
+        for (int k = 0; k < kLayers; ++k)
+            LayerStackTestSupport::addLayer(PaintCore.GetLayerStack(slot), ilTile(0, 0, 0, kSide, kSide, 1),
+                                            [k](int x, int y) {
+                                                return 0xFF000000u | ((static_cast<std::uint32_t>(x) * 2654435761u ^
+                                                                       static_cast<std::uint32_t>(y) * 40503u ^
+                                                                       static_cast<std::uint32_t>(k)) &
+                                                                      0x00FFFFFFu);
+                                            });
+        aw::Reference<ilSPMemoryImg> composite = filledImage(kSide, kSide, kRed);
+        // The main thread waits as in the program, sleeping between polls.
+        (void)TpThreadedTaskRunner::sSetSleep(nullptr);
+        int wake[2];
+        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+            std::_Exit(1);
+        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+        TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF", true);
+        (void)::raise(SIGTERM);
+        const auto began = std::chrono::steady_clock::now();
+        const int status = job.start();
+        const auto took = std::chrono::steady_clock::now() - began;
+        awOS::QuitSignals::sUninstall();
+        if (status != awUtil::AsyncTaskProgress::eSucceeded || awTest::readFile(target).substr(0, 2) != "II")
+            std::_Exit(2);
+        // The save outlasted several grace periods, each of which ends a blocked program.
+        std::fprintf(stderr, "the save took %lld ms\n",
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+        std::_Exit(took > std::chrono::milliseconds(3 * kGraceMilliseconds) ? 0 : 3);
+    };
+    EXPECT_EXIT(saveUnderTheSignal(), testing::ExitedWithCode(0), "");
 }

@@ -191,12 +191,44 @@ void TpQtApplication::installSignalHandlers()
         char byte;
         while (::read(s_signalPipe[0], &byte, 1) > 0) {
         }
-        // A signal quits without the save prompt: nobody may be there to answer it. A test run
-        // (whose playback pumps these events before the event loop runs) stops and saves nothing.
-        TpTestHarness::theOne()->interrupt();
-        quit();
+        takeQuitSignal();
     });
     (void)awOS::QuitSignals::sInstall(s_signalPipe[1], kQuitGraceMilliseconds);
+}
+
+void TpQtApplication::takeQuitSignal()
+{
+    TpTestHarness* harness = TpTestHarness::theOne();
+    // Without the window nobody is there to answer a prompt: the run quits without one. A test
+    // run (whose playback pumps these events before the event loop runs) stops and saves nothing.
+    if (!m_interactive || harness->haveTestToPerformAtStartup() || harness->testRan()) {
+        harness->interrupt();
+        quit();
+        return;
+    }
+    // A file job under way (a save on the background worker) finishes first; the watchdog gives
+    // it the time it needs while it progresses.
+    if (TpCanvasLink::sLayerStackBusy()) {
+        if (!m_quitSignalRetry) {
+            m_quitSignalRetry = new QTimer(this);
+            m_quitSignalRetry->setSingleShot(true);
+            m_quitSignalRetry->setInterval(kQuitSignalRetryMilliseconds);
+            connect(m_quitSignalRetry, &QTimer::timeout, this, [this] { takeQuitSignal(); });
+        }
+        m_quitSignalRetry->start();
+        return;
+    }
+    // As Quit in the menu: the save prompt, whose Cancel keeps the program running (the next
+    // signal asks again); the person answers in their own time, and a second signal meanwhile
+    // ends the program at once.
+    awOS::QuitSignals::sAsking();
+    const bool quitting = TpApplication::theOne()->shouldTerminate();
+    if (!quitting) {
+        awOS::QuitSignals::sQuitCancelled();
+        return;
+    }
+    awOS::QuitSignals::sQuitGoesOn();
+    quit();
 }
 
 int TpQtApplication::run(const std::vector<std::string>& files)

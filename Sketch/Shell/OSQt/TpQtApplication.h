@@ -76,8 +76,15 @@ public:
     static void sSetClock(Clock clock);
     static constexpr int kSnapshotRetryMilliseconds = 250;
 
+    // How often a quit signal that came during a file job is looked at again.
+    static constexpr int kQuitSignalRetryMilliseconds = 100;
+
 private:
     void installSignalHandlers();
+    // A quit signal the event loop took: the quit of Quit in the menu (the save prompt, whose
+    // Cancel keeps the program running) once no file job is under way; without the window, or in
+    // a test run, the quit without a prompt.
+    void takeQuitSignal();
 
     bool m_headless;
     std::unique_ptr<awConsoleLogWriter> m_logWriter;
@@ -95,5 +102,6 @@ private:
     std::int64_t m_startupTime = 0;
     std::unique_ptr<TpQtServer> m_server;
     QTimer* m_snapshotRetry = nullptr;
+    QTimer* m_quitSignalRetry = nullptr;
     int m_status = 0;
 };

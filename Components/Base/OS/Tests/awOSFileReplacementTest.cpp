@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -140,8 +141,9 @@ TEST(awOSFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(awTest::readFile(target), "new");
-    // The copy of the old bytes is gone with the temporary file.
-    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{});
+    // The copy of the old bytes is gone with the temporary file; the record of temporaries made
+    // stays.
+    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
 }
 
 TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
@@ -175,30 +177,136 @@ TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     EXPECT_EQ(replacementTestEntries(cache), std::vector<std::string>{"incoming.tif"});
 }
 
-TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSave)
+// A save killed while writing its temporary file leaves it beside the drawing; once its process
+// has gone it goes with the next save to that folder (of the same drawing or another) or at the
+// next start. A file the program did not make stays however much its name looks like one, and so
+// does the temporary of a save still running in another process.
+TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
 {
-    awTest::TempFolder dir;
-    const std::string target = dir / "drawing.tif";
-    ASSERT_TRUE(awTest::writeFile(target, "old"));
-    // A save killed while writing its temporary file.
-    const awTest::ChildOutcome killed = awTest::runInChild([&] {
-        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
-        if (temporary.empty() || !awTest::writeFile(temporary, "half"))
-            return 1;
-        ::raise(SIGKILL);
-        return 2;
-    });
-    ASSERT_EQ(killed.signal, SIGKILL);
-    ASSERT_EQ(dir.entries().size(), 2u);
-    // Another save of the same drawing still running keeps its temporary.
-    const std::string running = awOS::FileReplacement::sMakeTemporary(target);
-    ASSERT_FALSE(running.empty());
-    const std::string next = awOS::FileReplacement::sMakeTemporary(target);
-    ASSERT_FALSE(next.empty());
-    std::vector<std::string> expected = {"drawing.tif", running.substr(running.rfind('/') + 1),
-                                         next.substr(next.rfind('/') + 1)};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dir.entries(), expected);
+    enum class Next { eSaveOfTheSameFile, eSaveOfAnotherFile, eStart };
+    for (const Next next : {Next::eSaveOfTheSameFile, Next::eSaveOfAnotherFile, Next::eStart}) {
+        SCOPED_TRACE(static_cast<int>(next));
+        awTest::TempFolder dir, caches;
+        awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+        const std::string target = dir / "drawing.tif";
+        ASSERT_TRUE(awTest::writeFile(target, "old"));
+        // Another process's save still running.
+        int made[2], release[2];
+        ASSERT_EQ(::pipe(made), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t other = ::fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(dir / "other.tif");
+            (void)!::write(made[1], temporary.data(), temporary.size());
+            ::close(made[1]);
+            char byte;
+            (void)!::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(made[1]);
+        char buffer[4096];
+        const ssize_t n = ::read(made[0], buffer, sizeof buffer);
+        ::close(made[0]);
+        const std::string running = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+
+        const awTest::ChildOutcome killed = awTest::runInChild([&] {
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+            if (temporary.empty() || !awTest::writeFile(temporary, "half"))
+                return 1;
+            ::raise(SIGKILL);
+            return 2;
+        });
+        ASSERT_EQ(killed.signal, SIGKILL);
+        std::vector<std::string> entries = dir.entries();
+        ASSERT_EQ(entries.size(), 3u);
+        const std::string runningName = running.substr(running.rfind('/') + 1);
+        std::string left;
+        for (const std::string& entry : entries)
+            if (entry != "drawing.tif" && entry != runningName)
+                left = entry;
+        // Files of someone else's named as the program names its temporaries, with the same id.
+        const std::size_t id = left.find("-vq") + 3;
+        const std::string pid = left.substr(id, left.find('-', id) - id);
+        const std::vector<std::string> foreign = {".drawing-vq" + pid + "-Zz9Yy8.tif", ".notes-vq" + pid + "-abcdef.txt"};
+        for (const std::string& name : foreign)
+            ASSERT_TRUE(awTest::writeFile(dir / name, "theirs"));
+
+        std::string mine;
+        if (next == Next::eStart)
+            EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
+        else
+            mine = awOS::FileReplacement::sMakeTemporary(next == Next::eSaveOfTheSameFile ? target : dir / "sketch.psd");
+
+        EXPECT_FALSE(awTest::exists(dir / left)) << "the killed save's temporary";
+        for (const std::string& name : foreign)
+            EXPECT_EQ(awTest::readFile(dir / name), "theirs") << name;
+        EXPECT_FALSE(running.empty());
+        EXPECT_TRUE(awTest::exists(running)) << "the running save's temporary";
+        EXPECT_EQ(next == Next::eStart, mine.empty());
+        (void)!::write(release[1], "x", 1);
+        ::close(release[1]);
+        ::close(release[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+    }
+}
+
+// The records are read as damaged files may be: each line that is not a regular file of ours named
+// as a temporary of the record's process removes nothing, and a record that is not a regular file
+// is not read (a FIFO there blocks nothing).
+TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
+{
+    awTest::TempFolder dir, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string id = std::to_string(gone);
+    const std::string records = caches / "Velloquine Pro/temporaries";
+    ASSERT_TRUE(std::filesystem::create_directories(records));
+
+    const std::string left = dir / (".a-vq" + id + "-abc123.tif");
+    ASSERT_TRUE(awTest::writeFile(left, "half"));
+    struct Kept {
+        const char* what;
+        std::string path;
+    };
+    const std::vector<Kept> kept = {
+        {"a name without the process's id", dir / ".a-vq1-abc123.tif"},
+        {"a name without the leading dot", dir / ("a-vq" + id + "-abc123.tif")},
+        {"a folder", dir / (".b-vq" + id + "-abc123.tif")},
+        {"a link", dir / (".c-vq" + id + "-abc123.tif")},
+        {"a file of the running process", dir / (".d-vq" + std::to_string(::getpid()) + "-abc123.tif")},
+    };
+    for (const Kept& k : kept) {
+        if (std::string(k.what) == "a folder")
+            ASSERT_EQ(::mkdir(k.path.c_str(), 0700), 0);
+        else if (std::string(k.what) == "a link")
+            ASSERT_EQ(::symlink(left.c_str(), k.path.c_str()), 0);
+        else
+            ASSERT_TRUE(awTest::writeFile(k.path, "kept"));
+    }
+    std::string record = left + "\n\n\x01\xff garbage\nrelative/.a-vq" + id + "-abc123.tif\n";
+    for (const Kept& k : kept)
+        record += k.path + "\n";
+    // The last line cut short, without its line end.
+    record += left.substr(0, left.size() - 3);
+    ASSERT_TRUE(awTest::writeFile(records + "/" + id, record));
+    // A FIFO and a folder in the places of records of processes that never were (past any process
+    // id the system gives), and a name that is no process id.
+    ASSERT_EQ(::mkfifo((records + "/999999999").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((records + "/999999998").c_str(), 0700), 0);
+    ASSERT_TRUE(awTest::writeFile(records + "/notes", left + "\n"));
+
+    EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
+    EXPECT_FALSE(awTest::exists(left));
+    for (const Kept& k : kept)
+        EXPECT_TRUE(std::filesystem::symlink_status(k.path).type() != std::filesystem::file_type::not_found) << k.what;
+    EXPECT_FALSE(awTest::exists(records + "/" + id));
+    EXPECT_TRUE(awTest::exists(records + "/notes"));
 }
 
 TEST(awOSFileReplacement, AFolderIsNeverATarget)

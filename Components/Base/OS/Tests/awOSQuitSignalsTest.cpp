@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,23 @@ bool quitSignalsWoken(int fd)
     return ::poll(&waiting, 1, 1000) == 1 && ::read(fd, &byte, 1) == 1;
 }
 
+// Installs the handlers with the grace period; the read end of the wake pipe, -1 when they could
+// not be.
+int installQuitSignals(int graceMilliseconds)
+{
+    int wake[2];
+    if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], graceMilliseconds))
+        return -1;
+    return wake[0];
+}
+
+// Sends signal to the process; whether the loop's wake came.
+bool signalledAndWoken(int wake, int signal = SIGTERM)
+{
+    (void)::raise(signal);
+    return quitSignalsWoken(wake);
+}
+
 } // namespace
 
 TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
@@ -29,12 +47,9 @@ TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         const awTest::ChildOutcome outcome = awTest::runInChild([signal] {
-            int wake[2];
-            if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0 || !signalledAndWoken(wake, signal))
                 return 1;
-            (void)::raise(signal);
-            if (!quitSignalsWoken(wake[0]))
-                return 2;
             // The main thread blocked for good, as on a FIFO nobody writes.
             for (;;)
                 ::pause();
@@ -47,12 +62,9 @@ TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
 TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
 {
     const awTest::ChildOutcome taken = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0 || !signalledAndWoken(wake))
             return 1;
-        (void)::raise(SIGTERM);
-        if (!quitSignalsWoken(wake[0]))
-            return 2;
         awOS::QuitSignals::sUninstall();
         // Past the grace period: the watchdog was stopped with the quit.
         ::usleep(2 * kGraceMilliseconds * 1000);
@@ -64,8 +76,8 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
 
     // A loop thread still working past the grace period (a slow start) is given more time.
     const awTest::ChildOutcome busy = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0)
             return 1;
         (void)::raise(SIGTERM);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kGraceMilliseconds);
@@ -80,8 +92,8 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
     EXPECT_EQ(busy.exitCode, 0);
 
     const awTest::ChildOutcome twice = awTest::runInChild([] {
-        int wake[2];
-        if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], 60 * 1000))
+        const int wake = installQuitSignals(60 * 1000);
+        if (wake < 0)
             return 1;
         (void)::raise(SIGTERM);
         (void)::raise(SIGTERM);
@@ -89,4 +101,101 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
     });
     ASSERT_TRUE(twice.ran);
     EXPECT_EQ(twice.signal, SIGTERM);
+}
+
+// The person asked at the quit answers Cancel: the program keeps running however long it then
+// stays idle, and the next signal is a first one again (it asks again instead of ending the
+// process). An answer that lets the quit go on brings the grace periods back.
+TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAsksAgain)
+{
+    const awTest::ChildOutcome cancelled = awTest::runInChild([] {
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0)
+            return 1;
+        for (int round = 0; round < 2; ++round) {
+            if (!signalledAndWoken(wake))
+                return 2;
+            // The prompt is up, the loop idle, for longer than a grace period.
+            awOS::QuitSignals::sAsking();
+            ::usleep(3 * kGraceMilliseconds * 1000);
+            awOS::QuitSignals::sQuitCancelled();
+            ::usleep(3 * kGraceMilliseconds * 1000);
+        }
+        awOS::QuitSignals::sUninstall();
+        return 0;
+    });
+    ASSERT_TRUE(cancelled.ran);
+    EXPECT_EQ(cancelled.signal, 0);
+    EXPECT_EQ(cancelled.exitCode, 0);
+
+    const awTest::ChildOutcome goesOn = awTest::runInChild([] {
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0 || !signalledAndWoken(wake))
+            return 1;
+        awOS::QuitSignals::sAsking();
+        ::usleep(2 * kGraceMilliseconds * 1000);
+        awOS::QuitSignals::sQuitGoesOn();
+        // The shutdown then blocks for good.
+        for (;;)
+            ::pause();
+    });
+    ASSERT_TRUE(goesOn.ran);
+    EXPECT_EQ(goesOn.signal, SIGTERM);
+
+    // A second signal while the prompt is up ends the process at once.
+    const awTest::ChildOutcome second = awTest::runInChild([] {
+        const int wake = installQuitSignals(60 * 1000);
+        if (wake < 0 || !signalledAndWoken(wake))
+            return 1;
+        awOS::QuitSignals::sAsking();
+        (void)::raise(SIGTERM);
+        return 3;
+    });
+    ASSERT_TRUE(second.ran);
+    EXPECT_EQ(second.signal, SIGTERM);
+}
+
+// The loop's thread waits, idle, for work on another thread (a save on the background worker)
+// when the signal comes: work that uses processor time or writes is waited for past any number of
+// grace periods, then the quit goes on; work that does neither is taken for blocked.
+TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
+{
+    enum class Work { eComputing, eWritingSlowly, eBlocked };
+    struct Case {
+        Work work;
+        int signal;
+    };
+    for (const Case c : {Case{Work::eComputing, 0}, Case{Work::eWritingSlowly, 0}, Case{Work::eBlocked, SIGTERM}}) {
+        SCOPED_TRACE(static_cast<int>(c.work));
+        const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0)
+                return 1;
+            const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            std::thread worker([&c, sink] {
+                awOS::QuitSignals::sWorkStarted();
+                // More periods than a busy loop thread is ever given.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15 * kGraceMilliseconds);
+                volatile unsigned spin = 0;
+                while (std::chrono::steady_clock::now() < until) {
+                    if (c.work == Work::eComputing) {
+                        spin = spin + 1;
+                    } else if (c.work == Work::eWritingSlowly) {
+                        (void)!::write(sink, "row", 3);
+                        ::usleep(100 * 1000);
+                    } else {
+                        ::usleep(100 * 1000);
+                    }
+                }
+                awOS::QuitSignals::sWorkEnded();
+            });
+            (void)::raise(SIGTERM);
+            worker.join();
+            awOS::QuitSignals::sUninstall();
+            return 0;
+        });
+        ASSERT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
+    }
 }

@@ -1,6 +1,7 @@
 // The program's error reporting end to end: velloquine run as a child with a private data folder,
 // its stand-in report sender hvqpost beside it.
 
+#include "ProgramOnDisplay.h"
 #include "ProgramRun.h"
 #include "awTestDisplay.h"
 #include "awTestFiles.h"
@@ -15,8 +16,6 @@
 #include <string>
 #include <unistd.h>
 
-#include <xcb/xcb.h>
-#include <xcb/xproto.h>
 
 namespace {
 
@@ -118,116 +117,6 @@ TEST(VelloquineCrashReport, FifosAmongTheUserFilesNeitherBlockNorAreReplaced)
         EXPECT_NE(run.out.find("\"" + data + "/" + name + "\": it is a FIFO"), std::string::npos) << run.out;
     }
 }
-
-namespace {
-
-// Whether a window titled with text is on the X display's screen; false without the display.
-bool windowShown(const std::string& display, const std::string& text)
-{
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    bool found = false;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        xcb_query_tree_reply_t* tree =
-            screens.rem > 0 ? xcb_query_tree_reply(connection, xcb_query_tree(connection, screens.data->root), nullptr) : nullptr;
-        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
-        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
-        for (int i = 0; i < count && !found; ++i) {
-            xcb_get_property_reply_t* name = xcb_get_property_reply(
-                connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                nullptr);
-            if (name != nullptr)
-                found = std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                    std::size_t(xcb_get_property_value_length(name)))
-                            .find(text) != std::string::npos;
-            std::free(name);
-        }
-        std::free(tree);
-    }
-    xcb_disconnect(connection);
-    return found;
-}
-
-} // namespace
-
-// An X server of the test's own with the program running on it in the background (its status
-// goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ...".
-struct ProgramOnItsOwnDisplay {
-    std::string display;
-    int xvfb = 0;
-
-    // False (with a failure recorded) when the server did not come up.
-    bool start(const std::string& dir, const std::string& env)
-    {
-        // A display of its own, whose number the server chooses; -noreset: without it the server
-        // resets when the probe below disconnects, and the program may meet it mid-reset.
-        EXPECT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt "
-                               ">/dev/null 2>&1 & echo $! > xvfb.pid)")
-                                  .c_str()),
-                  0);
-        std::string number;
-        for (int i = 0; i < 1000 && number.empty(); ++i) {
-            const std::string text = awTest::readFile(dir + "/display.txt");
-            if (!text.empty() && text.back() == '\n')
-                number = text.substr(0, text.size() - 1);
-            else
-                ::usleep(10000);
-        }
-        xvfb = std::atoi(awTest::readFile(dir + "/xvfb.pid").c_str());
-        if (number.empty() || xvfb <= 0) {
-            ADD_FAILURE() << "the X server did not start";
-            return false;
-        }
-        display = ":" + number;
-        bool answers = false;
-        for (int i = 0; i < 100 && !answers; ++i) {
-            xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-            answers = !xcb_connection_has_error(connection);
-            xcb_disconnect(connection);
-            if (!answers)
-                ::usleep(100000);
-        }
-        if (!answers) {
-            ADD_FAILURE() << "the X server on " << display << " does not answer";
-            return false;
-        }
-        EXPECT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " + env + " " +
-                               velloquineCommand(dir, ">out.txt", display) +
-                               " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
-                                  .c_str()),
-                  0);
-        return true;
-    }
-    // Whether a window titled with text shows on the display within two minutes.
-    bool windowCameUp(const std::string& text) const
-    {
-        for (int i = 0; i < 1200; ++i) {
-            if (windowShown(display, text))
-                return true;
-            ::usleep(100000);
-        }
-        return false;
-    }
-    // The program's exit status once it has ended, within seconds; "" when it has not (it is then
-    // killed).
-    static std::string status(const std::string& dir, int seconds)
-    {
-        std::string status;
-        for (int i = 0; i < seconds * 10 && status.empty(); ++i) {
-            status = awTest::readFile(dir + "/status.txt");
-            if (status.empty())
-                ::usleep(100000);
-        }
-        if (const int program = std::atoi(awTest::readFile(dir + "/run.pid").c_str()); status.empty() && program > 0)
-            (void)::kill(program, SIGKILL);
-        return status;
-    }
-    ~ProgramOnItsOwnDisplay()
-    {
-        if (xvfb > 0)
-            (void)::kill(xvfb, SIGKILL);
-    }
-};
 
 // The X server goes away under the running program (killed, as when a session ends abruptly): the
 // program ends at once and quietly, says why on standard error, and no crash is counted or

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(VelloquineProgram, HelpAndVersionEndAtOnce)
 {
@@ -40,4 +43,37 @@ TEST(VelloquineProgram, StartsWithoutTheWebEngine)
     ASSERT_EQ(moduleLibraries.status, 0) << module << "\n" << moduleLibraries.out;
     EXPECT_NE(moduleLibraries.out.find("libQt6WebEngineWidgets.so"), std::string::npos) << moduleLibraries.out;
 #endif
+}
+
+// A run killed while saving left its temporary beside the drawing: the next start removes it, and
+// leaves a file of the same look it did not make.
+TEST(VelloquineProgram, TheNextStartRemovesTheTemporaryAKilledSaveLeft)
+{
+    awTest::TempFolder folder;
+    // The id of a process that has ended, as the killed run's was.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string id = std::to_string(gone);
+    const std::string left = folder / (".drawing-vq" + id + "-aB3xYz.tif");
+    const std::string foreign = folder / (".drawing-vq" + id + "-Qw7Er5.tif");
+    ASSERT_TRUE(awTest::writeFile(left, "half a drawing"));
+    ASSERT_TRUE(awTest::writeFile(foreign, "not ours"));
+    const std::string records = folder / ".cache/Velloquine Pro/temporaries";
+    ASSERT_TRUE(std::filesystem::create_directories(records));
+    ASSERT_TRUE(awTest::writeFile(records + "/" + id, left + "\n"));
+
+    // A start that saves nothing, ended by SIGTERM once it handles the signal (SigCgt, bit 15).
+    const ProgramRun run = runInProgramFolder(
+        folder.path(), velloquineCommand(folder.path(), "") +
+                           " & pid=$!; n=0; while [ $n -lt 6000 ]; do "
+                           "mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); "
+                           "[ -n \"$mask\" ] && [ $(( 0x$mask & 0x4000 )) -ne 0 ] && break; n=$((n + 1)); sleep 0.01; done; "
+                           "kill -TERM $pid; wait $pid");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_FALSE(awTest::exists(left));
+    EXPECT_EQ(awTest::readFile(foreign), "not ours");
+    EXPECT_FALSE(awTest::exists(records + "/" + id));
 }

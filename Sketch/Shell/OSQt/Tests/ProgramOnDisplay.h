@@ -1,0 +1,187 @@
+#pragma once
+// The program velloquine running in the background on an X server of the test's own (Xvfb), with
+// a window manager (openbox) when asked, and the windows it shows there found by their titles.
+
+#include "ProgramRun.h"
+#include "awTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
+
+namespace programondisplay {
+
+// The title of window (its WM_NAME), "" when it has none.
+inline std::string windowTitle(xcb_connection_t* connection, xcb_window_t window)
+{
+    std::string title;
+    xcb_get_property_reply_t* name = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+    if (name != nullptr)
+        title.assign(static_cast<const char*>(xcb_get_property_value(name)), std::size_t(xcb_get_property_value_length(name)));
+    std::free(name);
+    return title;
+}
+
+// The first mapped window under parent (at most depth levels down: a window manager puts each
+// top-level window in a frame of its own) whose title matches; 0 when none does.
+inline xcb_window_t findWindow(xcb_connection_t* connection, xcb_window_t parent, int depth,
+                               const std::function<bool(const std::string&)>& matches)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+    const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+    const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+    xcb_window_t found = 0;
+    for (int i = 0; i < count && found == 0; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        const bool mapped = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!mapped)
+            continue;
+        if (matches(windowTitle(connection, children[i])))
+            found = children[i];
+        else if (depth > 1)
+            found = findWindow(connection, children[i], depth - 1, matches);
+    }
+    std::free(tree);
+    return found;
+}
+
+// A window on the display's screen whose title matches: its place on the screen (root
+// coordinates) and size. found false without one, or without the display.
+struct ShownWindow {
+    bool found = false;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+inline ShownWindow shownWindow(const std::string& display, const std::function<bool(const std::string&)>& matches)
+{
+    ShownWindow shown;
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        if (screens.rem > 0) {
+            const xcb_window_t root = screens.data->root;
+            if (const xcb_window_t window = findWindow(connection, root, 3, matches)) {
+                xcb_get_geometry_reply_t* geometry =
+                    xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+                xcb_translate_coordinates_reply_t* place =
+                    xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+                if (geometry != nullptr && place != nullptr) {
+                    shown = {true, windowTitle(connection, window), place->dst_x, place->dst_y, geometry->width,
+                             geometry->height};
+                }
+                std::free(geometry);
+                std::free(place);
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return shown;
+}
+
+// Whether a window titled with text is on the X display's screen; false without the display.
+inline bool windowShown(const std::string& display, const std::string& text)
+{
+    return shownWindow(display, [&text](const std::string& title) { return title.find(text) != std::string::npos; }).found;
+}
+
+} // namespace programondisplay
+
+// An X server of the test's own with the program running on it in the background (its status
+// goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ..."; args:
+// its arguments (shell words). With windowManager set, openbox runs on the server before the
+// program starts.
+struct ProgramOnItsOwnDisplay {
+    std::string display;
+    int xvfb = 0;
+    bool windowManager = false;
+
+    // False (with a failure recorded) when the server did not come up.
+    bool start(const std::string& dir, const std::string& env, const std::string& args = "")
+    {
+        // A display of its own, whose number the server chooses; -noreset: without it the server
+        // resets when the probe below disconnects, and the program may meet it mid-reset.
+        EXPECT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt "
+                               ">/dev/null 2>&1 & echo $! > xvfb.pid)")
+                                  .c_str()),
+                  0);
+        std::string number;
+        for (int i = 0; i < 1000 && number.empty(); ++i) {
+            const std::string text = awTest::readFile(dir + "/display.txt");
+            if (!text.empty() && text.back() == '\n')
+                number = text.substr(0, text.size() - 1);
+            else
+                ::usleep(10000);
+        }
+        xvfb = std::atoi(awTest::readFile(dir + "/xvfb.pid").c_str());
+        if (number.empty() || xvfb <= 0) {
+            ADD_FAILURE() << "the X server did not start";
+            return false;
+        }
+        display = ":" + number;
+        bool answers = false;
+        for (int i = 0; i < 100 && !answers; ++i) {
+            xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+            answers = !xcb_connection_has_error(connection);
+            xcb_disconnect(connection);
+            if (!answers)
+                ::usleep(100000);
+        }
+        if (!answers) {
+            ADD_FAILURE() << "the X server on " << display << " does not answer";
+            return false;
+        }
+        // The window manager ends with the server.
+        if (windowManager) {
+            EXPECT_EQ(std::system(("cd '" + dir + "' && (DISPLAY='" + display +
+                                   "' openbox --sm-disable >/dev/null 2>&1 &) && sleep 1")
+                                      .c_str()),
+                      0);
+        }
+        EXPECT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " + env + " " +
+                               velloquineCommand(dir, args + " >out.txt", display) +
+                               " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
+                                  .c_str()),
+                  0);
+        return true;
+    }
+    // Whether a window titled with text shows on the display within two minutes.
+    bool windowCameUp(const std::string& text) const
+    {
+        for (int i = 0; i < 1200; ++i) {
+            if (programondisplay::windowShown(display, text))
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
+    // The program's exit status once it has ended, within seconds; "" when it has not (it is then
+    // killed).
+    static std::string status(const std::string& dir, int seconds)
+    {
+        std::string status;
+        for (int i = 0; i < seconds * 10 && status.empty(); ++i) {
+            status = awTest::readFile(dir + "/status.txt");
+            if (status.empty())
+                ::usleep(100000);
+        }
+        if (const int program = std::atoi(awTest::readFile(dir + "/run.pid").c_str()); status.empty() && program > 0)
+            (void)::kill(program, SIGKILL);
+        return status;
+    }
+    ~ProgramOnItsOwnDisplay()
+    {
+        if (xvfb > 0)
+            (void)::kill(xvfb, SIGKILL);
+    }
+};
