@@ -179,6 +179,45 @@ std::string replacementRecordsFolder()
     return records;
 }
 
+// Whether path's name is a temporary name of process owner: ".", then "-vq<owner>-" inside.
+bool replacementNamedByProcess(const std::string& path, pid_t owner)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 1 && name[0] == '.' && name.find("-vq" + std::to_string(owner) + "-") != std::string::npos;
+}
+
+// Removes the temporaries record lists that are still there (only regular files of ours named by
+// owner), then the record itself; the count of files removed.
+int replacementSweepRecord(const std::string& record, pid_t owner)
+{
+    std::string listed;
+    if (!readRegularFile(record, 1 << 20, listed))
+        return 0;
+    int removed = 0;
+    std::size_t start = 0;
+    while (start < listed.size()) {
+        std::size_t end = listed.find('\n', start);
+        if (end == std::string::npos)
+            end = listed.size();
+        const std::string path = listed.substr(start, end - start);
+        start = end + 1;
+        struct stat st;
+        if (replacementNamedByProcess(path, owner) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::unlink(record.c_str());
+    return removed;
+}
+
+void replacementRemoveOwnRecord()
+{
+    const std::string records = replacementRecordsFolder();
+    if (!records.empty())
+        (void)replacementSweepRecord(records + "/" + std::to_string(::getpid()), ::getpid());
+}
+
 // Adds temporary (made absolute) to this process's record: one line, appended in one write.
 void replacementRecord(const std::string& temporary)
 {
@@ -199,14 +238,10 @@ void replacementRecord(const std::string& temporary)
         return;
     (void)replacementWriteAll(fd, line.data(), line.size());
     ::close(fd);
-}
-
-// Whether path's name is a temporary name of process owner: ".", then "-vq<owner>-" inside.
-bool replacementNamedByProcess(const std::string& path, pid_t owner)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.size() > 1 && name[0] == '.' && name.find("-vq" + std::to_string(owner) + "-") != std::string::npos;
+    // A process that ends normally takes its record with it: only a killed one leaves its
+    // temporaries, and its record, for the next save or start.
+    static const bool removedAtExit = std::atexit(replacementRemoveOwnRecord) == 0;
+    (void)removedAtExit;
 }
 
 } // namespace
@@ -228,23 +263,7 @@ int FileReplacement::sRemoveLeftTemporaries()
         const pid_t owner = static_cast<pid_t>(id);
         if (id <= 0 || id > 0x7FFFFFFF || !temporaryOwnerGone(owner))
             continue;
-        const std::string record = records + "/" + name;
-        std::string listed;
-        if (!readRegularFile(record, 1 << 20, listed))
-            continue;
-        std::size_t start = 0;
-        while (start < listed.size()) {
-            std::size_t end = listed.find('\n', start);
-            if (end == std::string::npos)
-                end = listed.size();
-            const std::string path = listed.substr(start, end - start);
-            start = end + 1;
-            struct stat st;
-            if (replacementNamedByProcess(path, owner) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0)
-                ++removed;
-        }
-        ::unlink(record.c_str());
+        removed += replacementSweepRecord(records + "/" + name, owner);
     }
     ::closedir(dir);
     return removed;
