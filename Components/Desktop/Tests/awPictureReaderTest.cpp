@@ -63,6 +63,43 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
     return bytes;
 }
 
+// A JPEG of width x height RGB noise (a fixed sequence), whose scans are about as long as the
+// picture's bytes, written at quality 90, sequential or progressive.
+std::string makeNoiseJpeg(int width, int height, bool progressive)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width * 3));
+    std::uint32_t seed = 12345;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (unsigned char& byte : row) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<unsigned char>(seed >> 24);
+        }
+        JSAMPROW rp = row.data();
+        jpeg_write_scanlines(&cinfo, &rp, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), outSize);
+    std::free(out);
+    return bytes;
+}
+
 // The four bytes of pixel (x, y) of a picture image, y counted from the bottom row.
 std::vector<int> pixelAt(ilSPMemoryImg& image, int x, int y)
 {
@@ -230,4 +267,58 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
     EXPECT_EQ(err.code(), awPictureReader::eCannotOpen);
     EXPECT_NE(std::string(err.message()).find("/nonexistent/pen.png"), std::string::npos);
     EXPECT_TRUE(kept);  // left as it was
+}
+
+// A JPEG whose data runs out or is damaged: libjpeg only warns and fills what it could not
+// decode with grey, which must never pass for the picture. It is refused with the decoder's cause;
+// whole files, and bytes after the end of the picture, still read.
+TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
+{
+    const std::string sequential = makeNoiseJpeg(256, 192, false);
+    const std::string progressive = makeNoiseJpeg(256, 192, true);
+    const std::size_t scan = sequential.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    ASSERT_GT(sequential.size(), scan + 40000);
+    // 4 KB in the middle of the scan overwritten with other bytes (a fixed sequence).
+    std::string overwritten = sequential;
+    std::uint32_t seed = 777;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        overwritten[scan + 20000 + i] = static_cast<char>(seed >> 24);
+    }
+    // The end-of-image marker lost: every row was decoded, but the file is cut short all the same.
+    const std::string noEnd = sequential.substr(0, sequential.size() - 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* cause;
+    } damaged[] = {
+        {"sequential cut at 30 %", sequential.substr(0, sequential.size() * 3 / 10), "Premature end"},
+        {"sequential cut at 60 %", sequential.substr(0, sequential.size() * 6 / 10), "Premature end"},
+        {"sequential cut at 95 %", sequential.substr(0, sequential.size() * 95 / 100), "Premature end"},
+        {"sequential without its end marker", noEnd, "Premature end"},
+        {"progressive cut at 60 %", progressive.substr(0, progressive.size() * 6 / 10), "Premature end"},
+        {"progressive cut at 95 %", progressive.substr(0, progressive.size() * 95 / 100), "Premature end"},
+        {"4 KB of the scan overwritten", overwritten, "Corrupt JPEG data"},
+    };
+    const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        aw::Reference<ilSPMemoryImg> image;
+        const awUtil::Error err =
+            awPictureReader::readMemory(c.bytes.data(), c.bytes.size(), IString(L"/pictures/cut.jpg"), image);
+        EXPECT_EQ(err.code(), awPictureReader::eDamaged);
+        const std::string message = err.hasMessage() ? err.message() : "";
+        EXPECT_NE(message.find("\"/pictures/cut.jpg\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+        EXPECT_FALSE(image);
+        EXPECT_EQ(ilSPMemoryImg::sGetLiveCount(), liveBefore);
+    }
+    const std::string trailing = sequential + "bytes after the picture";
+    for (const std::string* whole : {&sequential, &progressive, &trailing}) {
+        aw::Reference<ilSPMemoryImg> image;
+        const awUtil::Error err = awPictureReader::readMemory(whole->data(), whole->size(), IString(L"x"), image);
+        EXPECT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+        EXPECT_TRUE(image);
+    }
 }
