@@ -599,24 +599,43 @@ bool TpSketchWindowController::doFileStep(TpFileNewAction* action, bool next)
         awAlertMessage::beep();
         return false;
     }
-    if (!canCloseDocument(action, eCloseForOpen) || !closeDocument(true))
+    if (!canCloseDocument(action, eCloseForOpen))
         return false;
 
-    // Nearest first: the head of the next files, the tail of the previous ones.
+    // Nearest first: the head of the next files, the tail of the previous ones. The first that
+    // reads whole is opened; the drawing shown is let go only once one has. A FIFO or device
+    // among them is passed over without a word (no reader is handed it).
     if (!next)
         candidates.reverse();
-    m_document = TpDocumentManager::theOne()->createNewSketchDocument();
-    bool opened = false;
-    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
-        if (open(it->path())) {
-            opened = true;
-            break;
+    std::unique_ptr<awImageFileRead> read;
+    auto chosen = candidates.end();
+    for (auto it = candidates.begin(); it != candidates.end() && chosen == candidates.end(); ++it) {
+        const awString::IString& path = it->path();
+        if (!awOS::FileReplacement::sRefusal(path.asUTF8()).empty())
+            continue;
+        if (TpSketchDocument::isTarvexFile(path)) {
+            if (files().penSketchFailure(*it).empty())
+                chosen = it;
+            continue;
         }
-        if (std::next(it) != candidates.end()) {
-            (void)closeDocument(true);
-            m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+        read = std::make_unique<awImageFileRead>();
+        bool cancelled = false;
+        if (unreadableImage(*it, read.get(), &cancelled).ok()) {
+            if (cancelled)
+                return false;
+            chosen = it;
         }
     }
+    if (chosen == candidates.end()) {
+        awAlertMessage::beep();
+        return false;
+    }
+    if (!closeDocument(true))
+        return false;
+    m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+    if (!TpSketchDocument::isTarvexFile(chosen->path()))
+        m_document->takeReadAhead(std::move(read));
+    const bool opened = open(chosen->path());
     busyMark.stop();
     if (TpCanvasLink* canvas = TpCanvasLink::sInstalled()) {
         canvas->requestRenewCanvasTextures();

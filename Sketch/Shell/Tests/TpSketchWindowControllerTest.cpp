@@ -514,7 +514,9 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
         testing::internal::CaptureStdout(); // the TIFF library's own messages
         EXPECT_FALSE(openLive(c.file));
         (void)testing::internal::GetCapturedStdout();
-        ASSERT_EQ(alerts.boxes.size(), 1u);
+        EXPECT_EQ(alerts.boxes.size(), 1u);
+        if (alerts.boxes.size() != 1u)
+            continue;
         EXPECT_EQ(alerts.boxes[0].rfind(withPath(kOpenTitle, c.file) + " | ", 0), 0u) << alerts.boxes[0];
         const std::string message = alerts.boxes[0].substr(alerts.boxes[0].find(" | ") + 3);
         EXPECT_NE(message.find(c.file), std::string::npos) << message;
@@ -536,6 +538,23 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     EXPECT_TRUE(controller.document()->isOpenedFlattened());
     EXPECT_EQ(alerts.boxes, std::vector<std::string>{"The layers of " + layersOnly +
                                                      " could not be read; it was opened flattened. | "});
+
+    // Next file, answered Don't Save, when the only file after the drawing's is damaged:
+    // nothing is let go.
+    std::filesystem::create_directories(work / "steps");
+    const std::string first = work / "steps/a.qvx";
+    std::ofstream(first, std::ios::binary) << "recorded";
+    std::ofstream(work / "steps/b.jpg", std::ios::binary) << overwritten;
+    ASSERT_TRUE(openLive(first));
+    TpSketchDocument* drawing = controller.document();
+    drawing->setDirty(true);
+    const int beeps = alerts.beeps;
+    controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+    EXPECT_FALSE(controller.doFileNext(nullptr));
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_TRUE(drawing->isDirty());
+    EXPECT_EQ(narrow(drawing->path()), first);
+    EXPECT_EQ(alerts.beeps, beeps + 1);
 }
 
 TEST_F(TpSketchWindowControllerTest, ReplayedFileFailuresCountAsErrorsAndAreLogged)
