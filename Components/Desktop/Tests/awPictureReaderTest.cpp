@@ -17,10 +17,11 @@ namespace {
 
 
 // A JPEG of width x height whose top half is red and bottom half blue (RGB), or grey levels
-// (components 1), written with libjpeg at the best quality. densityUnit and the densities go
-// into its JFIF header.
+// (components 1), written with libjpeg at the best quality; with noise, RGB noise (a fixed
+// sequence) instead, whose scans are about as long as the picture's bytes. densityUnit and the
+// densities go into its JFIF header.
 std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int densityUnit = 0, int xDensity = 1,
-                                   int yDensity = 1, bool progressive = false)
+                                   int yDensity = 1, bool progressive = false, bool noise = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -42,9 +43,17 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
+    std::uint32_t seed = 12345;
     while (cinfo.next_scanline < cinfo.image_height) {
         const bool topHalf = cinfo.next_scanline < cinfo.image_height / 2;
         for (int x = 0; x < width; ++x) {
+            if (noise) {
+                for (int c = 0; c < components; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    row[static_cast<std::size_t>(x * components + c)] = static_cast<unsigned char>(seed >> 24);
+                }
+                continue;
+            }
             if (components == 1) {
                 row[static_cast<std::size_t>(x)] = topHalf ? 200 : 40;
             } else {
@@ -59,43 +68,6 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::vector<std::uint8_t> bytes(out, out + outSize);
-    std::free(out);
-    return bytes;
-}
-
-// A JPEG of width x height RGB noise (a fixed sequence), whose scans are about as long as the
-// picture's bytes, written at quality 90, sequential or progressive.
-std::string makeNoiseJpeg(int width, int height, bool progressive)
-{
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<std::size_t>(width * 3));
-    std::uint32_t seed = 12345;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        for (unsigned char& byte : row) {
-            seed = seed * 1664525u + 1013904223u;
-            byte = static_cast<unsigned char>(seed >> 24);
-        }
-        JSAMPROW rp = row.data();
-        jpeg_write_scanlines(&cinfo, &rp, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(out), outSize);
     std::free(out);
     return bytes;
 }
@@ -274,8 +246,10 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
 // whole files, and bytes after the end of the picture, still read.
 TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
 {
-    const std::string sequential = makeNoiseJpeg(256, 192, false);
-    const std::string progressive = makeNoiseJpeg(256, 192, true);
+    const std::vector<std::uint8_t> sequentialBytes = makeJpeg(256, 192, 3, 0, 1, 1, false, true);
+    const std::vector<std::uint8_t> progressiveBytes = makeJpeg(256, 192, 3, 0, 1, 1, true, true);
+    const std::string sequential(sequentialBytes.begin(), sequentialBytes.end());
+    const std::string progressive(progressiveBytes.begin(), progressiveBytes.end());
     const std::size_t scan = sequential.find("\xFF\xDA");
     ASSERT_NE(scan, std::string::npos);
     ASSERT_GT(sequential.size(), scan + 40000);
