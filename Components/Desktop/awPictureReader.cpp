@@ -4,6 +4,7 @@
 
 #include <png.h>
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -146,6 +147,8 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The first warning that the picture's data is missing or damaged; empty while none came.
+    char damage[JMSG_LENGTH_MAX];
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -155,7 +158,29 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-void jpegSilence(j_common_ptr, int) {}
+// libjpeg only warns when the data runs out or is damaged, and fills what it could not decode
+// with grey: such a warning is kept, and the picture refused. Other warnings and trace messages
+// are not printed.
+void jpegNoteDamage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_BOGUS_PROGRESSION:
+        if (err->damage[0] == '\0')
+            (*cinfo->err->format_message)(cinfo, err->damage);
+        break;
+    default:
+        break;
+    }
+}
 
 // A progressive file may hold any number of scans, each a pass over every coefficient of the
 // picture: thousands cost minutes of processor time for a small file. Real encoders write a
@@ -196,8 +221,11 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
 {
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = jpegErrorExit;
-    d.err.pub.emit_message = jpegSilence;
+    d.err.pub.emit_message = jpegNoteDamage;
     if (setjmp(d.err.jump)) {
+        // Damage warned about first is the cause of what failed after it.
+        if (d.err.damage[0] != '\0')
+            std::snprintf(d.err.message, sizeof d.err.message, "%s", d.err.damage);
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
@@ -266,6 +294,11 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     }
     jpeg_finish_decompress(&d.cinfo);
     jpeg_destroy_decompress(&d.cinfo);
+    if (d.err.damage[0] != '\0') {
+        std::snprintf(d.err.message, sizeof d.err.message, "%s", d.err.damage);
+        d.image = nullptr;
+        return false;
+    }
     return true;
 }
 
@@ -275,6 +308,7 @@ awUtil::Error decodeJPEG(const std::uint8_t* data, std::size_t size, const awStr
     auto d = std::make_unique<JpegDecode>();
     std::memset(&d->cinfo, 0, sizeof d->cinfo);
     d->err.message[0] = '\0';
+    d->err.damage[0] = '\0';
     if (!runJpeg(*d, data, size)) {
         if (d->tooLarge)
             return awUtil::Error(eTooLarge, "\"%S\" is too large: %d x %d pixels", name.asWChar(),

@@ -21,7 +21,8 @@ namespace awPictureReader {
 enum ErrorCode {
     eCannotOpen = 1,    // "Cannot open \"%S\": %s" (path, system reason)
     eUnknownFormat = 2, // "\"%S\" is neither a PNG nor a JPEG file"
-    eDamaged = 3,       // "Cannot read \"%S\": %s" (path, decoder's reason)
+    eDamaged = 3,       // "Cannot read \"%S\": %s" (path, decoder's reason); also a JPEG whose
+                        // decoder warns that its data runs out or is damaged (it would fill grey)
     eTooLarge = 4,      // "\"%S\" is too large: %d x %d pixels"
     eNoMemory = 5,      // "Not enough memory for \"%S\": %d x %d pixels"
 };

@@ -36,6 +36,8 @@ struct Decoded {
     aw::Reference<ilSPMemoryImg> image;
     double xPerInch = 72.0;  // pixels per inch the file records (72 when it records none)
     double yPerInch = 72.0;
+    // Why the bytes could not be decoded, naming the file, when the decoder told; else empty.
+    std::string why;
 };
 // Each answers false, leaving `out` empty, when the bytes are damaged or of a refused layout.
 bool decodePngOrJpeg(const std::vector<std::uint8_t>& bytes, const std::string& name, Decoded& out);

@@ -39,15 +39,23 @@ aw::Reference<ilSPMemoryImg> flatNewPicture(int w, int h, std::uint8_t*& pixels)
     return image;
 }
 
-// TIFF diagnostics of a damaged file are the reader's answer, not something to print.
+// TIFF diagnostics of a damaged file are the reader's answer, not something to print. An error
+// the library reports is counted in the int given (when one is), though the call that met it may
+// go on: a strip that cannot be decoded whole leaves its rows unread.
 int flatTiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int flatTiffCountError(TIFF*, void* errors, const char*, const char*, va_list)
+{
+    if (errors)
+        ++*static_cast<int*>(errors);
+    return 1;
+}
 
-TIFF* flatTiffOpen(const std::string& path)
+TIFF* flatTiffOpen(const std::string& path, int* errors = nullptr)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, flatTiffQuiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, flatTiffCountError, errors);
     TIFFOpenOptionsSetWarningHandlerExtR(options, flatTiffQuiet, nullptr);
     TIFF* tif = TIFFOpenExt(path.c_str(), "r", options);
     TIFFOpenOptionsFree(options);
@@ -335,8 +343,11 @@ bool decodePngOrJpeg(const std::vector<std::uint8_t>& bytes, const std::string& 
     awPictureReader::Resolution resolution;
     const awUtil::Error read = awPictureReader::readMemory(bytes.data(), bytes.size(), awString::IString(name.c_str(), awString::eUTF8),
                                                            image, &resolution);
-    if (read.failed() || !image)
+    if (read.failed() || !image) {
+        if (read.hasMessage())
+            out.why = read.messageString()->asUTF8();
         return false;
+    }
     out.image = image;
     out.xPerInch = resolution.x;
     out.yPerInch = resolution.y;
@@ -539,7 +550,8 @@ bool decodeBmp(const std::vector<std::uint8_t>& bytes, Decoded& out)
 
 bool decodeTiff(const std::string& path, Decoded& out)
 {
-    std::unique_ptr<TIFF, FlatTiffCloser> tif(flatTiffOpen(path));
+    int errors = 0;
+    std::unique_ptr<TIFF, FlatTiffCloser> tif(flatTiffOpen(path, &errors));
     if (!tif)
         return false;
     std::uint32_t w = 0, h = 0;
@@ -558,9 +570,15 @@ bool decodeTiff(const std::string& path, Decoded& out)
     if (!image)
         return false;
     // Packed words with red in the low byte are the picture's byte order; bottom-left
-    // orientation puts the bottom row first. Unassociated alpha comes back premultiplied.
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, reinterpret_cast<std::uint32_t*>(pixels), ORIENTATION_BOTLEFT, 0))
+    // orientation puts the bottom row first. Unassociated alpha comes back premultiplied. A strip
+    // or tile that cannot be read whole (cut short, damaged) fails the picture: its rows would be
+    // left blank.
+    errors = 0;
+    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, reinterpret_cast<std::uint32_t*>(pixels), ORIENTATION_BOTLEFT, 1) ||
+        errors != 0) {
+        out.why = "Cannot read \"" + path + "\": its picture's data is cut short or damaged";
         return false;
+    }
     float xr = 0.0f, yr = 0.0f;
     std::uint16_t unit = RESUNIT_INCH;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);

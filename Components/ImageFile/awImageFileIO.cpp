@@ -21,6 +21,12 @@ bool awImageFileIO::getFileMetadata(const awOS::Filename&, awFileMetadata& metad
     return true;
 }
 
+awUtil::Error awImageFileIO::readWhole(const awOS::Filename&, awImageFileRead&, awFileMetadata*,
+                                       awUtil::AsyncTaskProgress*)
+{
+    return awUtil::Error(1);
+}
+
 bool awImageFileIO::matchReadExtension(const awString::CString& suffix) const
 {
     return matchSuffix(readExtensions, suffix);

@@ -21,7 +21,10 @@
 // formats through aw::Reference<awImageFileIO>. The count is a plain counter: formats run on the
 // main thread, or on the one background worker while the main thread waits.
 
+#include "awFileMetadata.h"
 #include "awImageFileAbilities.h"
+#include "awLayeredPicture.h"
+#include "awPictureStackPort.h"
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
@@ -39,6 +42,30 @@ class Filename;
 namespace awUtil {
 class AsyncTaskProgress;
 }
+
+class awImageFileIO;
+
+// A file read whole for an open, before any stack is touched (the image file manager's
+// readImageFile), which openImageIntoLayerStack then puts into a stack. A format's readWhole fills
+// picture, layers and style; the manager the rest.
+struct awImageFileRead {
+    // The file's layers (layers true), else its flattened picture as picture.composite.
+    awLayeredPicture picture;
+    bool layers = false;
+    // How the layers join a stack.
+    awPictureStackPort::LoadStyle style = awPictureStackPort::LoadStyle::eStoredLayers;
+    // The file holds layers that could not be read: picture holds its flattened picture instead.
+    bool layersUnreadable = false;
+    // What the file tells (size, resolution, texts).
+    awFileMetadata metadata;
+    // A format that reads only into a stack (no readWhole): it opens the file there itself.
+    aw::Reference<awImageFileIO> deferred;
+
+    awImageFileRead() = default;
+    ~awImageFileRead() { metadata.FreeData(); }
+    awImageFileRead(const awImageFileRead&) = delete;
+    awImageFileRead& operator=(const awImageFileRead&) = delete;
+};
 
 class awImageFileIO {
 public:
@@ -75,6 +102,13 @@ public:
     virtual bool getFlattenedImageSize(const awOS::Filename& file, int& width, int& height) = 0;
     virtual aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& type,
                                                             awFileMetadata* metadata) = 0;
+    // Layered formats that can read a file whole without a stack answer true and read it with
+    // readWhole: its layers, or its flattened picture for a file without layers, into read (no
+    // stack touched), setting lastError() and layersUnreadable() as open() does. The default
+    // reads nothing (open() reads straight into a stack) and fails.
+    virtual bool readsWhole() const { return false; }
+    virtual awUtil::Error readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                                    awUtil::AsyncTaskProgress* progress);
 
     // What the format does with the type of `suffix` (lower case with its dot, ".png"), one of
     // its own suffixes. The default: readable and writable as the format is, lossless unless

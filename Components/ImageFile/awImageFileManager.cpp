@@ -294,12 +294,17 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openFlattenedImageFile(const aw
 {
     type = guessImageFileType(file.path());
     const awString::CString suffix = typeSuffix(type);
+    m_lastError = awUtil::Error();
+    awUtil::Error reason;
     for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats) {
         if (!f->canRead() || (f.get() != m_platformImporter && !f->matchReadExtension(suffix)))
             continue;
         if (aw::Reference<ilSPMemoryImg> picture = f->readFlattenedImage(file, type, metadata))
             return picture;
+        if (!reason.hasMessage() && f->lastError().failed() && f->lastError().hasMessage())
+            reason = f->lastError();
     }
+    m_lastError = reason.hasMessage() ? reason : awUtil::Error(1);
     return nullptr;
 }
 
@@ -331,13 +336,99 @@ bool awImageFileManager::saveFlattenedImageToFile(ilSPMemoryImg& image, const aw
     return false;
 }
 
+bool awImageFileManager::readImageFile(const awOS::Filename& file, awImageFileRead& read,
+                                       awUtil::AsyncTaskProgress* progress)
+{
+    m_lastError = awUtil::Error();
+    read.picture = awLayeredPicture();
+    read.layers = read.layersUnreadable = false;
+    read.metadata.reset();
+    read.deferred = nullptr;
+    // A file without a suffix is typed by its first bytes; a TIFF or unknown one stays "tiff".
+    awString::CString type = guessImageFileType(file.path());
+    if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
+        type = "tiff";
+    // Pen sketches are drawn into the current canvas by openTarvexIntoLayerStack, on the main
+    // thread; they hold no picture to read here (their flattened read paints into a scratch stack
+    // of its own, which a read on the background worker must not do).
+    if (type == "WPI" || type == "WAC")
+        return false;
+    const awString::CString suffix = typeSuffix(type);
+    aw::Reference<ilSPMemoryImg> kept;
+    awUtil::Error reason; // the first reason a layered format gave
+    for (const aw::Reference<awImageFileIO>& f : m_formats) {
+        if (!f->canRead() || !f->supportMultiLayers() || !f->matchReadExtension(suffix))
+            continue;
+        if (!f->readsWhole()) {
+            // It reads only into a stack: openImageIntoLayerStack lets it.
+            read.deferred = f;
+            return true;
+        }
+        const awUtil::Error error = f->readWhole(file, read, &read.metadata, progress);
+        if (progress && progress->cancelled())
+            return false;
+        if (!reason.hasMessage() && error.failed() && error.hasMessage())
+            reason = error;
+        read.layersUnreadable = read.layersUnreadable || f->layersUnreadable();
+        if (error.ok() && read.layers)
+            break;
+        if (error.ok() && read.picture.composite)
+            kept = read.picture.composite;
+        read.layers = false;
+    }
+    if (!read.layers) {
+        // The file's flattened picture, by the format that gave one or by the flattened readers.
+        aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, &read.metadata);
+        read.picture = awLayeredPicture();
+        if (!picture) {
+            const awUtil::Error flattenedReason = kept ? awUtil::Error() : m_lastError;
+            const char* path = file.path().asUTF8();
+            m_lastError = read.layersUnreadable
+                              ? awUtil::Error(1, "Cannot open \"%s\": neither its layers nor its flattened picture "
+                                                 "can be read whole; it is damaged",
+                                              path)
+                          : reason.hasMessage()          ? reason
+                          : flattenedReason.hasMessage() ? flattenedReason
+                          : canReadImageFileType(type) ? damagedOrMislabelled(path)
+                                                       : awUtil::Error(1, "Cannot open \"%s\": no format reads it", path);
+            return false;
+        }
+        read.picture.width = picture->getWidth();
+        read.picture.height = picture->getHeight();
+        read.picture.composite = picture;
+    } else if (read.picture.width < 1 || read.picture.height < 1) {
+        m_lastError = damagedOrMislabelled(file.path().asUTF8());
+        return false;
+    }
+    return true;
+}
+
 aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const awOS::Filename& file, int stack,
                                                                          awString::CString& type, bool& readOnly,
                                                                          awFileMetadata* metadata,
                                                                          awUtil::AsyncTaskProgress* progress,
                                                                          bool* openedFlattened)
 {
-    // A file without a suffix is typed by its first bytes; a TIFF or unknown one stays "tiff".
+    awImageFileRead read;
+    if (!readImageFile(file, read, progress)) {
+        type = guessImageFileType(file.path());
+        if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
+            type = "tiff";
+        readOnly = true;
+        if (openedFlattened)
+            *openedFlattened = false;
+        return nullptr;
+    }
+    return openImageIntoLayerStack(file, read, stack, type, readOnly, metadata, progress, openedFlattened);
+}
+
+aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const awOS::Filename& file,
+                                                                         awImageFileRead& read, int stack,
+                                                                         awString::CString& type, bool& readOnly,
+                                                                         awFileMetadata* metadata,
+                                                                         awUtil::AsyncTaskProgress* progress,
+                                                                         bool* openedFlattened)
+{
     type = guessImageFileType(file.path());
     readOnly = true;
     m_lastError = awUtil::Error();
@@ -345,54 +436,61 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         *openedFlattened = false;
     if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
         type = "tiff";
-    // Pen sketches are drawn into the current canvas by openTarvexIntoLayerStack, on the main
-    // thread; they hold no picture to open here (their flattened read paints into a scratch stack
-    // of its own, which this open, on the background worker, must not do).
     if (type == "WPI" || type == "WAC")
         return nullptr;
-    const awString::CString suffix = typeSuffix(type);
+    awPictureStackPort& port = awPictureStackPort::sGet();
     ilSize size(0, 0, 1, 4);
     bool loaded = false;
-    bool layersUnreadable = false;
-    aw::Reference<ilSPMemoryImg> kept;
-    awUtil::Error reason; // the first reason a layered format gave
-    for (const aw::Reference<awImageFileIO>& f : m_formats) {
-        if (!f->canRead() || !f->supportMultiLayers() || !f->matchReadExtension(suffix))
-            continue;
-        if (aw::Reference<ilSPMemoryImg> picture = f->open(file, stack, loaded, size, metadata, progress))
-            kept = picture;
-        if (!reason.hasMessage() && f->lastError().failed() && f->lastError().hasMessage())
-            reason = f->lastError();
-        layersUnreadable = layersUnreadable || f->layersUnreadable();
-        if (loaded || (progress && progress->cancelled()))
-            break;
+    bool layersUnreadable = read.layersUnreadable;
+    aw::Reference<ilSPMemoryImg> picture;
+    awUtil::Error reason;
+    if (read.deferred) {
+        // A format that reads only into a stack.
+        awImageFileIO& f = *read.deferred;
+        picture = f.open(file, stack, loaded, size, metadata, progress);
+        if (f.lastError().failed() && f.lastError().hasMessage())
+            reason = f.lastError();
+        layersUnreadable = f.layersUnreadable();
+        if (progress && progress->cancelled())
+            return nullptr;
+        if (loaded && (size.x < 1 || size.y < 1))
+            return nullptr;
+    } else {
+        if (metadata)
+            *metadata = read.metadata;
+        if (read.layers) {
+            loaded = port.intoStack(read.picture, stack, read.style);
+            size = ilSize(read.picture.width, read.picture.height, 1, 4);
+            // Layers the engine refused: the file's flattened picture in their place.
+            layersUnreadable = layersUnreadable || !loaded;
+        } else {
+            picture = read.picture.composite;
+        }
+        // The stack holds the images now; the read lets go of them.
+        read.picture = awLayeredPicture();
     }
-    if (progress && progress->cancelled())
-        return nullptr;
 
     auto writable = [&] {
         return canWriteImageFileType(type) && !fileSystem()->isFileReadOnly(file);
     };
     aw::Reference<ilSPMemoryImg> canvas;
     if (loaded) {
-        if (size.x < 1 || size.y < 1)
-            return nullptr;
         canvas = new ilSPMemoryImg(ilSize(size.x, size.y, 1, 4), ilUChar, ilInterleaved);
-        readOnly = !writable();
     } else {
-        aw::Reference<ilSPMemoryImg> picture = kept ? kept : openFlattenedImageFile(file, type, metadata);
-        if (!picture || !awPictureStackPort::sGet().intoOneLayer(*picture, stack)) {
+        if (!picture)
+            picture = openFlattenedImageFile(file, type, metadata);
+        if (!picture || !port.intoOneLayer(*picture, stack)) {
             m_lastError = reason.hasMessage()          ? reason
                           : canReadImageFileType(type) ? damagedOrMislabelled(file.path().asUTF8())
                                                        : awUtil::Error(1, "Cannot open \"%s\": no format reads it",
                                                                        file.path().asUTF8());
             return nullptr;
         }
-        readOnly = !writable();
         if (openedFlattened)
             *openedFlattened = layersUnreadable;
         canvas = new ilSPMemoryImg(ilSize(picture->getWidth(), picture->getHeight(), 1, 4), ilUChar, ilInterleaved);
     }
+    readOnly = !writable();
     if (progress && canvas && !progress->cancelled())
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
     return canvas;

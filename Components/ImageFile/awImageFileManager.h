@@ -89,7 +89,8 @@ public:
 
     // --- Flattened pictures
     // type becomes the guess by path; the platform importer is asked first (whatever the type),
-    // then each other format that reads the type. None when every format declined.
+    // then each other format that reads the type. None when every format declined; lastError()
+    // then holds the first cause a format told.
     virtual aw::Reference<ilSPMemoryImg> openFlattenedImageFile(const awOS::Filename& file, awString::CString& type,
                                                                 awFileMetadata* metadata);
     // The platform importer's size of the file; false without one or when it cannot tell.
@@ -107,8 +108,25 @@ public:
     // is set when the file holds layers that its format could not read and its flattened picture
     // was opened in their place; the caller should say so, lest the layers be saved over. Pen
     // sketches ("WPI", "WAC") are never opened here (openTarvexIntoLayerStack draws them): none.
+    // readImageFile, then the read into the stack.
     aw::Reference<ilSPMemoryImg> openImageIntoLayerStack(const awOS::Filename& file, int stack, awString::CString& type,
                                                          bool& readOnly, awFileMetadata* metadata,
+                                                         awUtil::AsyncTaskProgress* progress,
+                                                         bool* openedFlattened = nullptr);
+    // The file read whole into read, touching no stack, so that an open can refuse a file that
+    // cannot be read before it lets the drawing shown go: the layers of the first layered format
+    // of its type that reads them, else its flattened picture (the layered format's, else the
+    // flattened readers'), with what the file tells in read.metadata. False when it cannot be read
+    // (lastError() says why), when cancelled (lastError() success) and for pen sketches. A format
+    // that reads only into a stack is left to read there (read.deferred). Holds the file's whole
+    // picture in memory until read is put into a stack or let go.
+    bool readImageFile(const awOS::Filename& file, awImageFileRead& read, awUtil::AsyncTaskProgress* progress);
+    // A file read by readImageFile put into the stack, as the open above; read then holds no
+    // picture. metadata (when given) receives read.metadata. Fails only when the engine takes
+    // neither the layers nor the flattened picture (or a deferred format fails).
+    aw::Reference<ilSPMemoryImg> openImageIntoLayerStack(const awOS::Filename& file, awImageFileRead& read, int stack,
+                                                         awString::CString& type, bool& readOnly,
+                                                         awFileMetadata* metadata,
                                                          awUtil::AsyncTaskProgress* progress,
                                                          bool* openedFlattened = nullptr);
     // The stack and its composite to file by the first layered writer of the type (empty:

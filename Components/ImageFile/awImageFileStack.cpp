@@ -4,6 +4,7 @@
 // writer; pen sketches are painted through the port's stroke painters.
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
+#include "PSD/awPsdFileIO.h"
 #include "TZD/awTzdFileIO.h"
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
@@ -63,6 +64,15 @@ aw::Reference<ilSPMemoryImg> awLayeredTiffIO::openTiffImg(const awOS::Filename& 
         new ilSPMemoryImg(nullptr, ilSize(picture.width, picture.height, 1, 4), ilUChar, ilInterleaved));
 }
 
+awUtil::Error awLayeredTiffIO::readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                                         awUtil::AsyncTaskProgress* progress)
+{
+    read.style = awPictureStackPort::LoadStyle::eStoredLayers;
+    m_lastError = readPicture(file, read.picture, true, metadata, progress, port().readLimits());
+    read.layers = m_lastError.ok() && !read.picture.composite;
+    return m_lastError;
+}
+
 bool awPhotoshopFileExporter::savePSDImg(ilSPMemoryImg& composite, const awOS::Filename& path, int stack,
                                          awFileMetadata* metadata, bool, awUtil::AsyncTaskProgress* progress)
 {
@@ -87,6 +97,29 @@ ilSize awPhotoshopFileImporter::openPSDImage(const awOS::Filename& path, int sta
     }
     layersLoaded = !picture.layers.empty();
     return ilSize(picture.width, picture.height, 1, 4);
+}
+
+awUtil::Error awPsdFileIO::readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                                     awUtil::AsyncTaskProgress* progress)
+{
+    awPhotoshopFileImporter importer;
+    importer.setPremultiplyAlpha(m_straightColour);
+    read.style = awPictureStackPort::LoadStyle::eNewLayers;
+    m_lastError = importer.readPicture(file, read.picture, metadata, progress, port().readLimits());
+    read.layers = m_lastError.ok() && !read.picture.layers.empty();
+    // Layer records that could not be read: the manager falls back on the merged image.
+    m_layersUnreadable = !read.layers && importer.announcedLayers() > 0 && !(progress && progress->cancelled());
+    return m_lastError;
+}
+
+awUtil::Error awTzdFileIO::readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata*,
+                                     awUtil::AsyncTaskProgress*)
+{
+    m_layersUnreadable = false;
+    read.style = awPictureStackPort::LoadStyle::eNewLayersTopCurrent;
+    m_lastError = readPicture(file, read.picture, port().readLimits());
+    read.layers = m_lastError.ok();
+    return m_lastError;
 }
 
 bool awTzdFileIO::save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata*, bool,

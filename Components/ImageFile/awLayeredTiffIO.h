@@ -53,6 +53,11 @@ public:
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
+    // readPicture with layers within the engine's limits: the layers (stored as they are), or the
+    // picture of a TIFF without layers.
+    bool readsWhole() const override { return true; }
+    awUtil::Error readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                            awUtil::AsyncTaskProgress* progress) override;
     // saveTiffImg; the option is not used.
     bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
               awUtil::AsyncTaskProgress* progress) override;

@@ -69,7 +69,10 @@ bool awQuickTimeImageIO::getFlattenedImageSize(const awOS::Filename& file, int& 
 aw::Reference<ilSPMemoryImg> awQuickTimeImageIO::readFlattenedImage(const awOS::Filename& file, awString::CString&,
                                                                     awFileMetadata* metadata)
 {
-    return toIlSPMemoryImg(file.path(), metadata);
+    std::string why;
+    aw::Reference<ilSPMemoryImg> picture = toIlSPMemoryImg(file.path(), metadata, &why);
+    m_lastError = picture || why.empty() ? awUtil::Error() : awUtil::Error(1, "%s", why.c_str());
+    return picture;
 }
 
 bool awQuickTimeImageIO::getImageDimension(const awString::IString& path, int& width, int& height)
@@ -77,7 +80,8 @@ bool awQuickTimeImageIO::getImageDimension(const awString::IString& path, int& w
     return FlatPictureCodecs::readDimension(qtUtf8(path), width, height);
 }
 
-aw::Reference<ilSPMemoryImg> awQuickTimeImageIO::toIlSPMemoryImg(const awString::IString& path, awFileMetadata* metadata)
+aw::Reference<ilSPMemoryImg> awQuickTimeImageIO::toIlSPMemoryImg(const awString::IString& path, awFileMetadata* metadata,
+                                                                  std::string* why)
 {
     using namespace FlatPictureCodecs;
     const std::string file = qtUtf8(path);
@@ -104,8 +108,11 @@ aw::Reference<ilSPMemoryImg> awQuickTimeImageIO::toIlSPMemoryImg(const awString:
     case Kind::eUnknown:
         break;
     }
-    if (!ok || !decoded.image)
+    if (!ok || !decoded.image) {
+        if (why)
+            *why = decoded.why;
         return {};
+    }
     if (metadata) {
         metadata->reset();
         metadata->pageNumber = metadata->pageCount = 0;

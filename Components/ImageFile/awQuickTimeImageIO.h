@@ -9,6 +9,7 @@
 #include "awImageFileIO.h"
 
 #include <cstdint>
+#include <string>
 
 class awQuickTimeImageIO : public awImageFileIO {
 public:
@@ -46,8 +47,11 @@ public:
     static bool getImageDimension(const awString::IString& path, int& width, int& height);
     // The picture, or null when the file is of no kind read here, damaged, 16 bits per sample,
     // planar, or beyond the canvas limits. A metadata record gets the resolution in pixels per
-    // inch (72 when the file records none), unit 2, and everything else cleared.
-    static aw::Reference<ilSPMemoryImg> toIlSPMemoryImg(const awString::IString& path, awFileMetadata* metadata);
+    // inch (72 when the file records none), unit 2, and everything else cleared. A JPEG whose data
+    // runs out or is damaged, and a TIFF strip that cannot be read whole, count as damaged. why
+    // (when given) receives the decoder's cause, naming the file, when it told one.
+    static aw::Reference<ilSPMemoryImg> toIlSPMemoryImg(const awString::IString& path, awFileMetadata* metadata,
+                                                        std::string* why = nullptr);
     // Writes the picture as type (one of the codes above) with the resolution of metadata (unit 3
     // counts centimetres, 2 inches, anything else none). The caller's picture is left as it was:
     // colour is un-premultiplied row by row in a scratch buffer. False, with a console message,

@@ -9,6 +9,7 @@
 #include "TpDocumentManager.h"
 #include "TpPanelLink.h"
 #include "awFileMetadata.h"
+#include "awImageFileIO.h"
 #include "awUndoManager.h"
 #include "awUserPreference.h"
 #include "ilSPMemoryImg.h"

@@ -23,12 +23,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
 class TpSketchSnapshotImage;
 class ilSPMemoryImg;
 struct awFileMetadata;
+struct awImageFileRead;
 namespace awOS {
 class Filename;
 }
@@ -107,6 +109,9 @@ public:
     bool openTemplate(const awString::IString& path);
     bool openTarvexFile(const awString::IString& path);
     bool open(TpSketchSnapshotImage& image);
+    // The file of open or openTemplate, read whole before the drawing shown was closed:
+    // populateLayerStack puts it into the stack instead of reading the file again.
+    void takeReadAhead(std::unique_ptr<awImageFileRead> read);
     static bool isTarvexFile(const awString::IString& path);
     // Fills the engine stack from the recorded source, or makes a blank canvas; the canvas image
     // (its size is the canvas's), or none when the canvas is to take the window's size.
@@ -151,6 +156,7 @@ private:
     bool m_undoing = false;
     bool m_fromSnapshot = false;
     aw::Reference<ilSPMemoryImg> m_sourceImage;
+    std::unique_ptr<awImageFileRead> m_readAhead;
     aw::Reference<ilSPMemoryImg> m_deviceComposite;
     bool m_template = false;
     bool m_tarvex = false;

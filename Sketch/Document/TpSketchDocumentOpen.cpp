@@ -92,6 +92,11 @@ bool TpSketchDocument::open(TpSketchSnapshotImage& image)
     return m_sourceImage ? true : m_fromSnapshot;
 }
 
+void TpSketchDocument::takeReadAhead(std::unique_ptr<awImageFileRead> read)
+{
+    m_readAhead = std::move(read);
+}
+
 bool TpSketchDocument::isTarvexFile(const awString::IString& path)
 {
     awImageFileManager* registry = awImageFileManager::makeMeTheOne();
@@ -150,8 +155,9 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
             if (!awImageFileManager::makeMeTheOne()->abilities(m_formatTag).penStrokes)
                 if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
                     canvas->ShrinkCanvasImage();
-            TpThreadedTaskOpenFile task(file, stack, m_formatTag, !writable, m_metadata);
+            TpThreadedTaskOpenFile task(file, stack, m_formatTag, !writable, m_metadata, m_readAhead.get());
             const int status = task.start();
+            m_readAhead.reset();
             m_fileError = awImageFileManager::makeMeTheOne()->lastError();
             if (status == awUtil::AsyncTaskProgress::eCancelled) {
                 m_cancelled = true;

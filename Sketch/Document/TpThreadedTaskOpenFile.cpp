@@ -4,8 +4,8 @@
 #include "ilSPMemoryImg.h"
 
 TpThreadedTaskOpenFile::TpThreadedTaskOpenFile(const awString::IString& file, int stack, const awString::CString& type,
-                                               bool readOnly, awFileMetadata* metadata)
-    : m_file(file), m_stack(stack), m_type(type), m_readOnly(readOnly), m_metadata(metadata)
+                                               bool readOnly, awFileMetadata* metadata, awImageFileRead* read)
+    : m_file(file), m_stack(stack), m_type(type), m_readOnly(readOnly), m_metadata(metadata), m_read(read)
 {
 }
 
@@ -13,7 +13,16 @@ TpThreadedTaskOpenFile::~TpThreadedTaskOpenFile() = default;
 
 void TpThreadedTaskOpenFile::run(awUtil::AsyncTaskProgress* progress)
 {
-    m_canvasImage = awImageFileManager::makeMeTheOne()->openImageIntoLayerStack(awOS::Filename(m_file), m_stack,
-                                                                                m_type, m_readOnly, m_metadata, progress,
-                                                                                &m_openedFlattened);
+    awImageFileManager& files = *awImageFileManager::makeMeTheOne();
+    m_canvasImage = m_read ? files.openImageIntoLayerStack(awOS::Filename(m_file), *m_read, m_stack, m_type,
+                                                           m_readOnly, m_metadata, progress, &m_openedFlattened)
+                           : files.openImageIntoLayerStack(awOS::Filename(m_file), m_stack, m_type, m_readOnly,
+                                                           m_metadata, progress, &m_openedFlattened);
+}
+
+void TpThreadedTaskReadFile::run(awUtil::AsyncTaskProgress* progress)
+{
+    if (awImageFileManager::makeMeTheOne()->readImageFile(awOS::Filename(m_file), m_read, progress) && progress &&
+        !progress->cancelled())
+        progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Reads a document file into an engine layer stack on the background worker. Afterwards the
-// caller reads the file type and read-only flag the reader reported and, when start() returned
-// 0, the canvas image (a blank picture of the document's size).
+// Reads a document file into an engine layer stack on the background worker (or puts a file read
+// whole before, TpThreadedTaskReadFile's, into it). Afterwards the caller reads the file type and
+// read-only flag the reader reported and, when start() returned 0, the canvas image (a blank
+// picture of the document's size).
 
 #include "TpThreadedTaskWithProgress.h"
 #include "awReference.h"
@@ -9,12 +10,14 @@
 
 class ilSPMemoryImg;
 struct awFileMetadata;
+struct awImageFileRead;
 
 class TpThreadedTaskOpenFile : public TpThreadedTaskWithProgress {
 public:
-    // metadata (not owned) receives what the file tells; it may be null.
+    // metadata (not owned) receives what the file tells; it may be null. read (not owned), when
+    // given, is the file read whole before: it goes into the stack and the file is not read again.
     TpThreadedTaskOpenFile(const awString::IString& file, int stack, const awString::CString& type, bool readOnly,
-                           awFileMetadata* metadata);
+                           awFileMetadata* metadata, awImageFileRead* read = nullptr);
     ~TpThreadedTaskOpenFile() override;
 
     void run(awUtil::AsyncTaskProgress* progress) override;
@@ -36,4 +39,22 @@ private:
     awFileMetadata* m_metadata;
     aw::Reference<ilSPMemoryImg> m_canvasImage;
     bool m_openedFlattened = false;
+    awImageFileRead* m_read;
+};
+
+// Reads a file whole on the background worker, touching no stack (the image file manager's
+// readImageFile), so that an open refuses a file that cannot be read while the drawing shown is
+// still there. start() answers 0 when it was read, 2 when cancelled, else a failure.
+class TpThreadedTaskReadFile : public TpThreadedTaskWithProgress {
+public:
+    // read (not owned) receives the file.
+    TpThreadedTaskReadFile(const awString::IString& file, awImageFileRead& read) : m_file(file), m_read(read) {}
+
+    void run(awUtil::AsyncTaskProgress* progress) override;
+    awString::IString getTitle() const override { return L"Opening..."; }
+    bool showUI(const awUtil::AsyncTaskProgress::TaskInfo& info) const override { return sAtLeast(info, 6000.0); }
+
+private:
+    awString::IString m_file;
+    awImageFileRead& m_read;
 };

@@ -14,6 +14,7 @@
 #include "TpSketchDocument.h"
 #include "TpSketchSnapshotImage.h"
 #include "TpTestHarness.h"
+#include "TpThreadedTaskOpenFile.h"
 #include "TpToolLink.h"
 #include "TpVersionManager.h"
 #include "awBusyCursor.h"
@@ -54,11 +55,15 @@ awString::IString folderOf(const awString::IString& path) { return awOS::Filenam
 
 awImageFileManager& files() { return *awImageFileManager::makeMeTheOne(); }
 
-// Whether a reader knows the file's header and the engine takes its size.
-// Why the file cannot be opened as a drawing: its reader gives no size, or a size beyond the
-// canvas limits. Success when it can; a failure without a message when nothing tells why.
-awUtil::Error unreadableImage(const awOS::Filename& file)
+// Why the file cannot be opened as a drawing or added to it: its reader gives no size, a size
+// beyond the canvas limits, or it cannot be read whole. The header is asked first; then, when read
+// is given, the file is read whole into it on the background worker (a pen sketch is drawn, not
+// read: its own check tells). Success when it was read, or when the user cancelled the read
+// (cancelled set); a failure without a message when nothing tells why.
+awUtil::Error unreadableImage(const awOS::Filename& file, awImageFileRead* read = nullptr, bool* cancelled = nullptr)
 {
+    if (cancelled)
+        *cancelled = false;
     awFileMetadata metadata;
     if (!files().getFileMetadata(file, metadata)) {
         const awUtil::Error why = files().whyUnreadable(file);
@@ -67,7 +72,19 @@ awUtil::Error unreadableImage(const awOS::Filename& file)
     if (!PaintCore.isValidSize(metadata.width, metadata.height))
         return awUtil::Error(1, "Cannot open \"%s\": a picture of %d by %d pixels is larger than a drawing can be",
                              file.path().asUTF8(), metadata.width, metadata.height);
-    return awUtil::Error();
+    if (read == nullptr || TpSketchDocument::isTarvexFile(file.path()))
+        return awUtil::Error();
+    TpThreadedTaskReadFile task(file.path(), *read);
+    const int status = task.start();
+    if (status == awUtil::AsyncTaskProgress::eSucceeded)
+        return awUtil::Error();
+    if (status == awUtil::AsyncTaskProgress::eCancelled) {
+        if (cancelled)
+            *cancelled = true;
+        return awUtil::Error();
+    }
+    const awUtil::Error& why = files().lastError();
+    return why.failed() && why.hasMessage() ? why : awUtil::Error(1);
 }
 
 // The open of path refused, with the cause (below).
@@ -339,6 +356,8 @@ bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTempl
     asTemplate = action != nullptr && action->openAsTemplate();
 
     const bool revert = m_document != nullptr && !path.isEmpty() && path.compareNoCase(m_document->path()) == 0;
+    // A pen sketch chosen here was not checked before the prompts as a requested one was.
+    bool chosenPenSketch = false;
     if (!canCloseDocument(action, revert ? eCloseForRevert : eCloseForOpen))
         return false;
 
@@ -349,9 +368,10 @@ bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTempl
         awString::IString chosen;
         if (promptForOpenFile(folder, chosen, awString::IString()) && !chosen.isEmpty()) {
             path = chosen;
+            chosenPenSketch = TpSketchDocument::isTarvexFile(chosen);
             if (action != nullptr) {
                 action->setFileToOpen(awOS::Filename(chosen));
-                if (TpSketchDocument::isTarvexFile(chosen)) {
+                if (chosenPenSketch) {
                     action->setOpenAsTemplate(true);
                     action->setIsTarvexFile(true);
                     asTemplate = true;
@@ -362,14 +382,23 @@ bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTempl
     if (path.isEmpty())
         return false;
     // A file that cannot be read is refused while the open drawing is still there: closing it
-    // first would leave an empty drawing in its place.
+    // first would leave an empty drawing in its place. So the file is read whole first, and the
+    // drawing let go only once it has been: the read then goes into the new drawing.
+    m_readAhead.reset();
     if (refuseUnreadableKind(path))
         return false;
-    if (const awUtil::Error why = unreadableImage(awOS::Filename(path)); why.failed()) {
+    if (chosenPenSketch && refuseUnreadablePenSketch(path))
+        return false;
+    auto read = std::make_unique<awImageFileRead>();
+    bool cancelled = false;
+    if (const awUtil::Error why = unreadableImage(awOS::Filename(path), read.get(), &cancelled); why.failed()) {
         showUnreadableFile(path, why);
         return false;
     }
-    return closeDocument(true);
+    if (cancelled || !closeDocument(true))
+        return false;
+    m_readAhead = std::move(read);
+    return true;
 }
 
 bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
@@ -413,6 +442,7 @@ bool TpSketchWindowController::doFileOpen(TpOpenFileAction* action)
         (void)m_document->openTemplate(path);
     else
         (void)m_document->open(path);
+    m_document->takeReadAhead(std::move(m_readAhead));
     if (canvas != nullptr)
         canvas->onResetCanvasRotation();
     {
@@ -572,24 +602,43 @@ bool TpSketchWindowController::doFileStep(TpFileNewAction* action, bool next)
         awAlertMessage::beep();
         return false;
     }
-    if (!canCloseDocument(action, eCloseForOpen) || !closeDocument(true))
+    if (!canCloseDocument(action, eCloseForOpen))
         return false;
 
-    // Nearest first: the head of the next files, the tail of the previous ones.
+    // Nearest first: the head of the next files, the tail of the previous ones. The first that
+    // reads whole is opened; the drawing shown is let go only once one has. A FIFO or device
+    // among them is passed over without a word (no reader is handed it).
     if (!next)
         candidates.reverse();
-    m_document = TpDocumentManager::theOne()->createNewSketchDocument();
-    bool opened = false;
-    for (auto it = candidates.begin(); it != candidates.end(); ++it) {
-        if (open(it->path())) {
-            opened = true;
-            break;
+    std::unique_ptr<awImageFileRead> read;
+    auto chosen = candidates.end();
+    for (auto it = candidates.begin(); it != candidates.end() && chosen == candidates.end(); ++it) {
+        const awString::IString& path = it->path();
+        if (!awOS::FileReplacement::sRefusal(path.asUTF8()).empty())
+            continue;
+        if (TpSketchDocument::isTarvexFile(path)) {
+            if (files().penSketchFailure(*it).empty())
+                chosen = it;
+            continue;
         }
-        if (std::next(it) != candidates.end()) {
-            (void)closeDocument(true);
-            m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+        read = std::make_unique<awImageFileRead>();
+        bool cancelled = false;
+        if (unreadableImage(*it, read.get(), &cancelled).ok()) {
+            if (cancelled)
+                return false;
+            chosen = it;
         }
     }
+    if (chosen == candidates.end()) {
+        awAlertMessage::beep();
+        return false;
+    }
+    if (!closeDocument(true))
+        return false;
+    m_document = TpDocumentManager::theOne()->createNewSketchDocument();
+    if (!TpSketchDocument::isTarvexFile(chosen->path()))
+        m_document->takeReadAhead(std::move(read));
+    const bool opened = open(chosen->path());
     busyMark.stop();
     if (TpCanvasLink* canvas = TpCanvasLink::sInstalled()) {
         canvas->requestRenewCanvasTextures();
@@ -676,11 +725,19 @@ bool TpSketchWindowController::onAddImage()
     if (!promptForOpenFile(folder, path, TpFileMessages::sLocalized("Add Image")) || path.isEmpty())
         return false;
 
+    // Read whole before anything changes (the tool, a new layer); the action reads it again, as
+    // a replay does.
     if (refuseUnreadableKind(path))
         return false;
-    if (const awUtil::Error why = unreadableImage(awOS::Filename(path)); why.failed()) {
-        showUnreadableFile(path, why);
-        return false;
+    {
+        awImageFileRead read;
+        bool cancelled = false;
+        if (const awUtil::Error why = unreadableImage(awOS::Filename(path), &read, &cancelled); why.failed()) {
+            showUnreadableFile(path, why);
+            return false;
+        }
+        if (cancelled)
+            return false;
     }
     if (!isCloudFile(path))
         folderPreference(kLastAddImageDirectory) = folderOf(path);

@@ -17,6 +17,7 @@
 #include "awUtilError.h"
 
 #include <list>
+#include <memory>
 #include <vector>
 
 class TpAboutBoxController;
@@ -30,6 +31,7 @@ class TpSaveFileAction;
 class TpSaveFileAsAction;
 class TpSketchDocument;
 class TpSketchSnapshotImage;
+struct awImageFileRead;
 
 // The controller is the canvas's TpCanvasWindow: the newest one made installs itself.
 class TpSketchWindowController : public awPreferenceResetEventHandler, public TpCanvasWindow {
@@ -87,10 +89,10 @@ public:
     // --- New, open, next and previous file, close
     virtual bool doFileNew(TpFileNewAction* action);
     virtual bool doFileOpen(TpOpenFileAction* action);
-    // Asks for a file when the action has none (live only), asks about unsaved changes and
-    // closes the document; asTemplate from the action, set for a chosen pen sketch. A file whose
-    // header cannot be read, or whose size the engine refuses, is reported and the document
-    // stays open (false).
+    // Asks for a file when the action has none (live only), asks about unsaved changes, reads the
+    // file whole and only then closes the document; asTemplate from the action, set for a chosen
+    // pen sketch. A file that cannot be read whole, or whose size the engine refuses, is reported
+    // and the document stays open as it was (false); so does a read the user cancelled.
     virtual bool doPreOpen(TpOpenFileAction* action, bool& asTemplate);
     // After next and previous file: the recent files, the layer panel, the title.
     virtual void doPostOpen();
@@ -238,5 +240,7 @@ private:
     // The brush palette, brush editor, layers editor, tool palette and marker colour library.
     bool m_panelVisible[5] = {};
     TpSketchDocument* m_document = nullptr;
+    // The file doPreOpen read whole before it closed the drawing, for doFileOpen's new one.
+    std::unique_ptr<awImageFileRead> m_readAhead;
     TpAboutBoxController* m_aboutBox = nullptr;
 };

@@ -17,10 +17,11 @@ namespace {
 
 
 // A JPEG of width x height whose top half is red and bottom half blue (RGB), or grey levels
-// (components 1), written with libjpeg at the best quality. densityUnit and the densities go
-// into its JFIF header.
+// (components 1), written with libjpeg at the best quality; with noise, RGB noise (a fixed
+// sequence) instead, whose scans are about as long as the picture's bytes. densityUnit and the
+// densities go into its JFIF header.
 std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int densityUnit = 0, int xDensity = 1,
-                                   int yDensity = 1, bool progressive = false)
+                                   int yDensity = 1, bool progressive = false, bool noise = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -42,9 +43,17 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
+    std::uint32_t seed = 12345;
     while (cinfo.next_scanline < cinfo.image_height) {
         const bool topHalf = cinfo.next_scanline < cinfo.image_height / 2;
         for (int x = 0; x < width; ++x) {
+            if (noise) {
+                for (int c = 0; c < components; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    row[static_cast<std::size_t>(x * components + c)] = static_cast<unsigned char>(seed >> 24);
+                }
+                continue;
+            }
             if (components == 1) {
                 row[static_cast<std::size_t>(x)] = topHalf ? 200 : 40;
             } else {
@@ -230,4 +239,60 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
     EXPECT_EQ(err.code(), awPictureReader::eCannotOpen);
     EXPECT_NE(std::string(err.message()).find("/nonexistent/pen.png"), std::string::npos);
     EXPECT_TRUE(kept);  // left as it was
+}
+
+// A JPEG whose data runs out or is damaged: libjpeg only warns and fills what it could not
+// decode with grey, which must never pass for the picture. It is refused with the decoder's cause;
+// whole files, and bytes after the end of the picture, still read.
+TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
+{
+    const std::vector<std::uint8_t> sequentialBytes = makeJpeg(256, 192, 3, 0, 1, 1, false, true);
+    const std::vector<std::uint8_t> progressiveBytes = makeJpeg(256, 192, 3, 0, 1, 1, true, true);
+    const std::string sequential(sequentialBytes.begin(), sequentialBytes.end());
+    const std::string progressive(progressiveBytes.begin(), progressiveBytes.end());
+    const std::size_t scan = sequential.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    ASSERT_GT(sequential.size(), scan + 40000);
+    // 4 KB in the middle of the scan overwritten with other bytes (a fixed sequence).
+    std::string overwritten = sequential;
+    std::uint32_t seed = 777;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        overwritten[scan + 20000 + i] = static_cast<char>(seed >> 24);
+    }
+    // The end-of-image marker lost: every row was decoded, but the file is cut short all the same.
+    const std::string noEnd = sequential.substr(0, sequential.size() - 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* cause;
+    } damaged[] = {
+        {"sequential cut at 30 %", sequential.substr(0, sequential.size() * 3 / 10), "Premature end"},
+        {"sequential cut at 60 %", sequential.substr(0, sequential.size() * 6 / 10), "Premature end"},
+        {"sequential cut at 95 %", sequential.substr(0, sequential.size() * 95 / 100), "Premature end"},
+        {"sequential without its end marker", noEnd, "Premature end"},
+        {"progressive cut at 60 %", progressive.substr(0, progressive.size() * 6 / 10), "Premature end"},
+        {"progressive cut at 95 %", progressive.substr(0, progressive.size() * 95 / 100), "Premature end"},
+        {"4 KB of the scan overwritten", overwritten, "Corrupt JPEG data"},
+    };
+    const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        aw::Reference<ilSPMemoryImg> image;
+        const awUtil::Error err =
+            awPictureReader::readMemory(c.bytes.data(), c.bytes.size(), IString(L"/pictures/cut.jpg"), image);
+        EXPECT_EQ(err.code(), awPictureReader::eDamaged);
+        const std::string message = err.hasMessage() ? err.message() : "";
+        EXPECT_NE(message.find("\"/pictures/cut.jpg\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+        EXPECT_FALSE(image);
+        EXPECT_EQ(ilSPMemoryImg::sGetLiveCount(), liveBefore);
+    }
+    const std::string trailing = sequential + "bytes after the picture";
+    for (const std::string* whole : {&sequential, &progressive, &trailing}) {
+        aw::Reference<ilSPMemoryImg> image;
+        const awUtil::Error err = awPictureReader::readMemory(whole->data(), whole->size(), IString(L"x"), image);
+        EXPECT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+        EXPECT_TRUE(image);
+    }
 }

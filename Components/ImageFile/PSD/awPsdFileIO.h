@@ -25,6 +25,10 @@ public:
     // Layers straight into the stack; answers no picture.
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
+    // The layers (new layers), or the merged image of a file without layer records.
+    bool readsWhole() const override { return true; }
+    awUtil::Error readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                            awUtil::AsyncTaskProgress* progress) override;
     bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
               awUtil::AsyncTaskProgress* progress) override;
     // False, width and height untouched, when the file gave no size.

@@ -12,6 +12,12 @@ awQvxFileIO::awQvxFileIO() : awPsdFileIO(false)
     writeExtensions.push_back(awString::IString(L".qvx"));
 }
 
+awUtil::Error awQvxFileIO::readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                                     awUtil::AsyncTaskProgress*)
+{
+    return awPsdFileIO::readWhole(file, read, metadata, nullptr);
+}
+
 aw::Reference<ilSPMemoryImg> awQvxFileIO::open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                                awFileMetadata* metadata, awUtil::AsyncTaskProgress*)
 {

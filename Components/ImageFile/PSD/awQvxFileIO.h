@@ -9,6 +9,9 @@ class awQvxFileIO : public awPsdFileIO {
 public:
     awQvxFileIO();
 
+    // As PSD's, without progress.
+    awUtil::Error readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                            awUtil::AsyncTaskProgress* progress) override;
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
     bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,

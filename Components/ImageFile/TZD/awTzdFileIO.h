@@ -48,6 +48,10 @@ public:
     // layers are the document).
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
+    // readPicture within the engine's limits, the top layer current.
+    bool readsWhole() const override { return true; }
+    awUtil::Error readWhole(const awOS::Filename& file, awImageFileRead& read, awFileMetadata* metadata,
+                            awUtil::AsyncTaskProgress* progress) override;
     // writePicture of the stack's picture with composite.
     bool save(ilSPMemoryImg& composite, const awOS::Filename& file, int stack, awFileMetadata* metadata, bool option,
               awUtil::AsyncTaskProgress* progress) override;

@@ -56,6 +56,35 @@ int gifWrite(GifFileType* gif, const GifByteType* data, int n)
     return n;
 }
 
+// A plain uncompressed grey TIFF of w x h in one strip, written by hand with its directory
+// before the strip (libtiff puts it after), so that a file cut short keeps its header whole.
+std::string tiffDirectoryFirst(std::uint16_t w, std::uint16_t h)
+{
+    std::string s("II*\0", 4);
+    putLE32(s, 8);
+    const std::uint32_t entries = 9, data = 8 + 2 + entries * 12 + 4;
+    putLE16(s, int(entries));
+    auto entry = [&s](int tag, int type, std::uint32_t value) {
+        putLE16(s, tag);
+        putLE16(s, type);
+        putLE32(s, 1);
+        putLE32(s, value); // a short's value sits in the low bytes
+    };
+    entry(256, 3, w);         // width
+    entry(257, 3, h);         // length
+    entry(258, 3, 8);         // bits per sample
+    entry(259, 3, 1);         // no compression
+    entry(262, 3, 1);         // black is zero
+    entry(273, 4, data);      // strip offset
+    entry(277, 3, 1);         // samples per pixel
+    entry(278, 3, h);         // rows per strip
+    entry(279, 4, std::uint32_t(w) * h); // strip byte count
+    putLE32(s, 0);
+    for (std::uint32_t i = 0; i < std::uint32_t(w) * h; ++i)
+        s += char(i * 7);
+    return s;
+}
+
 // A plain TIFF written by libtiff: w x h RGBA, rows strips of rowsPerStrip rows, each written
 // when writeStrips is set (else the directory claims strips that are not there).
 std::string tiffFile(std::uint32_t w, std::uint32_t h, std::uint32_t rowsPerStrip, bool writeStrips)
@@ -216,6 +245,41 @@ std::vector<Case> damagedFlatPictures()
     std::string badSum = png16;
     badSum[badSum.size() - 12 - 1] ^= 0x40; // the IDAT's checksum, just before the 12 bytes of IEND
     cases.push_back({"16-bit PNG whose pixels fail their checksum", badSum, false});
+    // Headers whose values no PNG may hold, and a file without pixel data: each chunk whole and
+    // its sum sound, so only the decoder tells.
+    const std::string header8 = pngFile(4, 2, 6, 8, 2);
+    std::string depth3 = header8, type5 = header8;
+    depth3[24] = 3;
+    type5[25] = 5;
+    for (std::string* forged : {&depth3, &type5}) {
+        const std::string body = forged->substr(12, 17);
+        const std::uint32_t sum = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        for (int i = 0; i < 4; ++i)
+            (*forged)[29 + std::size_t(i)] = char(sum >> (24 - 8 * i));
+    }
+    cases.push_back({"PNG of bit depth 3", depth3, false});
+    cases.push_back({"PNG of colour type 5", type5, false});
+    cases.push_back({"PNG without pixel data", header8.substr(0, 33) + pngChunk("IEND", ""), false});
+    // --- JPEG: its decoder only warns when the data runs out or is damaged, and fills the rows it
+    // could not decode with grey.
+    const std::string jpeg = awTest::readFile(std::string(TESTDATA_DIR) + "/flat/noise.jpg");
+    const std::string progressive = awTest::readFile(std::string(TESTDATA_DIR) + "/flat/noise-progressive.jpg");
+    cases.push_back({"JPEG", jpeg, true});
+    cases.push_back({"JPEG followed by other bytes", jpeg + "trailing bytes", true});
+    for (int percent : {30, 60, 95})
+        cases.push_back({percent == 30 ? "JPEG cut at 30 %" : percent == 60 ? "JPEG cut at 60 %" : "JPEG cut at 95 %",
+                         jpeg.substr(0, jpeg.size() * std::size_t(percent) / 100), false});
+    cases.push_back({"JPEG without its end marker", jpeg.substr(0, jpeg.size() - 2), false});
+    cases.push_back({"progressive JPEG cut at 60 %", progressive.substr(0, progressive.size() * 6 / 10), false});
+    // 4 KB of the scan overwritten (a fixed sequence of bytes).
+    std::string overwritten = jpeg;
+    std::uint32_t seed = 777;
+    const std::size_t scan = jpeg.find("\xFF\xDA");
+    for (std::size_t i = 0; scan != std::string::npos && i < 4096 && scan + 1000 + i < jpeg.size() - 2; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        overwritten[scan + 1000 + i] = char(seed >> 24);
+    }
+    cases.push_back({"JPEG whose scan has 4 KB overwritten", overwritten, false});
     // --- GIF
     const std::string pixelRow(4, '\x01');
     const std::string smallFrame = gifFrame(0, 0, 4, 2, {pixelRow, pixelRow});
@@ -230,11 +294,15 @@ std::vector<Case> damagedFlatPictures()
     cases.push_back({"GIF of an empty screen", gifFile(0, 0, {smallFrame}), false});
     cases.push_back({"GIF screen of 40000 x 1", gifFile(40000, 1, {smallFrame}), false});
     // --- TIFF
-    // The RGBA reader goes on past strips it cannot read: the picture opens with what is there.
-    cases.push_back({"TIFF whose strips are missing", tiffFile(3000, 1365, 16, false), true});
+    // A strip that cannot be read leaves its rows blank: the picture is refused.
+    cases.push_back({"TIFF whose strips are missing", tiffFile(3000, 1365, 16, false), false});
     cases.push_back({"TIFF claiming 40000 x 2", tiffFile(40000, 2, 2, true), false});
     std::string cut = tiffFile(64, 64, 8, true);
     cases.push_back({"TIFF cut in its strips", cut.substr(0, cut.size() / 3), false});
+    const std::string directoryFirst = tiffDirectoryFirst(64, 64);
+    cases.push_back({"TIFF with its directory first", directoryFirst, true});
+    cases.push_back({"TIFF with its directory first cut in its strip", directoryFirst.substr(0, directoryFirst.size() / 2),
+                     false});
     return cases;
 }
 

@@ -1,5 +1,6 @@
 #include "FlatHostileFiles.h"
 #include "awFileMetadata.h"
+#include "awImageFileManager.h"
 #include "awOSFilename.h"
 #include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
@@ -235,6 +236,37 @@ TEST(awQuickTimeImageIO, DamagedFilesFailWithinTheirBytes)
         // What opens has a size: an open is never refused on a header that reads.
         if (c.opens) {
             EXPECT_TRUE(sized);
+        }
+    }
+}
+
+// An open reads the file whole before it lets the drawing shown go: each damaged picture is
+// refused by that read, with a message that names the file (and, where the decoder tells one,
+// the cause); what opens is read whole.
+TEST(awQuickTimeImageIO, TheReadBeforeAnOpenRefusesEveryDamagedPicture)
+{
+    awTest::TempFolder dir;
+    awImageFileManager manager;
+    for (const flatHostile::Case& c : flatHostile::damagedFlatPictures()) {
+        SCOPED_TRACE(c.name);
+        // Typed by its first bytes, as a file without a suffix is.
+        const std::string path = dir / "picture";
+        ASSERT_TRUE(awTest::writeFile(path, c.bytes));
+        awImageFileRead read;
+        EXPECT_EQ(manager.readImageFile(awOS::Filename(wide(path)), read, nullptr), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(read.picture.composite);
+            continue;
+        }
+        EXPECT_FALSE(read.picture.composite);
+        const std::string message = manager.lastError().hasMessage() ? manager.lastError().message() : "";
+        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+        const std::string name = c.name;
+        if (name.find("JPEG cut") != std::string::npos || name.find("end marker") != std::string::npos) {
+            EXPECT_NE(message.find("Premature end of JPEG file"), std::string::npos) << message;
+        }
+        if (name.find("directory first cut") != std::string::npos) {
+            EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
         }
     }
 }

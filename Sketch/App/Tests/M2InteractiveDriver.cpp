@@ -68,7 +68,9 @@
 //     m2_interactive_driver fileerrors FOLDER  a stroke; Save As into a read-only folder, Save As
 //                                          with the process's file-size limit below the
 //                                          drawing's size (a full disk: "File too large"), File >
-//                                          Open of a damaged TIFF: each message names the file
+//                                          Open of a damaged TIFF, Ctrl+O of a JPEG with 4 KB of
+//                                          its scan overwritten (its name typed into the panel),
+//                                          each answered Don't Save: each message names the file
 //                                          and the cause, the edited drawing kept
 //     m2_interactive_driver textrows FOLDER  a stroke, the layer pane, a text layer by its footer:
 //                                          its row selected, hidden and shown by its eye, renamed
@@ -140,6 +142,7 @@
 #include "awUIQtPaneView.h"
 #include "awUIQtPanelWindow.h"
 #include "awPlaybackManager.h"
+#include "awQuickTimeImageIO.h"
 #include "ilSPMemoryImg.h"
 #include "WindowDriver.h"
 
@@ -183,6 +186,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -2127,6 +2131,39 @@ private:
         checkLastBox("Couldn't open the file \"" + damaged + "\".", damaged, "it is not a TIFF file",
                      "an open of a damaged file");
         drawingStays("e3-damaged", "after the open of a damaged file");
+
+        // A photograph whose header is sound and whose scan has 4 KB overwritten: only reading
+        // its pixels tells, and that happens before the drawing is let go.
+        const std::string photo = m_folder + "/photo.jpg";
+        {
+            aw::Reference<ilSPMemoryImg> noise(new ilSPMemoryImg(ilSize(320, 240, 1, 4), ilUChar, ilInterleaved));
+            auto* p = static_cast<std::uint8_t*>(noise->getDataPtr());
+            std::uint32_t seed = 5;
+            for (int i = 0; i < 320 * 240 * 4; ++i, ++p) {
+                seed = seed * 1664525u + 1013904223u;
+                *p = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 24);
+            }
+            check(awQuickTimeImageIO::saveImage(awString::IString(photo.c_str(), awString::eUTF8), *noise,
+                                                awQuickTimeImageIO::eTypeJPEG, nullptr, nullptr),
+                  "the photograph is written");
+            std::ifstream in(photo, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            in.close();
+            const std::size_t scan = bytes.find("\xFF\xDA");
+            check(scan != std::string::npos && bytes.size() > scan + 8000, "the photograph has a long scan");
+            for (std::size_t i = 0; scan != std::string::npos && i < 4096 && scan + 2000 + i < bytes.size(); ++i)
+                bytes[scan + 2000 + i] = static_cast<char>(i * 37 + 11);
+            std::ofstream(photo, std::ios::binary | std::ios::trunc) << bytes;
+        }
+        m_alerts.titles.clear();
+        m_alerts.messages.clear();
+        m_alerts.answers = {awAlertMessage::eNo};
+        answerNextPanel("photo.jpg");
+        QTest::keyClick(m_view, Qt::Key_O, Qt::ControlModifier);
+        settle();
+        checkLastBox("Couldn't open the file \"" + photo + "\".", photo, "Corrupt JPEG data",
+                     "Ctrl+O of a damaged JPEG");
+        drawingStays("e4-photo", "after Ctrl+O of a damaged JPEG");
         quitWithoutSaving();
     }
 

@@ -368,14 +368,15 @@ TEST(M2, FailedOpenKeepsTheDrawing)
     EXPECT_TRUE(runPasses(folder.path(), "failedopen", "the edited drawing.psd is still the open document"));
 }
 
-// A save into a read-only folder, a save onto a full disk and an open of a damaged file each
-// show the person the file and the cause, and the edited drawing stays.
+// A save into a read-only folder, a save onto a full disk, an open of a damaged file and Ctrl+O
+// of a JPEG damaged in its scan (answered Don't Save) each show the person the file and the
+// cause, and the edited drawing stays.
 TEST(M2, FileErrorsShowTheFileAndTheCause)
 {
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2e");
-    EXPECT_TRUE(runPasses(folder.path(), "fileerrors", "after the open of a damaged file: the window shows the edited drawing"));
+    EXPECT_TRUE(runPasses(folder.path(), "fileerrors", "after Ctrl+O of a damaged JPEG: the window shows the edited drawing"));
 }
 
 // A text layer has its row in the layer pane, to select, hide, rename and delete it; and again

@@ -9,7 +9,10 @@
 #include "awActionIO.h"
 #include "awStringValue.h"
 #include "awBrushPreset.h"
+#include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
+
+#include <tiffio.h>
 
 #include <filesystem>
 #include <functional>
@@ -394,6 +397,164 @@ TEST_F(TpSketchWindowControllerTest, UnopenableFilesLeaveTheOpenDrawingAsItWas)
     testFormats().gif->width = testFormats().gif->height = 6000;
     EXPECT_TRUE(openLive(huge));
     EXPECT_EQ(narrow(controller.document()->path()), huge);
+}
+
+namespace {
+
+// A picture of width x height opaque noise (a fixed sequence): its JPEG's scan is as long as a
+// photograph's.
+aw::Reference<ilSPMemoryImg> noisePicture(int width, int height)
+{
+    aw::Reference<ilSPMemoryImg> image(new ilSPMemoryImg(ilSize(width, height, 1, 4), ilUChar, ilInterleaved));
+    auto* p = static_cast<std::uint8_t*>(image->getDataPtr());
+    std::uint32_t seed = 99;
+    for (int i = 0; i < width * height; ++i, p += 4) {
+        for (int c = 0; c < 3; ++c) {
+            seed = seed * 1664525u + 1013904223u;
+            p[c] = static_cast<std::uint8_t>(seed >> 24);
+        }
+        p[3] = 255;
+    }
+    return image;
+}
+
+// The middle half of the first strip of the TIFF's first directory (the composite) and of its
+// first layer's directory overwritten with 0xFF, as chosen; false when the strips were not found.
+bool damageTiffStrips(const std::string& file, bool composite, bool layer)
+{
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> strips; // offset, bytes
+    TIFF* tif = TIFFOpen(file.c_str(), "r");
+    if (!tif)
+        return false;
+    auto firstStrip = [&] {
+        std::uint64_t* offsets = nullptr;
+        std::uint64_t* counts = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets) == 1 && TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts) == 1)
+            strips.emplace_back(offsets[0], counts[0]);
+    };
+    if (composite)
+        firstStrip();
+    std::uint16_t count = 0;
+    std::uint64_t* subDirectories = nullptr;
+    if (layer && TIFFGetField(tif, TIFFTAG_SUBIFD, &count, &subDirectories) == 1 && count > 0) {
+        const std::uint64_t first = subDirectories[0];
+        if (TIFFSetSubDirectory(tif, first) == 1)
+            firstStrip();
+    }
+    TIFFClose(tif);
+    if (strips.size() != (composite ? 1u : 0u) + (layer ? 1u : 0u))
+        return false;
+    std::string bytes = awTest::readFile(file);
+    for (const auto& [offset, length] : strips)
+        for (std::uint64_t i = length / 4; i < length * 3 / 4; ++i)
+            bytes[offset + i] = '\xFF';
+    return awTest::writeFile(file, bytes);
+}
+
+} // namespace
+
+// A file that fails only once its pixels are read is read whole before the drawing shown is let
+// go: after Don't Save the edited drawing stays as it was, still edited, and the message names
+// the file and the cause. A layered TIFF whose layers cannot be read opens flattened only when its
+// flattened picture reads whole.
+TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesTheEditedDrawing)
+{
+    const std::string jpeg = work / "photo.jpg";
+    ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(jpeg), *noisePicture(160, 120), awQuickTimeImageIO::eTypeJPEG,
+                                              nullptr, nullptr));
+    const std::string whole = awTest::readFile(jpeg);
+    const std::size_t scan = whole.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    ASSERT_GT(whole.size(), scan + 6000);
+    std::string overwritten = whole;
+    for (std::size_t i = 0; i < 4096; ++i)
+        overwritten[scan + 1000 + i] = static_cast<char>(i * 37 + 11);
+    const std::string cutJpeg = someFile("cut.jpg", whole.substr(0, whole.size() * 6 / 10));
+    const std::string damagedJpeg = someFile("damaged.jpg", overwritten);
+    // A PNG whose pixel data is gone: every chunk left is whole and sound.
+    const std::string png = work / "picture.png";
+    ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(png), *noisePicture(16, 8), awQuickTimeImageIO::eTypePNG, nullptr,
+                                              nullptr));
+    std::string chunks = awTest::readFile(png);
+    for (std::size_t at = chunks.find("IDAT"); at != std::string::npos; at = chunks.find("IDAT")) {
+        const std::size_t start = at - 4;
+        const std::size_t length = (std::uint8_t(chunks[start]) << 24 | std::uint8_t(chunks[start + 1]) << 16 |
+                                    std::uint8_t(chunks[start + 2]) << 8 | std::uint8_t(chunks[start + 3]));
+        chunks.erase(start, 12 + length);
+    }
+    const std::string noPixels = someFile("nopixels.png", chunks);
+    // Layered TIFF files of two layers, damaged in their layers and, for one, in their
+    // composite too.
+    editedDrawing(1);
+    const std::string layersOnly = work / "layers.tif";
+    const std::string both = work / "both.tif";
+    for (const std::string& file : {layersOnly, both})
+        ASSERT_TRUE(controller.document()->saveAs(wide(file)));
+    ASSERT_TRUE(damageTiffStrips(layersOnly, false, true));
+    ASSERT_TRUE(damageTiffStrips(both, true, true));
+
+    const struct {
+        std::string file;
+        const char* cause;
+    } cases[] = {
+        {cutJpeg, "Premature end of JPEG file"},
+        {damagedJpeg, "Cannot read"},
+        {noPixels, "Cannot read"},
+        {both, "neither its layers nor its flattened picture can be read whole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        alerts.boxes.clear();
+        editedDrawing(1);
+        TpSketchDocument* drawing = controller.document();
+        const int stack = shownStack();
+        const int layers = layerCount();
+        void* top = PaintCore.GetLayerHandle(layers, stack);
+        controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+        testing::internal::CaptureStdout(); // the TIFF library's own messages
+        EXPECT_FALSE(openLive(c.file));
+        (void)testing::internal::GetCapturedStdout();
+        EXPECT_EQ(alerts.boxes.size(), 1u);
+        if (alerts.boxes.size() != 1u)
+            continue;
+        EXPECT_EQ(alerts.boxes[0].rfind(withPath(kOpenTitle, c.file) + " | ", 0), 0u) << alerts.boxes[0];
+        const std::string message = alerts.boxes[0].substr(alerts.boxes[0].find(" | ") + 3);
+        EXPECT_NE(message.find(c.file), std::string::npos) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+        EXPECT_EQ(controller.document(), drawing);
+        EXPECT_TRUE(drawing->isDirty());
+        EXPECT_EQ(shownStack(), stack);
+        EXPECT_EQ(layerCount(), layers);
+        EXPECT_EQ(PaintCore.GetLayerHandle(layers, stack), top) << "the same layers";
+        EXPECT_TRUE(TpSketchWindowController::recentFiles().empty());
+    }
+    // The composite whole: the layers' loss is said, and the picture opens flattened.
+    alerts.boxes.clear();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(openLive(layersOnly));
+    (void)testing::internal::GetCapturedStdout();
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(controller.document()->isOpenedFlattened());
+    EXPECT_EQ(alerts.boxes, std::vector<std::string>{"The layers of " + layersOnly +
+                                                     " could not be read; it was opened flattened. | "});
+
+    // Next file, answered Don't Save, when the only file after the drawing's is damaged:
+    // nothing is let go.
+    std::filesystem::create_directories(work / "steps");
+    const std::string first = work / "steps/a.qvx";
+    std::ofstream(first, std::ios::binary) << "recorded";
+    std::ofstream(work / "steps/b.jpg", std::ios::binary) << overwritten;
+    ASSERT_TRUE(openLive(first));
+    TpSketchDocument* drawing = controller.document();
+    drawing->setDirty(true);
+    const int beeps = alerts.beeps;
+    controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+    EXPECT_FALSE(controller.doFileNext(nullptr));
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_TRUE(drawing->isDirty());
+    EXPECT_EQ(narrow(drawing->path()), first);
+    EXPECT_EQ(alerts.beeps, beeps + 1);
 }
 
 TEST_F(TpSketchWindowControllerTest, ReplayedFileFailuresCountAsErrorsAndAreLogged)

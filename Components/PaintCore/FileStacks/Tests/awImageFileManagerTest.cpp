@@ -331,7 +331,7 @@ TEST_F(awImageFileManagerTest, FailuresLeaveTheFileAndTheCause)
         {"a PSD onto a full disk", true, "/dev/full", "PSD", "No space left"},
         {"a missing file", false, dir / "none.tif", "", "No such file"},
         {"a damaged file", false, damaged, "", "damaged.tif"},
-        {"a PNG cut short", false, cutPng, "", "it is damaged"},
+        {"a PNG cut short", false, cutPng, "", "read beyond end of data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
