@@ -87,15 +87,17 @@ bool TpAddImageAction::performAction()
 
 void TpAddImageAction::refuse() const
 {
-    // The cause, when a format tells one ("Cannot open "FILE": why"), goes into the box and, without
-    // the file's name, onto the failure line.
+    // The cause, when a format tells one ("Cannot open "FILE": why" or "Cannot read ..."), goes into
+    // the box and, without the file's name, onto the failure line.
     const awUtil::Error why = awImageFileManager::makeMeTheOne()->whyUnreadable(awOS::Filename(m_filePath));
     std::string reason = "cannot be added: not a readable image file, or its format is not supported";
     if (why.hasMessage()) {
         const std::string message = why.messageString()->asUTF8();
-        const std::string lead = std::string("Cannot open \"") + m_filePath.asUTF8() + "\": ";
-        if (message.compare(0, lead.size(), lead) == 0 && message.size() > lead.size())
-            reason = "cannot be added: " + message.substr(lead.size());
+        for (const char* verb : {"Cannot open \"", "Cannot read \""}) {
+            const std::string lead = std::string(verb) + m_filePath.asUTF8() + "\": ";
+            if (message.compare(0, lead.size(), lead) == 0 && message.size() > lead.size())
+                reason = "cannot be added: " + message.substr(lead.size());
+        }
     }
     TpTestHarness::theOne()->reportRefusedFile(m_filePath, reason);
     TpFileMessages::sShow(TpFileMessages::sWithPath("Couldn't add the image file \"%S\".", m_filePath),

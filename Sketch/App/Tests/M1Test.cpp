@@ -315,7 +315,7 @@ TEST(M1, AFileARecordingAsksForThatIsRefusedIsNamedOnStandardError)
          "velloquine: " + (folder / "missing.png") + ": cannot be added: No such file or directory\n",
          "No such file or directory"},
         {"Add Image of a damaged picture", addImage(damaged), "velloquine: " + damaged + ": cannot be added: ",
-         "Cannot open \"" + damaged + "\": "},
+         "\"" + damaged + "\": "},
         {"recorded save into a missing folder", saveAs(folder / "gone/copy.tif"),
          "velloquine: " + (folder / "gone/copy.tif") + ": the drawing cannot be saved\n",
          "Couldn't save the current document to the file"},
