@@ -377,7 +377,16 @@ bool TpApplication::shouldTerminate()
 {
     if (!m_haveWindowController || TpTestHarness::theOne()->testRan())
         return true;
-    return !m_hooks.closeForQuit || m_hooks.closeForQuit();
+    // A quit asked for while the save prompt of another is up (a quit signal during Ctrl+Q's
+    // prompt) gets no second prompt: the one shown answers for both.
+    if (m_askingToQuit)
+        return false;
+    if (!m_hooks.closeForQuit)
+        return true;
+    m_askingToQuit = true;
+    const bool quit = m_hooks.closeForQuit();
+    m_askingToQuit = false;
+    return quit;
 }
 
 void TpApplication::shutdown()

@@ -187,5 +187,6 @@ private:
     std::vector<std::function<void()>> m_shutdownSteps;
     std::unique_ptr<TpSketchMenuManager> m_menuManager;
     bool m_haveWindowController = false;
+    bool m_askingToQuit = false; // the save prompt of a quit is up
     TpSketchWindowController* m_windowController = nullptr;
 };

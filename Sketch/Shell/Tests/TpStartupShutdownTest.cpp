@@ -151,6 +151,34 @@ TEST_F(TpStartupShutdownTest, CancelAtTheQuitPromptRunsNoShutdownStep)
     EXPECT_NE(app->menuManager(), nullptr);
 }
 
+// A quit signal taken while Ctrl+Q's save prompt is up (its socket is read by the prompt's own
+// event loop) shows no second prompt over the first; the prompt shown decides.
+TEST_F(TpStartupShutdownTest, AQuitAskedForDuringTheQuitPromptShowsNoSecondPrompt)
+{
+    ASSERT_TRUE(app->startup());
+    steps.clear();
+    bool nested = true;
+    int prompts = 0;
+    TpApplication::Hooks h = hooks();
+    h.closeForQuit = [this, &nested, &prompts] {
+        note("save prompt");
+        if (++prompts == 1)
+            nested = app->shouldTerminate();
+        return promptAnswer;
+    };
+    app->setHooks(h);
+    promptAnswer = false;
+    EXPECT_FALSE(app->shouldTerminate());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(steps, std::vector<std::string>{"save prompt"});
+    // The prompt is down again: the next quit asks.
+    promptAnswer = true;
+    steps.clear();
+    prompts = 1;
+    EXPECT_TRUE(app->shouldTerminate());
+    EXPECT_EQ(steps, std::vector<std::string>{"save prompt"});
+}
+
 TEST_F(TpStartupShutdownTest, WithoutAWindowControllerTheStartFailsAndShutdownSkipsItsSteps)
 {
     windowControllerMade = false;
