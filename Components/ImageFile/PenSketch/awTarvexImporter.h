@@ -45,6 +45,10 @@ public:
     aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& kind,
                                                     awFileMetadata* metadata) override;
 
+    // The most a sketch is painted with: the length of its strokes once fitted into the canvas,
+    // in canvas pixels (some 6,000 widths of a screen-sized canvas); a longer one is refused.
+    static constexpr long kMaxStrokePixels = 10000000;
+
     // Paints the file of kind "WPI" or "WAC" with the painter, with the stamp squish and angle;
     // answers the painter's canvas size. A file that cannot be read whole paints nothing and
     // answers a zero size, failure (when given) receiving why ("a damaged coordinate (packet
