@@ -60,6 +60,17 @@ double fittedLength(const Vuva::Document& document, int W, int H)
     return length * fitScale(document, W, H);
 }
 
+// Why a sketch read whole is not painted on a canvas of W by H: the brush lays its dabs along
+// the strokes, so what painting costs grows with their length on the canvas, not with the
+// points (a stroke whose every point jumps across the sketch takes minutes with a few thousand
+// points). Empty when it is painted.
+std::string paintRefusal(const Vuva::Document& document, int W, int H)
+{
+    if (!document.loaded.value || fittedLength(document, W, H) <= static_cast<double>(awTarvexImporter::kMaxStrokePixels))
+        return {};
+    return "its strokes run more than 10,000,000 pixels on this canvas, the most a pen sketch is drawn with";
+}
+
 } // namespace
 
 awTarvexImporter::awTarvexImporter()
@@ -120,13 +131,9 @@ ilSize awTarvexImporter::paintSketch(const awOS::Filename& file, awStrokePainter
     angle = angle_;
     std::string why;
     Vuva::SmartPointer<Vuva::Document> document = readPenDocument(file, kind, why);
-    // The brush lays its dabs along the strokes: what painting costs grows with their length on
-    // the canvas, not with the points (a stroke whose every point jumps across the sketch takes
-    // minutes with a few thousand points).
     const ilSize canvas = canvasOf(painter);
-    if (why.empty() && document && document->loaded.value &&
-        fittedLength(*document, canvas.x, canvas.y) > static_cast<double>(kMaxStrokePixels))
-        why = "its strokes run more than 10,000,000 pixels on this canvas, the most a pen sketch is drawn with";
+    if (why.empty() && document)
+        why = paintRefusal(*document, canvas.x, canvas.y);
     if (failure != nullptr)
         *failure = why;
     // Nothing is drawn of a file that cannot be read whole, and no canvas stands for it.
@@ -151,7 +158,11 @@ ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, a
 std::string awTarvexImporter::readFailure(const awOS::Filename& file, const awString::CString& kind)
 {
     std::string why;
-    (void)readPenDocument(file, kind, why);
+    const Vuva::SmartPointer<Vuva::Document> document = readPenDocument(file, kind, why);
+    // Painted on the current canvas, as an open paints it.
+    const ilSize canvas = currentCanvasSize();
+    if (why.empty() && document && canvas.x > 0 && canvas.y > 0)
+        why = paintRefusal(*document, canvas.x, canvas.y);
     return why;
 }
 

@@ -59,8 +59,9 @@ public:
     // painted, for a slot without a stack.
     ilSize openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish, float angle,
                           std::string* failure = nullptr);
-    // Why the file of kind "WPI" or "WAC" cannot be opened ("a damaged coordinate (packet 12)");
-    // empty when it reads whole. Nothing is drawn.
+    // Why the file of kind "WPI" or "WAC" cannot be opened ("a damaged coordinate (packet 12)"),
+    // also when its strokes would run past kMaxStrokePixels on the current canvas; empty when it
+    // reads whole. Nothing is drawn.
     static std::string readFailure(const awOS::Filename& file, const awString::CString& kind);
     // Paints a loaded document with the painter (nothing for one that is not loaded).
     void paintDocument(awStrokePainter& painter, const Vuva::Document& document) const;

@@ -316,6 +316,9 @@ TEST_F(LayerFloodTest, APenSketchWhoseStrokesRunTooLongIsRefusedUnpainted)
                                                           slot, kind, 1.0f, 0.0f, &failure);
     EXPECT_EQ(size.x, 0);
     EXPECT_EQ(failure, "its strokes run more than 10,000,000 pixels on this canvas, the most a pen sketch is drawn with");
+    // The check before an open (on the current canvas) says so too.
+    EXPECT_EQ(awTarvexImporter::readFailure(awOS::Filename(awString::IString(path.c_str(), awString::eUTF8)), kind),
+              failure);
     LayerStack* stack = PaintCore.GetLayerStack(slot);
     EXPECT_EQ(stack->GetLayerCount(), 1);
     EXPECT_EQ(SmartImageCache::GetInstance()->GetPagesRealized(), pagesBefore); // nothing painted
