@@ -213,7 +213,7 @@ bool WpiParser::parse(const char* fileName)
     m_points = m_strokes = 0;
     std::string bytes, why;
     if (!fileName || !awOS::readRegularFile(fileName, kMaxFileBytes, bytes, &why)) {
-        wpiParseFailure((std::string("file not read: ") + (fileName ? fileName : "(null)")).c_str());
+        wpiParseFailure((std::string("file not found") + (fileName ? fileName : "(null)")).c_str());
         m_failure = why.empty() ? std::string("it cannot be opened") : why;
         if (m_failure == "it is larger than " + std::to_string(kMaxFileBytes) + " bytes")
             m_failure += ", the most a WPI pen sketch may take";
