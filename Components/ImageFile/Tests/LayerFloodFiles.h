@@ -71,66 +71,12 @@ inline std::string tzd(int layers)
     return out;
 }
 
-// 8-bit RGB; each layer one opaque pixel, its four channels raw, spread over the canvas.
-inline std::string psd(int layers)
-{
-    std::string out = "8BPS";
-    be16(out, 1);
-    out.append(6, '\0');
-    be16(out, 3);
-    be32(out, kSide);
-    be32(out, kSide);
-    be16(out, 8);
-    be16(out, 3);
-    be32(out, 0); // colour mode data
-    be32(out, 0); // resources
-    std::string info;
-    be16(info, static_cast<std::uint32_t>(layers));
-    std::string channels;
-    for (int i = 0; i < layers; ++i) {
-        const std::uint32_t x = static_cast<std::uint32_t>(i % kSide), y = static_cast<std::uint32_t>(i / kSide % kSide);
-        for (std::uint32_t v : {y, x, y + 1, x + 1})
-            be32(info, v);
-        be16(info, 4);
-        for (int id : {-1, 0, 1, 2}) {
-            be16(info, static_cast<std::uint32_t>(id));
-            be32(info, 3);
-        }
-        info += "8BIMnorm";
-        info += std::string("\xFF\x00\x00\x00", 4);
-        const std::string name = layerName(i + 1);
-        std::string extra;
-        be32(extra, 0); // mask
-        be32(extra, 0); // blending ranges
-        extra.push_back(static_cast<char>(name.size()));
-        extra += name;
-        extra.append((name.size() + 4) / 4 * 4 - 1 - name.size(), '\0');
-        be32(info, static_cast<std::uint32_t>(extra.size()));
-        info += extra;
-        for (int sample : {255, i & 255, 0, 128}) {
-            be16(channels, 0);
-            channels.push_back(static_cast<char>(sample));
-        }
-    }
-    info += channels;
-    if (info.size() % 2)
-        info.push_back(0);
-    std::string section;
-    be32(section, static_cast<std::uint32_t>(info.size()));
-    section += info;
-    be32(section, 0); // global mask
-    be32(out, static_cast<std::uint32_t>(section.size()));
-    out += section;
-    be16(out, 0);
-    out.append(std::size_t(3) * kSide * kSide, '\x80');
-    return out;
-}
-
 // An 8-bit RGB PSD of side by side pixels whose layers have the rectangles rect(i) (top, left,
 // bottom, right) and four channels (transparency, red, green, blue), each of whose stored
-// bytes (compression word first) channel(i, id) gives; the merged image grey and raw.
-template <class Rect, class Channel>
-std::string psdOf(int side, int layers, Rect rect, Channel channel)
+// bytes (compression word first) channel(i, id) gives, and the names name(i) (none when
+// empty); the merged image grey and RLE-packed.
+template <class Rect, class Channel, class Name>
+std::string psdOf(int side, int layers, Rect rect, Channel channel, Name name)
 {
     std::string out = "8BPS";
     be16(out, 1);
@@ -157,10 +103,13 @@ std::string psdOf(int side, int layers, Rect rect, Channel channel)
         }
         info += "8BIMnorm";
         info += std::string("\xFF\x00\x00\x00", 4);
+        const std::string named = name(i);
         std::string extra;
         be32(extra, 0); // mask
         be32(extra, 0); // blending ranges
-        extra += std::string("\0\0\0\0", 4); // no name
+        extra.push_back(static_cast<char>(named.size())); // a Pascal string padded to 4
+        extra += named;
+        extra.append((named.size() + 4) / 4 * 4 - 1 - named.size(), '\0');
         be32(info, static_cast<std::uint32_t>(extra.size()));
         info += extra;
     }
@@ -187,6 +136,24 @@ std::string psdOf(int side, int layers, Rect rect, Channel channel)
     return out;
 }
 
+inline std::string noName(int) { return {}; }
+
+// 8-bit RGB; each layer one opaque pixel, its four channels raw, spread over the canvas.
+inline std::string psd(int layers)
+{
+    return psdOf(
+        kSide, layers,
+        [](int i) {
+            const auto x = static_cast<std::uint32_t>(i % kSide), y = static_cast<std::uint32_t>(i / kSide % kSide);
+            return std::array<std::uint32_t, 4>{y, x, y + 1, x + 1};
+        },
+        [](int i, int id) {
+            const int sample = id == -1 ? 255 : id == 0 ? (i & 255) : id == 1 ? 0 : 128;
+            return std::string(2, '\0') + static_cast<char>(sample);
+        },
+        [](int i) { return layerName(i + 1); });
+}
+
 // Layers the size of a side by side canvas, all transparent, zip-packed (a few kilobytes a
 // layer whatever the canvas): the transparency 0 and the colour white, as a painting program
 // leaves a cleared layer. Read as QVX (colour taken as premultiplied) the colour stays white.
@@ -207,7 +174,7 @@ inline std::string psdTransparent(int layers, int side)
     const auto s = static_cast<std::uint32_t>(side);
     return psdOf(
         side, layers, [s](int) { return std::array<std::uint32_t, 4>{0, 0, s, s}; },
-        [&packed](int, int id) { return packed[id == -1 ? 0 : 1]; });
+        [&packed](int, int id) { return packed[id == -1 ? 0 : 1]; }, noName);
 }
 
 // Layers of one opaque pixel (cells = 1) or one opaque page of 128 by 128 (cells = 128), each
@@ -235,7 +202,7 @@ inline std::string psdOnePage(int layers, int side, int cells)
             const auto top = static_cast<std::uint32_t>(page / across * 128), left = static_cast<std::uint32_t>(page % across * 128);
             return std::array<std::uint32_t, 4>{top, left, top + n, left + n};
         },
-        [&plane](int, int) { return plane; });
+        [&plane](int, int) { return plane; }, noName);
 }
 
 // Each pen layer one stroke of two points.

@@ -160,7 +160,8 @@ TEST_F(LayerFloodTest, APsdLayerKeepsPagesOnlyWhereItHasPixels)
     const std::string raw = std::string("\0\0", 2);
     const std::string bytes = LayerFloodFiles::psdOf(
         kSide, 1, [](int) { return std::array<std::uint32_t, 4>{0, 0, kSide, kSide}; },
-        [&](int, int id) { return raw + (id == -1 ? alpha : std::string(alpha.size(), '\xFF')); });
+        [&](int, int id) { return raw + (id == -1 ? alpha : std::string(alpha.size(), '\xFF')); },
+        LayerFloodFiles::noName);
     const std::string path = folder / "diagonal.psd";
     std::ofstream(path, std::ios::binary) << bytes;
     SmartImageCache* cache = SmartImageCache::GetInstance();
