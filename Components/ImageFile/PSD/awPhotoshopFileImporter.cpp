@@ -76,12 +76,23 @@ bool holdsPixels(const PSDLayerMeta& record)
     return data;
 }
 
-// The band's pixels are all clear: nothing to write into the layer.
-bool bandClear(const std::uint32_t* band, std::size_t count)
+// Every byte of the plane is 0.
+bool planeClear(const awPhotoshopFileImporter::Plane& plane)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        if (band[i] != 0)
-            return false;
+    return std::all_of(plane.begin(), plane.end(), [](std::uint8_t v) { return v == 0; });
+}
+
+// The columns from..to of a band of rows rows, each width words, are all transparent (alpha 0):
+// nothing to write into the layer there.
+bool columnsClear(const std::uint32_t* band, std::uint32_t width, std::uint32_t rows, std::uint32_t from,
+                  std::uint32_t to)
+{
+    for (std::uint32_t j = 0; j < rows; ++j) {
+        const std::uint32_t* row = band + std::size_t(j) * width;
+        for (std::uint32_t x = from; x < to; ++x)
+            if (row[x] >> 24 != 0)
+                return false;
+    }
     return true;
 }
 
@@ -112,6 +123,10 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
     m_width = meta.columns;
     m_height = meta.rows;
     m_layerCount = meta.layerCount;
+    if (meta.layerCount > kMaxLayers)
+        return awUtil::Error(eNotReadable, "Cannot open \"%s\": it has %u layers, more than %s, the most read", name,
+                             static_cast<unsigned>(meta.layerCount), kMaxLayersText);
+    std::uint64_t layerPixels = 0;
 
     // Every layer is checked before any is read.
     for (std::uint32_t i = 0; i < meta.layerCount; ++i) {
@@ -123,6 +138,12 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
         if (!empty && !limits.acceptsCanvas(w, h))
             return awUtil::Error(eNotReadable, "Cannot open \"%s\": layer %u is beyond the canvas limits", name,
                                  i + 1);
+        layerPixels += empty || !holdsPixels(*record) ? 0 : std::uint64_t(w) * std::uint64_t(h);
+        if (layerPixels > kMaxLayerPixels)
+            return awUtil::Error(eNotReadable,
+                                 "Cannot open \"%s\": its layers hold more than %s pixels together (%d canvases of "
+                                 "the largest size), the most read",
+                                 name, kMaxLayerPixelsText, kMaxLayerCanvases);
         auto layer = std::make_unique<ImportedLayer>();
         layer->channelCount = record->channelCount;
         layer->name = record->name.c_str();
@@ -143,7 +164,7 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
         if (!planes)
             return awUtil::Error(eNotReadable, "Cannot open \"%s\": its merged image has too few channels", name);
         const std::size_t planeBytes = std::size_t(m_width) * m_height;
-        std::vector<std::uint8_t> buffer(planeBytes * planes);
+        Plane buffer(planeBytes * planes);
         if (!PSDReadCompositeImageData(file.get(), m_width, m_height, buffer.data(), buffer.size()))
             return awUtil::Error(eDamaged, "Cannot open \"%s\": its merged image cannot be decoded", name);
         auto layer = std::make_unique<ImportedLayer>();
@@ -180,6 +201,9 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
                                                             static_cast<std::int32_t>(count)));
     const auto cancelled = [progress] { return progress && progress->cancelled(); };
     std::vector<std::uint32_t> band;
+    // The planes of the layer before, kept for the next: their memory is reused, not asked of
+    // the system again for every layer (fresh memory costs a fault a page).
+    Plane spare[4];
     const auto failed = [&](awUtil::Error error) {
         m_layers.clear();
         picture = awLayeredPicture();
@@ -190,10 +214,26 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
             return failed(awUtil::Error(eCancelled, "The opening of \"%s\" was cancelled", name));
         ImportedLayer& layer = *m_layers[k];
         const PSDLayerMeta* record = layer.name == kCompositeName ? nullptr : PSDGetLayerMeta(file.get(), layer.recordIndex);
-        const std::size_t pixels = record && !holdsPixels(*record) ? 0 : std::size_t(layer.width) * layer.height;
+        Plane* const planes[4] = {&layer.transparency, &layer.red, &layer.green, &layer.blue};
+        if (record) {
+            for (int i = 0; i < 4; ++i) {
+                planes[i]->swap(spare[i]);
+                planes[i]->clear();
+            }
+        }
+        std::size_t pixels = record && !holdsPixels(*record) ? 0 : std::size_t(layer.width) * layer.height;
         if (record && pixels) {
-            for (std::uint16_t c = 0; c < record->channelCount; ++c) {
-                std::vector<std::uint8_t>* plane = nullptr;
+            // The transparency first: a layer it leaves wholly transparent holds no pixels, and
+            // its colour planes (each the layer's size however few bytes store them) are not
+            // decoded at all.
+            std::vector<std::uint16_t> order;
+            for (std::uint16_t c = 0; c < record->channelCount; ++c)
+                if (record->channels[c].id == -1)
+                    order.insert(order.begin(), c);
+                else
+                    order.push_back(c);
+            for (const std::uint16_t c : order) {
+                Plane* plane = nullptr;
                 switch (record->channels[c].id) {
                 case -1:
                     plane = &layer.transparency;
@@ -214,6 +254,10 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
                 if (!PSDReadChannelImageData(file.get(), layer.recordIndex, c, plane->data(), pixels))
                     return failed(awUtil::Error(eDamaged, "Cannot open \"%s\": the data of layer %u cannot be decoded",
                                                 name, layer.recordIndex + 1));
+                if (plane == &layer.transparency && planeClear(layer.transparency)) {
+                    pixels = 0;
+                    break;
+                }
             }
         }
 
@@ -225,7 +269,7 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
             g = layer.green.data();
             b = layer.blue.data();
         } else {
-            const std::vector<std::uint8_t>& grey = !layer.blue.empty()    ? layer.blue
+            const Plane& grey = !layer.blue.empty()    ? layer.blue
                                                     : !layer.green.empty() ? layer.green
                                                                            : layer.red;
             if (!grey.empty())
@@ -251,13 +295,24 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
                                        band.data() + std::size_t(j) * layer.width, m_premultiply);
             }
             const std::int64_t y = std::int64_t(m_height) - layer.bottom + std::int64_t(n) * kBandRows;
-            // Clear bands are left out: the layer keeps pages only where it has pixels.
-            const bool clear = a && bandClear(band.data(), std::size_t(layer.width) * rows);
-            if (y < INT_MIN || y > INT_MAX ||
-                (!clear && image->setTile3D(layer.left, static_cast<int>(y), 0, static_cast<int>(layer.width),
-                                 static_cast<int>(rows), 1, band.data()) != ilStatusOK))
+            if (y < INT_MIN || y > INT_MAX)
                 return failed(awUtil::Error(eDamaged, "Cannot open \"%s\": layer %u lies beyond the canvas plane",
                                             name, layer.recordIndex + 1));
+            // Written a page column at a time, and transparent columns are left out: the layer
+            // keeps pages only where it has pixels (a transparent pixel reads as the clear fill).
+            const auto pageSide = static_cast<std::int64_t>(ilSmartImage::kPageSide);
+            for (std::uint32_t from = 0; from < layer.width;) {
+                const std::int64_t x = std::int64_t(layer.left) + from;
+                const std::int64_t pageEnd = (x >= 0 ? x / pageSide : (x - pageSide + 1) / pageSide) * pageSide + pageSide;
+                const auto to = static_cast<std::uint32_t>(std::min<std::int64_t>(layer.width, from + (pageEnd - x)));
+                if ((!a || !columnsClear(band.data(), layer.width, rows, from, to)) &&
+                    image->setSubTile3D(static_cast<int>(x), static_cast<int>(y), 0, static_cast<int>(to - from),
+                                        static_cast<int>(rows), 1, band.data(), layer.left, static_cast<int>(y), 0,
+                                        static_cast<int>(layer.width), static_cast<int>(rows), 1) != ilStatusOK)
+                    return failed(awUtil::Error(eDamaged, "Cannot open \"%s\": layer %u lies beyond the canvas plane",
+                                                name, layer.recordIndex + 1));
+                from = to;
+            }
             if (progress && n + 1 < bands) {
                 if (progress->cancelled())
                     return failed(awUtil::Error(eCancelled, "The opening of \"%s\" was cancelled", name));
@@ -276,10 +331,10 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
         out.blendMode = pictureBlendMode(layer.blendingType);
         out.name = layer.name;
         picture.layers.push_back(std::move(out));
-        layer.red = {};
-        layer.green = {};
-        layer.blue = {};
-        layer.transparency = {};
+        for (int i = 0; i < 4; ++i) {
+            spare[i].swap(*planes[i]);
+            *planes[i] = Plane();
+        }
         if (progress && !progress->cancelled())
             progress->set(static_cast<float>(k + 1) / static_cast<float>(count));
     }

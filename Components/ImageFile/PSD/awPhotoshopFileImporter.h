@@ -6,7 +6,12 @@
 // are not carried over. A file without layer records comes in as one opaque layer "CompositeImage".
 //
 // A layer's planes are decoded at the layer's own size and turned into paged pixels 128 rows at a
-// time, so the peak memory is one layer's planes and one band besides the pixels read.
+// time, so the peak memory is one layer's planes and one band besides the pixels read. The planes
+// come from the system allocator, which hands such large blocks back to the system when they go
+// (the engine's memory manager, behind the global operator new, keeps every block it reserves: a
+// file of many canvas-sized layers left gigabytes behind). A layer whose transparency is 0
+// throughout holds no pixels, its colour planes never decoded; only the pages where a layer has
+// pixels that are not transparent take memory.
 
 #include "awLayeredPicture.h"
 #include "awReference.h"
@@ -15,7 +20,9 @@
 #include "ilTile.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 class ilSPMemoryImg;
@@ -27,8 +34,33 @@ namespace awUtil {
 class AsyncTaskProgress;
 }
 
+// Memory from std::malloc, given back with std::free.
+template <class T>
+struct awSystemAllocator {
+    using value_type = T;
+    awSystemAllocator() = default;
+    template <class U>
+    awSystemAllocator(const awSystemAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (void* p = n <= SIZE_MAX / sizeof(T) ? std::malloc(n * sizeof(T)) : nullptr)
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    bool operator==(const awSystemAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 class awPhotoshopFileImporter {
 public:
+    using Plane = std::vector<std::uint8_t, awSystemAllocator<std::uint8_t>>;
+
     // One layer between the file and the engine.
     struct ImportedLayer {
         std::uint32_t channelCount = 0;
@@ -39,7 +71,7 @@ public:
         std::uint32_t recordIndex = 0;
         std::uint32_t width = 0, height = 0;
         // width x height bytes each, rows from the top; empty when the layer has no such channel.
-        std::vector<std::uint8_t> blue, green, red, transparency;
+        Plane blue, green, red, transparency;
     };
 
     awPhotoshopFileImporter() = default;
@@ -88,6 +120,16 @@ public:
 
     // Rows per band when layers are turned into pixels.
     static constexpr std::uint32_t kBandRows = 128;
+    // The most a file is read with, far beyond what a drawing holds, so that a small file cannot
+    // take minutes or gigabytes: its layer records, and the pixels its layers' rectangles hold
+    // together (each decoded whole, however few bytes store it). Files past them are refused
+    // before any layer is read, the message naming the limit.
+    static constexpr std::uint32_t kMaxLayers = 8192;
+    static constexpr const char* kMaxLayersText = "8,192";
+    static constexpr int kMaxLayerCanvases = 32;
+    static constexpr std::uint64_t kMaxLayerPixels = std::uint64_t(kMaxLayerCanvases) *
+                                                     awPictureReadLimits::kDefaultLargestArea;
+    static constexpr const char* kMaxLayerPixelsText = "1,310,720,000";
 
 private:
     std::vector<std::unique_ptr<ImportedLayer>> m_layers;

@@ -1,10 +1,11 @@
 #include "VuvaInkML.h"
 
+#include "awOSFileReplacement.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
-#include <sys/stat.h>
 #include <vector>
 
 namespace Vuva {
@@ -78,31 +79,52 @@ int inkNestingDepth(const std::string& text, int limit)
     return deepest;
 }
 
-// The file's bytes, refused (false) when it holds more than kMaxFileBytes: a larger file is
-// no pen sketch, and its parsed tree would take many times its size. A file that claims more
-// is refused by its size; a stream that never ends, once the limit is passed.
-bool inkReadFile(const char* path, std::string& bytes)
+// The file's bytes, refused (false, why set) when it is not a regular file or holds more than
+// kMaxFileBytes: a larger file is no pen sketch, and its parsed tree would take many times its
+// size. Nothing past the limit is read.
+bool inkReadFile(const char* path, std::string& bytes, std::string& why)
 {
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
-        return false;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode) ||
-        (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > DocumentSerializer::kMaxFileBytes)) {
-        std::fclose(file);
+    if (!path) {
+        why = "it cannot be opened";
         return false;
     }
-    char buffer[65536];
-    std::size_t n;
-    bool ok = true;
-    while (ok && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        ok = n <= DocumentSerializer::kMaxFileBytes - bytes.size();
-        if (ok)
-            bytes.append(buffer, n);
+    if (awOS::readRegularFile(path, DocumentSerializer::kMaxFileBytes, bytes, &why))
+        return true;
+    if (why == "it is larger than " + std::to_string(DocumentSerializer::kMaxFileBytes) + " bytes")
+        why += ", the most an InkML pen sketch may take";
+    return false;
+}
+
+// The first limit of SketchLimits the parsed document passes, as the cause; empty within them.
+// Counted on the tree as DeSerialize reads it, before any point is made.
+std::string inkPastLimits(const TiXmlElement& ink)
+{
+    std::size_t layers = 0, strokes = 0, points = 0;
+    for (const TiXmlElement* group = ink.FirstChildElement("tracegroup"); group;
+         group = group->NextSiblingElement("tracegroup")) {
+        if (++layers > SketchLimits::kMaxLayers)
+            return SketchLimits::sLimitCause(SketchLimits::kMaxLayers, "layers");
+        for (const TiXmlElement* trace = group->FirstChildElement("trace"); trace;
+             trace = trace->NextSiblingElement("trace")) {
+            if (++strokes > SketchLimits::kMaxStrokes)
+                return SketchLimits::sLimitCause(SketchLimits::kMaxStrokes, "strokes");
+            const TiXmlNode* text = trace->FirstChild();
+            if (!text)
+                continue;
+            // The points are the pieces between commas that hold anything (tokenize's count).
+            bool inPiece = false;
+            for (const char c : text->ValueStr()) {
+                if (c == ',') {
+                    inPiece = false;
+                } else if (!inPiece) {
+                    inPiece = true;
+                    if (++points > SketchLimits::kMaxPoints)
+                        return SketchLimits::sLimitCause(SketchLimits::kMaxPoints, "pen points");
+                }
+            }
+        }
     }
-    ok = ok && !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    return {};
 }
 
 } // namespace
@@ -220,11 +242,18 @@ bool DocumentSerializer::DeSerialize(const char* path, InkMLDefinitions& definit
     static const char utf8Mark[] = "\xEF\xBB\xBF";
     std::string bytes;
     TiXmlDocument xml;
-    bool parsed = inkReadFile(path, bytes) && inkNestingDepth(bytes, kMaxElementDepth) <= kMaxElementDepth;
+    m_failure.clear();
+    bool parsed = inkReadFile(path, bytes, m_failure);
+    if (parsed && inkNestingDepth(bytes, kMaxElementDepth) > kMaxElementDepth) {
+        m_failure = "its elements are nested more than " + std::to_string(kMaxElementDepth) + " deep";
+        parsed = false;
+    }
     if (parsed) {
         const std::size_t start = bytes.compare(0, 3, utf8Mark) == 0 ? 3 : 0;
         xml.Parse(bytes.c_str() + start, nullptr, TIXML_ENCODING_LEGACY);
         parsed = !xml.Error();
+        if (!parsed)
+            m_failure = "it is no InkML pen sketch that can be read (not well-formed XML)";
     }
     if (!parsed) {
         Logger::WriteLog("DocumentSerializer", "DeSerialize", "failed to load document from file ", Logger::WARNING);
@@ -234,6 +263,12 @@ bool DocumentSerializer::DeSerialize(const char* path, InkMLDefinitions& definit
     if (!ink) {
         Logger::WriteLog("DocumentSerializer", "DeSerialize", "invalid doc format - no ink tag found ",
                          Logger::WARNING);
+        m_failure = "it is no InkML pen sketch that can be read (no \"ink\" element)";
+        return false;
+    }
+    m_failure = inkPastLimits(*ink);
+    if (!m_failure.empty()) {
+        Logger::WriteLog("DocumentSerializer", "DeSerialize", "the sketch is past its limits", Logger::WARNING);
         return false;
     }
     if (const TiXmlElement* defs = ink->FirstChildElement("definitions"))

@@ -12,7 +12,9 @@
 //
 // A trace's values are read as decimal integers (the leading integer part of each), as many as
 // a point holds; the rest stay 0. Faulty tracegroups, traces and annotations are skipped, never
-// failing the document; only a file that is not XML or has no "ink" element fails (logged).
+// failing the document; only a file that is not XML or has no "ink" element fails (logged), or
+// one that is not a regular file (opened without waiting: a FIFO is refused at once), is larger
+// than kMaxFileBytes or holds more than SketchLimits allow.
 
 #include "VuvaInkMLDefinitions.h"
 #include "VuvaModel.h"
@@ -80,8 +82,13 @@ public:
     // the parsed tree of a file of small elements takes tens of times the file's size.
     static constexpr std::size_t kMaxFileBytes = std::size_t(32) << 20;
 
+    // Why the last DeSerialize failed, for the person opening the file ("it is a FIFO"); empty
+    // after a success.
+    const std::string& failure() const { return m_failure; }
+
 private:
     Document& m_document;
+    std::string m_failure;
 };
 
 class DocumentReader {
@@ -89,6 +96,8 @@ public:
     explicit DocumentReader(const char* path);
     // Answers the document's loaded flag.
     bool readDocFromFile();
+    // Why the read failed (DocumentSerializer::failure).
+    const std::string& failure() const { return m_serializer.failure(); }
 
     const SmartPointer<Document>& document() const { return m_document; }
     const SmartPointer<InkMLDefinitions>& definitions() const { return m_definitions; }

@@ -180,6 +180,19 @@ public:
     Property<bool> loaded{false};
 };
 
+// The most a pen sketch may hold, checked while it is read, far beyond any drawing made with a
+// pen (which samples some 200 points a second: a million points is over an hour of writing)
+// and what the engine paints within seconds. A file past any of them is refused whole and the
+// cause names the limit (sLimitCause).
+struct SketchLimits {
+    static constexpr std::size_t kMaxPoints = 1000000;
+    static constexpr std::size_t kMaxStrokes = 100000;
+    static constexpr std::size_t kMaxLayers = 10000;
+
+    // "it holds more than 1,000,000 pen points, the most a pen sketch may hold"
+    static std::string sLimitCause(std::size_t limit, const char* what);
+};
+
 // A counted pointer whose copies share the counter and one lock. Each holder drops its own
 // reference once, by Release() or its destructor (a released holder is empty); the last one
 // deletes the object.

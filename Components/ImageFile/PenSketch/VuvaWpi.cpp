@@ -1,5 +1,7 @@
 #include "VuvaWpi.h"
 
+#include "awOSFileReplacement.h"
+
 #include <cstring>
 #include <string>
 
@@ -165,17 +167,29 @@ Point* WpiParser::lonePoint()
     return stroke.elements.size() == 1 ? &stroke.elements.front() : nullptr;
 }
 
-void WpiParser::placePoint(const Point& point, bool& newLayerPending, bool& newStrokePending)
+bool WpiParser::placePoint(const Point& point, bool& newLayerPending, bool& newStrokePending)
 {
     WpiDocument& doc = *m_document;
     const bool haveLayer = !doc.elements.empty();
-    if (!newLayerPending && haveLayer && !newStrokePending && !doc.elements.back().elements.empty()) {
+    const bool newStroke = newLayerPending || !haveLayer || newStrokePending || doc.elements.back().elements.empty();
+    const bool newLayer = newLayerPending || !haveLayer;
+    if (++m_points > SketchLimits::kMaxPoints)
+        m_failure = SketchLimits::sLimitCause(SketchLimits::kMaxPoints, "pen points");
+    else if (newStroke && ++m_strokes > SketchLimits::kMaxStrokes)
+        m_failure = SketchLimits::sLimitCause(SketchLimits::kMaxStrokes, "strokes");
+    else if (newLayer && doc.elements.size() >= SketchLimits::kMaxLayers)
+        m_failure = SketchLimits::sLimitCause(SketchLimits::kMaxLayers, "layers");
+    if (!m_failure.empty()) {
+        wpiParseFailure("the sketch is past its limits");
+        return false;
+    }
+    if (!newStroke) {
         Layer& layer = doc.elements.back();
         Stroke& stroke = layer.elements.back();
         stroke.addElement(point);
         layer.updateBindingRectangle(stroke);
         doc.updateBindingRectangle(layer);
-    } else if (!newLayerPending && haveLayer) {
+    } else if (!newLayer) {
         Stroke stroke;
         stroke.addElement(point);
         Layer& layer = doc.elements.back();
@@ -190,24 +204,23 @@ void WpiParser::placePoint(const Point& point, bool& newLayerPending, bool& newS
     }
     newLayerPending = false;
     newStrokePending = false;
+    return true;
 }
 
 bool WpiParser::parse(const char* fileName)
 {
-    if (m_file.is_open())
-        m_file.close();
-    m_file.clear();
     m_failure.clear();
-    if (fileName)
-        m_file.open(fileName, std::ios::binary);
-    if (!m_file.is_open()) {
+    m_points = m_strokes = 0;
+    std::string bytes, why;
+    if (!fileName || !awOS::readRegularFile(fileName, kMaxFileBytes, bytes, &why)) {
         wpiParseFailure((std::string("file not found") + (fileName ? fileName : "(null)")).c_str());
-        m_failure = "it cannot be opened";
+        m_failure = why.empty() ? std::string("it cannot be opened") : why;
+        if (m_failure == "it is larger than " + std::to_string(kMaxFileBytes) + " bytes")
+            m_failure += ", the most a WPI pen sketch may take";
         return false;
     }
-    m_file.seekg(0, std::ios::end);
-    const std::streamoff fileSize = m_file.tellg();
-    m_file.seekg(0, std::ios::beg);
+    const auto fileSize = static_cast<std::streamoff>(bytes.size());
+    m_file = std::istringstream(std::move(bytes));
 
     WpiDocument& doc = *m_document;
     if (!doc.fileDescriptor.readFromStream(m_file)) {
@@ -257,9 +270,10 @@ bool WpiParser::parse(const char* fileName)
                 break;
             previousX = coordinate.x.value;
             previousY = coordinate.y.value;
-            placePoint(Point(previousX, previousY, 0.0, m_pressure.pressure.value, m_tilt.tiltX.value,
-                             m_tilt.tiltY.value, m_time.time.value),
-                       newLayerPending, newStrokePending);
+            if (!placePoint(Point(previousX, previousY, 0.0, m_pressure.pressure.value, m_tilt.tiltX.value,
+                                  m_tilt.tiltY.value, m_time.time.value),
+                            newLayerPending, newStrokePending))
+                return false;
             break;
         }
         case 0x64:

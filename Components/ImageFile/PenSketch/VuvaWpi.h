@@ -4,13 +4,15 @@
 // they happened. Every packet is a tag byte, a length byte L and a payload; the total length
 // counting tag and length byte is (L & 0x3F) x {1, 6, 36, 216}[L >> 6]. Values of more than one
 // byte are big-endian. WpiParser reads a whole file in its constructor into a WpiDocument; any
-// fault ends the parse, logs why (VuvaLog.h) and leaves the document not loaded.
+// fault ends the parse, logs why (VuvaLog.h) and leaves the document not loaded. Only a regular
+// file of at most kMaxFileBytes is read (opened without waiting, so a FIFO is refused at once),
+// and a file past a limit of SketchLimits is refused as it is reached.
 
 #include "VuvaModel.h"
 
 #include <cstdint>
-#include <fstream>
 #include <istream>
+#include <sstream>
 #include <string>
 
 namespace Vuva {
@@ -120,6 +122,9 @@ public:
 
 class WpiParser {
 public:
+    // Pen files take kilobytes (six bytes a coordinate): a larger file is refused unread.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;
+
     // Parses the file at once; the document's loaded flag says whether all of it was read.
     explicit WpiParser(const char* fileName);
     ~WpiParser() = default;
@@ -134,8 +139,9 @@ public:
     const std::string& failure() const { return m_failure; }
 
 private:
-    // Places a coordinate that differs from the previous one.
-    void placePoint(const Point& point, bool& newLayerPending, bool& newStrokePending);
+    // Places a coordinate that differs from the previous one; false, with the failure set, when
+    // it would take the sketch past one of its limits.
+    bool placePoint(const Point& point, bool& newLayerPending, bool& newStrokePending);
     // The last stroke of the last layer when it holds exactly one point: the point that takes
     // the pressure, tilt and time that follow it.
     Point* lonePoint();
@@ -147,7 +153,8 @@ private:
     TimestampData m_time;
     Status m_status;
     SmartPointer<WpiDocument> m_document;
-    std::ifstream m_file;
+    std::istringstream m_file;
+    std::size_t m_points = 0, m_strokes = 0;
 };
 
 } // namespace Vuva

@@ -36,6 +36,41 @@ awString::CString penFileKind(const awOS::Filename& file)
     return manager->guessImageFileType(file.path());
 }
 
+// The scale that fits the sketch into a canvas of W by H: its larger extent fills the canvas's
+// smaller side; 1 without extent (or when the extent is too small for a finite scale).
+float fitScale(const Vuva::Document& document, int W, int H)
+{
+    const Vuva::Point& low = document.bindingRectangle.minCorner.value;
+    const Vuva::Point& high = document.bindingRectangle.maxCorner.value;
+    const float extent = std::max(static_cast<float>(high.x.value - low.x.value),
+                                  static_cast<float>(high.y.value - low.y.value));
+    const float s = extent > 0.0f ? static_cast<float>(std::min(W, H)) / extent : 1.0f;
+    return std::isfinite(s) ? s : 1.0f;
+}
+
+// The length of all the sketch's strokes once fitted into a canvas of W by H, in canvas pixels.
+double fittedLength(const Vuva::Document& document, int W, int H)
+{
+    double length = 0.0;
+    for (const Vuva::Layer& layer : document.elements)
+        for (const Vuva::Stroke& stroke : layer.elements)
+            for (std::size_t i = 1; i < stroke.elements.size(); ++i)
+                length += std::hypot(stroke.elements[i].x.value - stroke.elements[i - 1].x.value,
+                                     stroke.elements[i].y.value - stroke.elements[i - 1].y.value);
+    return length * fitScale(document, W, H);
+}
+
+// Why a sketch read whole is not painted on a canvas of W by H: the brush lays its dabs along
+// the strokes, so what painting costs grows with their length on the canvas, not with the
+// points (a stroke whose every point jumps across the sketch takes minutes with a few thousand
+// points). Empty when it is painted.
+std::string paintRefusal(const Vuva::Document& document, int W, int H)
+{
+    if (!document.loaded.value || fittedLength(document, W, H) <= static_cast<double>(awTarvexImporter::kMaxStrokePixels))
+        return {};
+    return "its strokes run more than 10,000,000 pixels on this canvas, the most a pen sketch is drawn with";
+}
+
 } // namespace
 
 awTarvexImporter::awTarvexImporter()
@@ -96,6 +131,9 @@ ilSize awTarvexImporter::paintSketch(const awOS::Filename& file, awStrokePainter
     angle = angle_;
     std::string why;
     Vuva::SmartPointer<Vuva::Document> document = readPenDocument(file, kind, why);
+    const ilSize canvas = canvasOf(painter);
+    if (why.empty() && document)
+        why = paintRefusal(*document, canvas.x, canvas.y);
     if (failure != nullptr)
         *failure = why;
     // Nothing is drawn of a file that cannot be read whole, and no canvas stands for it.
@@ -120,7 +158,11 @@ ilSize awTarvexImporter::openTarvexFile(const awOS::Filename& file, int stack, a
 std::string awTarvexImporter::readFailure(const awOS::Filename& file, const awString::CString& kind)
 {
     std::string why;
-    (void)readPenDocument(file, kind, why);
+    const Vuva::SmartPointer<Vuva::Document> document = readPenDocument(file, kind, why);
+    // Painted on the current canvas, as an open paints it.
+    const ilSize canvas = currentCanvasSize();
+    if (why.empty() && document && canvas.x > 0 && canvas.y > 0)
+        why = paintRefusal(*document, canvas.x, canvas.y);
     return why;
 }
 
@@ -138,7 +180,8 @@ Vuva::SmartPointer<Vuva::Document> awTarvexImporter::readPenDocument(const awOS:
     if (kind == awString::CString("WAC")) {
         Vuva::DocumentReader reader(path.c_str());
         if (!reader.readDocFromFile())
-            why = "it is no InkML pen sketch that can be read (damaged, nested too deep or over 32 MiB)";
+            why = reader.failure().empty() ? std::string("it is no InkML pen sketch that can be read")
+                                           : reader.failure();
         return reader.document();
     }
     why = "it is not a pen sketch";
@@ -165,7 +208,7 @@ void awTarvexImporter::paintDocument(awStrokePainter& painter, const Vuva::Docum
 
     const auto sw = static_cast<float>(high.x.value - low.x.value);
     const auto sh = static_cast<float>(high.y.value - low.y.value);
-    const float extent = std::max(sw, sh);
+    const float fit = fitScale(document, W, H);
     const auto cx = static_cast<float>(static_cast<double>(sw) * 0.5 + low.x.value);
     const auto cy = static_cast<float>(static_cast<double>(sh) * 0.5 + low.y.value);
 
@@ -176,11 +219,8 @@ void awTarvexImporter::paintDocument(awStrokePainter& painter, const Vuva::Docum
         if (!layer.elements.empty()) {
             hw = static_cast<float>(W * 0.5);
             hh = static_cast<float>(H * 0.5);
-            // Without extent there is nothing to fit: the sketch keeps its own scale (also when
-            // the extent is too small for a finite scale).
-            s = extent > 0.0f ? static_cast<float>(std::min(W, H)) / extent : 1.0f;
-            if (!std::isfinite(s))
-                s = 1.0f;
+            // Without extent there is nothing to fit: the sketch keeps its own scale.
+            s = fit;
         }
         for (const Vuva::Stroke& stroke : layer.elements) {
             std::vector<awStrokeSample> points;

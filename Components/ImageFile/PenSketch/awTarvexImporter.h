@@ -45,6 +45,10 @@ public:
     aw::Reference<ilSPMemoryImg> readFlattenedImage(const awOS::Filename& file, awString::CString& kind,
                                                     awFileMetadata* metadata) override;
 
+    // The most a sketch is painted with: the length of its strokes once fitted into the canvas,
+    // in canvas pixels (some 6,000 widths of a screen-sized canvas); a longer one is refused.
+    static constexpr long kMaxStrokePixels = 10000000;
+
     // Paints the file of kind "WPI" or "WAC" with the painter, with the stamp squish and angle;
     // answers the painter's canvas size. A file that cannot be read whole paints nothing and
     // answers a zero size, failure (when given) receiving why ("a damaged coordinate (packet
@@ -55,8 +59,9 @@ public:
     // painted, for a slot without a stack.
     ilSize openTarvexFile(const awOS::Filename& file, int stack, awString::CString& kind, float squish, float angle,
                           std::string* failure = nullptr);
-    // Why the file of kind "WPI" or "WAC" cannot be opened ("a damaged coordinate (packet 12)");
-    // empty when it reads whole. Nothing is drawn.
+    // Why the file of kind "WPI" or "WAC" cannot be opened ("a damaged coordinate (packet 12)"),
+    // also when its strokes would run past kMaxStrokePixels on the current canvas; empty when it
+    // reads whole. Nothing is drawn.
     static std::string readFailure(const awOS::Filename& file, const awString::CString& kind);
     // Paints a loaded document with the painter (nothing for one that is not loaded).
     void paintDocument(awStrokePainter& painter, const Vuva::Document& document) const;

@@ -1002,7 +1002,7 @@ TEST_F(TpSketchWindowControllerTest, AnUnreadablePenSketchIsRefusedWithItsCause)
         {"cut.wpi", std::string("\x01\x06\x01\x02\x00\x00\x61\x06\x00", 9), "a damaged coordinate (packet 2)"},
         {"empty.wpi", std::string(), "it does not begin with the descriptor of a pen file of coordinates"},
         {"broken.wac", "<ink><tracegroup",
-         "it is no InkML pen sketch that can be read (damaged, nested too deep or over 32 MiB)"},
+         "it is no InkML pen sketch that can be read (not well-formed XML)"},
     };
     auto flagged = [](const std::string& path) {
         auto* action = new TpOpenFileAction;

@@ -1,7 +1,10 @@
 // Files of many small layers opened by each layered reader on the engine's fake host: a
-// 32,767-layer TZD and PSD (the most either format can hold) and 10,000-layer WPI and InkML pen
-// sketches, with half-size files beside them so that the growth shows (time per open; the
-// layer count and the process's peak resident memory as counters). Beside them the layered TIFF
+// 32,767-layer TZD (the most the format can hold), an 8,192-layer PSD (the most the reader
+// takes) and 10,000-layer WPI and InkML pen sketches (the most a pen sketch may hold), with
+// half-size files beside them so that the growth shows, and the worst flood of all: PSD layers
+// of the largest canvas, transparent and zip-packed (a few kilobytes each), as many as the
+// reader decodes (time per open; the layer count, the pages realized and the process's peak
+// resident memory as counters). Beside them the layered TIFF
 // save of the opened TZD and PSD floods (what a headless open and save of them then costs).
 
 #include "FakePaintHost.h"
@@ -29,11 +32,14 @@
 
 namespace {
 
-enum Format { eTzd, ePsd, eWpi, eInkML };
+enum Format { eTzd, ePsd, eWpi, eInkML, ePsdTransparent };
+
+// The side of the canvas of the transparent PSD flood: the largest canvas's area.
+constexpr int kTransparentSide = 6400;
 
 std::string floodFile(Format format, int layers)
 {
-    static const char* const suffixes[] = {".tzd", ".psd", ".wpi", ".wac"};
+    static const char* const suffixes[] = {".tzd", ".psd", ".wpi", ".wac", ".psd"};
     const std::string path = "/tmp/vq-bench-flood-" + std::to_string(getpid()) + suffixes[format];
     std::ofstream out(path, std::ios::binary);
     switch (format) {
@@ -48,6 +54,9 @@ std::string floodFile(Format format, int layers)
         break;
     case eInkML:
         out << LayerFloodFiles::inkml(layers);
+        break;
+    case ePsdTransparent:
+        out << LayerFloodFiles::psdTransparent(layers, kTransparentSide);
         break;
     }
     return path;
@@ -81,7 +90,7 @@ bool openFlood(Format format, const awOS::Filename& file, int slot)
     ilSize size(0, 0, 1, 4);
     if (format == eTzd) {
         (void)awTzdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
-    } else if (format == ePsd) {
+    } else if (format == ePsd || format == ePsdTransparent) {
         (void)awPsdFileIO().open(file, slot, loaded, size, nullptr, nullptr);
     } else {
         awString::CString kind(format == eWpi ? "WPI" : "WAC");
@@ -137,12 +146,14 @@ BENCHMARK(BM_LayerFloodOpen)
     ->ArgNames({"format", "layers"})
     ->Args({eTzd, 16384})
     ->Args({eTzd, 32767})
-    ->Args({ePsd, 16384})
-    ->Args({ePsd, 32767})
+    ->Args({ePsd, 4096})
+    ->Args({ePsd, 8192})
     ->Args({eWpi, 5000})
     ->Args({eWpi, 10000})
     ->Args({eInkML, 5000})
     ->Args({eInkML, 10000})
+    ->Args({ePsdTransparent, 16})
+    ->Args({ePsdTransparent, 32})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -175,7 +186,7 @@ BENCHMARK(BM_LayerFloodSave)
     ->ArgNames({"format", "layers"})
     ->Args({eTzd, 16384})
     ->Args({eTzd, 32767})
-    ->Args({ePsd, 32767})
+    ->Args({ePsd, 8192})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
