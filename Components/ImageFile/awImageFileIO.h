@@ -56,6 +56,8 @@ struct awImageFileRead {
     awPictureStackPort::LoadStyle style = awPictureStackPort::LoadStyle::eStoredLayers;
     // The file holds layers that could not be read: picture holds its flattened picture instead.
     bool layersUnreadable = false;
+    // Why the layers could not be read, where the layered format said (a limit passed, damage).
+    awUtil::Error layersReason;
     // What the file tells (size, resolution, texts).
     awFileMetadata metadata;
     // A format that reads only into a stack (no readWhole): it opens the file there itself.

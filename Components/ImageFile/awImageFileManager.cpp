@@ -396,6 +396,7 @@ bool awImageFileManager::readImageFile(const awOS::Filename& file, awImageFileRe
         read.picture.width = picture->getWidth();
         read.picture.height = picture->getHeight();
         read.picture.composite = picture;
+        read.layersReason = reason;
     } else if (read.picture.width < 1 || read.picture.height < 1) {
         m_lastError = damagedOrMislabelled(file.path().asUTF8());
         return false;
@@ -432,6 +433,7 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     type = guessImageFileType(file.path());
     readOnly = true;
     m_lastError = awUtil::Error();
+    m_flattenedReason = awUtil::Error();
     if (openedFlattened)
         *openedFlattened = false;
     if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
@@ -458,6 +460,7 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     } else {
         if (metadata)
             *metadata = read.metadata;
+        reason = read.layersReason;
         if (read.layers) {
             loaded = port.intoStack(read.picture, stack, read.style);
             size = ilSize(read.picture.width, read.picture.height, 1, 4);
@@ -488,6 +491,8 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
         }
         if (openedFlattened)
             *openedFlattened = layersUnreadable;
+        if (layersUnreadable)
+            m_flattenedReason = reason;
         canvas = new ilSPMemoryImg(ilSize(picture->getWidth(), picture->getHeight(), 1, 4), ilUChar, ilInterleaved);
     }
     readOnly = !writable();

@@ -139,6 +139,9 @@ public:
     // after one that succeeded or was cancelled. A save whose writer tells no reason leaves a
     // failure without a message (the caller knows best what to suggest).
     const awUtil::Error& lastError() const { return m_lastError; }
+    // Why the last openImageIntoLayerStack that opened a file flattened could not read its layers,
+    // where the format said; success otherwise.
+    const awUtil::Error& flattenedReason() const { return m_flattenedReason; }
     // A pen sketch (".wpi", ".wac") drawn into the stack, which must be the current one, as brush
     // strokes with the stamp squish and angle (awTarvexImporter): a new blank canvas image of the
     // current canvas's size; none for a canvas with a zero side, and none when the file cannot be
@@ -182,4 +185,5 @@ private:
     awImageFileIO* m_platformImporter = nullptr;
     awQuickTimeImageIO::ExportSettings m_exportSettings;
     awUtil::Error m_lastError;
+    awUtil::Error m_flattenedReason;
 };

@@ -33,9 +33,10 @@ void* openAddLayer(ilImage* image, int stack)
 }
 
 // The file's layers could not be read and its flattened picture stands in their place: the
-// user must know before saving over the layers. One line on standard error always (what a run
-// without a window shows), and a box in the window unless a recording is playing.
-void openReportFlattened(const awString::IString& file)
+// user must know before saving over the layers, and why where the format said (a limit passed
+// names it). One line on standard error always (what a run without a window shows), and a box in
+// the window unless a recording is playing.
+void openReportFlattened(const awString::IString& file, const awUtil::Error& why)
 {
     const awString::IString key(L"The layers of %S could not be read; it was opened flattened.");
     const awString::IString format =
@@ -43,12 +44,16 @@ void openReportFlattened(const awString::IString& file)
     awString::IString text;
     if (text.format(&format, file.asWChar()) < 0)
         text = format;
-    std::fprintf(stderr, "%s\n", text.asUTF8());
+    const awString::IString cause = why.hasMessage() ? *why.messageString() : awString::IString();
+    if (cause.isEmpty())
+        std::fprintf(stderr, "%s\n", text.asUTF8());
+    else
+        std::fprintf(stderr, "%s %s\n", text.asUTF8(), cause.asUTF8());
     std::fflush(stderr);
     awPlaybackManager* playback = awPlaybackManager::sExisting();
     if (!playback || !playback->isPlaying())
-        (void)awAlertMessage::showMessageDialog(text, awString::IString(), awAlertMessage::eWarning,
-                                                awAlertMessage::eButtonsOK, awAlertMessage::eOK, awString::IString());
+        (void)awAlertMessage::showMessageDialog(text, cause, awAlertMessage::eWarning, awAlertMessage::eButtonsOK,
+                                                awAlertMessage::eOK, awString::IString());
 }
 
 } // namespace
@@ -167,7 +172,7 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
                 result = task.getCanvasImage();
                 m_openedFlattened = result && task.openedFlattened();
                 if (m_openedFlattened)
-                    openReportFlattened(file);
+                    openReportFlattened(file, awImageFileManager::makeMeTheOne()->flattenedReason());
             }
             settleOpen(static_cast<bool>(result), false);
         }

@@ -451,7 +451,9 @@ TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
     EXPECT_EQ(PaintCore.GetLayerCount(reopened), 1);
     EXPECT_EQ(again.path(), wide(file));
     const std::string line = "The layers of " + file + " could not be read; it was opened flattened.";
-    EXPECT_NE(said.find(line + "\n"), std::string::npos) << said;
+    // One line, with the reader's cause where it gives one.
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(alerts.titles, std::vector<std::string>{line});
 }
 

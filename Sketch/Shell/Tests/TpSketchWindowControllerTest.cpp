@@ -536,8 +536,11 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     (void)testing::internal::GetCapturedStdout();
     (void)testing::internal::GetCapturedStderr();
     EXPECT_TRUE(controller.document()->isOpenedFlattened());
+    // The box says why the layers could not be read, as the reader told.
     EXPECT_EQ(alerts.boxes, std::vector<std::string>{"The layers of " + layersOnly +
-                                                     " could not be read; it was opened flattened. | "});
+                                                     " could not be read; it was opened flattened. | Cannot read the "
+                                                     "layers of \"" + layersOnly +
+                                                     "\": a layer's strips cannot be read whole"});
 
     // Next file, answered Don't Save, when the only file after the drawing's is damaged:
     // nothing is let go.

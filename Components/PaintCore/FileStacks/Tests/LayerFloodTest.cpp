@@ -11,6 +11,7 @@
 #include "PenSketch/awTarvexImporter.h"
 #include "SmartImageCache.h"
 #include "TZD/awTzdFileIO.h"
+#include "awImageFileManager.h"
 #include "awOSFilename.h"
 #include "awTestTempFolder.h"
 
@@ -293,6 +294,29 @@ TEST_F(LayerFloodTest, APsdPastItsLayerLimitsIsRefusedNamingThem)
             EXPECT_TRUE(picture.layers.empty());
         }
     }
+}
+
+// A PSD past the layer limit opens as its flattened picture, and what the open says names the
+// limit passed, so that the person knows why the layers are missing.
+TEST_F(LayerFloodTest, APsdPastItsLayerLimitOpensFlattenedNamingTheLimit)
+{
+    const std::string path = folder / "records.psd";
+    std::ofstream(path, std::ios::binary)
+        << LayerFloodFiles::psdOnePage(static_cast<int>(awPhotoshopFileImporter::kMaxLayers) + 1, 128, 1);
+    const int slot = addCanvas(128, 128);
+    PaintCore.SetCurrentLayerStack(slot);
+    awImageFileManager manager;
+    awString::CString type;
+    bool readOnly = true;
+    bool flattened = false;
+    ASSERT_TRUE(manager.openImageIntoLayerStack(awOS::Filename(awString::IString(path.c_str(), awString::eUTF8)),
+                                                slot, type, readOnly, nullptr, nullptr, &flattened));
+    EXPECT_TRUE(flattened);
+    EXPECT_EQ(PaintCore.GetLayerStack(slot)->GetLayerCount(), 1);
+    const awUtil::Error& why = manager.flattenedReason();
+    EXPECT_EQ(std::string(why.message() ? why.message() : ""),
+              "Cannot open \"" + path + "\": it has 8193 layers, more than 8,192, the most read");
+    PaintCore.DeleteLayerStack(slot);
 }
 
 // What painting a pen sketch costs grows with the length of its strokes on the canvas: a sketch
