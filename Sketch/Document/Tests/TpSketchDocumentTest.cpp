@@ -9,6 +9,7 @@
 #include "awUndoManager.h"
 #include "awUserPreference.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace DocumentTestSupport;
