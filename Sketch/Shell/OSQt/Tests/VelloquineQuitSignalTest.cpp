@@ -86,6 +86,18 @@ bool isSaving(const std::string& title) { return title == "Saving..."; }
 // The save prompt: the program's other titled window.
 bool isPrompt(const std::string& title) { return !title.empty() && !isDrawingWindow(title) && !isSaving(title); }
 
+// The titles of the windows shown, for a failure to tell what was on the screen instead.
+std::string shownTitles(const std::string& display)
+{
+    std::string titles;
+    (void)programondisplay::shownWindow(display, [&titles](const std::string& title) {
+        if (!title.empty())
+            titles += "\"" + title + "\" ";
+        return false;
+    });
+    return titles;
+}
+
 // The window matching within seconds; not found when none did.
 ShownWindow waitForWindow(const std::string& display, bool (*matches)(const std::string&), int seconds)
 {
@@ -212,7 +224,9 @@ TEST(VelloquineQuitSignal, ASaveUnderWayFinishesThenTheProgramQuits)
     ASSERT_TRUE(strokeDrawn(run.display, input)) << "the stroke marked the drawing edited";
 
     input.key(XK_s, true);
-    ASSERT_TRUE(waitForWindow(run.display, isSaving, 60).found) << "Ctrl+S saves with the progress dialog";
+    ASSERT_TRUE(waitForWindow(run.display, isSaving, 60).found)
+        << "Ctrl+S saves with the progress dialog; shown: " << shownTitles(run.display) << "\n"
+        << awTest::readFile(dir + "/.stderr") << awTest::readFile(dir + "/out.txt");
     ASSERT_EQ(::kill(program, SIGTERM), 0);
     const std::string status = ProgramOnItsOwnDisplay::status(dir, 240);
     ASSERT_FALSE(status.empty()) << "the program ended";
