@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -96,6 +97,39 @@ std::string shownTitles(const std::string& display)
         return false;
     });
     return titles;
+}
+
+// A plain RGB TIFF of side by side pixels of noise, uncompressed, in one strip.
+bool writeNoiseTiff(const std::string& path, std::uint32_t side)
+{
+    std::string tiff;
+    auto put16 = [&tiff](std::uint32_t v) { tiff += {char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    auto put32 = [&put16](std::uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const std::uint32_t bytes = side * side * 3;
+    const std::uint32_t bitsAt = 8, pixelsAt = 16, ifdAt = pixelsAt + bytes;
+    tiff += "II*";
+    tiff += '\0';
+    put32(ifdAt);
+    put16(8), put16(8), put16(8), put16(0); // the bits per sample, at 8
+    tiff.resize(pixelsAt + std::size_t(bytes));
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = pixelsAt; i < tiff.size(); ++i) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        tiff[i] = char(state >> 24);
+    }
+    const std::uint32_t entries[][4] = {{256, 4, 1, side},  {257, 4, 1, side}, {258, 3, 3, bitsAt}, {259, 3, 1, 1},
+                                        {262, 3, 1, 2},     {273, 4, 1, pixelsAt}, {277, 3, 1, 3},  {278, 4, 1, side},
+                                        {279, 4, 1, bytes}, {284, 3, 1, 1}};
+    put16(sizeof entries / sizeof entries[0]);
+    for (const auto& e : entries) {
+        put16(e[0]), put16(e[1]), put32(e[2]);
+        if (e[1] == 3 && e[2] == 1)
+            put16(e[3]), put16(0);
+        else
+            put32(e[3]);
+    }
+    put32(0);
+    return awTest::writeFile(path, tiff);
 }
 
 // The window matching within seconds; not found when none did.
@@ -190,22 +224,12 @@ TEST(VelloquineQuitSignal, ASaveUnderWayFinishesThenTheProgramQuits)
 {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0)
         VQ_SKIP_WITHOUT_DISPLAY("no Xvfb and openbox to start a display of the test's own");
-    awTest::TempFolder folder, work, maker;
+    awTest::TempFolder folder, work;
     const std::string dir = folder.path();
-    // The drawing: the largest canvas, made and saved by a test run of the program.
-    const std::string recording = maker / "big.xml";
-    ASSERT_TRUE(awTest::writeFile(
-        recording, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\"><duration>"
-                   "0.200000</duration><actions><action><type>FileNew</type><start>0.100000</start><properties><dict>"
-                   "<key>saveAnswer</key><integer>0</integer><key>canvasWidth</key><integer>6400</integer><key>"
-                   "canvasHeight</key><integer>6400</integer><key>canvasResolution</key><real>100</real><key>"
-                   "canvasResolutionUnit</key><string>pixels/inch</string></dict></properties></action></actions>"
-                   "</recording>\n"));
+    // The drawing: the largest canvas, of noise, so that its save takes long enough for the signal
+    // to come while it runs (a plain canvas packs in a moment and its progress dialog may never map).
     const std::string drawing = work / "big.tif";
-    ASSERT_EQ(runVelloquine(maker.path(), "--testrecording '" + recording + "' --testsaveimage '" + drawing + "'",
-                            "timeout -s KILL 300")
-                  .status,
-              0);
+    ASSERT_TRUE(writeNoiseTiff(drawing, 6400)) << "the drawing is written";
     const std::string before = awTest::readFile(drawing);
     ASSERT_FALSE(before.empty());
 
