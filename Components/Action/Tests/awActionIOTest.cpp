@@ -11,6 +11,7 @@
 #include "awStringValue.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
+#include "awTestChildProcess.h"
 #include "awTestTempFolder.h"
 #include "awVector.h"
 
@@ -557,10 +558,8 @@ TEST_F(RecordingFile, APlainSaveFailingPartwayKeepsTheOldAttachments)
     // A save that succeeds moves its attachments in and leaves nothing else; the folder of a
     // killed save of the same recording goes too.
     awTest::TempFolder folder;
-    const pid_t killedSave = ::fork();
-    if (killedSave == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(killedSave, nullptr, 0), killedSave);
+    const pid_t killedSave = awTest::endedProcessId();
+    ASSERT_GT(killedSave, 0);
     const std::string stale = folder / (".fine.xml-vq" + std::to_string(killedSave) + "-aB3xYz");
     ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
     ASSERT_TRUE(awTest::writeFile(stale + "/00000001.tif", "half"));

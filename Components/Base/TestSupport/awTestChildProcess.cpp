@@ -38,6 +38,16 @@ bool setLimits(const ChildLimits& limits)
 
 } // namespace
 
+int endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    if (child > 0)
+        (void)::waitpid(child, nullptr, 0);
+    return child;
+}
+
 ChildOutcome runInChild(const std::function<int()>& body, const ChildLimits& limits)
 {
     ChildOutcome outcome;

@@ -27,4 +27,8 @@ struct ChildOutcome {
 
 ChildOutcome runInChild(const std::function<int()>& body, const ChildLimits& limits = {});
 
+// The id of a process that has ended (and been reaped), so that no process has it now: what a
+// killed run's id looks like to whoever finds what it left.
+int endedProcessId();
+
 } // namespace awTest

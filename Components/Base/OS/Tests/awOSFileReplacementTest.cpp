@@ -259,11 +259,8 @@ TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
 {
     awTest::TempFolder dir, caches;
     awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = awTest::endedProcessId();
     ASSERT_GT(gone, 0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string id = std::to_string(gone);
     const std::string records = caches / "Velloquine Pro/temporaries";
     ASSERT_TRUE(std::filesystem::create_directories(records));

@@ -83,10 +83,8 @@ TEST(awOSFileCopy, CopiesAndReplacesOnlyWhenAllowed)
     // Overwrite replaces the content and keeps the old file's permissions; the replacement a
     // killed copy over it left goes too.
     awTest::writeFile(dir / "old", "old");
-    const pid_t killedCopy = ::fork();
-    if (killedCopy == 0)
-        ::_exit(0);
-    ASSERT_EQ(::waitpid(killedCopy, nullptr, 0), killedCopy);
+    const pid_t killedCopy = awTest::endedProcessId();
+    ASSERT_GT(killedCopy, 0);
     const std::string stale = dir / (".old.vq" + std::to_string(killedCopy) + "-aB3xYz");
     awTest::writeFile(stale, "half");
     ::chmod((dir / "old").c_str(), 0640);

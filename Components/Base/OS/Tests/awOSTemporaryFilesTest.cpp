@@ -20,23 +20,13 @@
 
 namespace {
 
-// The id of a process that has ended (and been reaped), so that no process has it now.
-pid_t endedProcessId()
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
 
 } // namespace
 
 TEST(awOSTemporaryFiles, OnlyTheTemporariesOfEndedProcessesAreRemoved)
 {
     awTest::TempFolder dir;
-    const std::string gone = std::to_string(endedProcessId());
+    const std::string gone = std::to_string(awTest::endedProcessId());
     const std::string mine = std::to_string(::getpid());
     EXPECT_EQ(awOS::temporaryNameStem(".a-vq"), ".a-vq" + mine + "-");
     const std::vector<std::string> kept = {
@@ -69,7 +59,7 @@ TEST(awOSTemporaryFiles, StaleFoldersGoWithWhatTheyHold)
 {
     awTest::TempFolder dir;
     awTest::TempFolder outside;
-    const std::string gone = std::to_string(endedProcessId());
+    const std::string gone = std::to_string(awTest::endedProcessId());
     const std::string stale = dir / (".r.xml-vq" + gone + "-Xy12ab");
     const std::string running = dir / (".r.xml-vq" + std::to_string(::getpid()) + "-Xy12ab");
     for (const std::string& folder : {stale, running, stale + "/inner"})
@@ -92,7 +82,7 @@ TEST(awOSTemporaryFiles, OtherUsersTemporariesStay)
     if (::geteuid() != 0)
         GTEST_SKIP() << "only a privileged process may give a file to another user";
     awTest::TempFolder dir;
-    const std::string theirs = dir / (".a-vq" + std::to_string(endedProcessId()) + "-aB3xYz.tif");
+    const std::string theirs = dir / (".a-vq" + std::to_string(awTest::endedProcessId()) + "-aB3xYz.tif");
     ASSERT_TRUE(awTest::writeFile(theirs, "theirs"));
     ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
     EXPECT_EQ(awOS::removeStaleTemporaries(dir.path(), ".a-vq", ".tif"), 0);

@@ -3,6 +3,7 @@
 
 #include "ProgramRun.h"
 #include "awTestFiles.h"
+#include "awTestChildProcess.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +52,8 @@ TEST(VelloquineProgram, TheNextStartRemovesTheTemporaryAKilledSaveLeft)
 {
     awTest::TempFolder folder;
     // The id of a process that has ended, as the killed run's was.
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
+    const pid_t gone = awTest::endedProcessId();
     ASSERT_GT(gone, 0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string id = std::to_string(gone);
     const std::string left = folder / (".drawing-vq" + id + "-aB3xYz.tif");
     const std::string foreign = folder / (".drawing-vq" + id + "-Qw7Er5.tif");
