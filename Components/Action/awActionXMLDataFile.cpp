@@ -7,6 +7,7 @@
 #include "awEventFactory.h"
 #include "awOSFile.h"
 #include "awOSFilename.h"
+#include "awOSStorage.h"
 #include "awOSTemporaryFiles.h"
 #include "awValueXML.h"
 #include "awVector.h"
@@ -78,12 +79,12 @@ public:
             const std::string target = m_folder + "/" + file;
             struct stat st;
             const bool existed = ::lstat(target.c_str(), &st) == 0;
-            if (existed && (S_ISDIR(st.st_mode) || ::rename(target.c_str(), (m_path + "/old-" + file).c_str()) != 0)) {
+            if (existed && (S_ISDIR(st.st_mode) || !awOS::Storage::sRename(target, m_path + "/old-" + file))) {
                 putBack();
                 return false;
             }
             m_moved.push_back({file, existed});
-            if (::rename((m_path + "/" + file).c_str(), target.c_str()) != 0) {
+            if (!awOS::Storage::sRename(m_path + "/" + file, target)) {
                 putBack();
                 return false;
             }

@@ -1,6 +1,7 @@
 #include "awOSCopyFileImpl.h"
 
 #include "awOSFileReplacement.h"
+#include "awOSStorage.h"
 
 #include "awOSTemporaryFiles.h"
 
@@ -26,24 +27,6 @@ ssize_t readRetrying(int fd, char* buffer, size_t count)
     return n;
 }
 
-// Writes the whole block, resuming after partial writes and interruptions. 0 or errno.
-int writeAll(int fd, const char* data, size_t count)
-{
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // Copies everything from in to out in blocks of 4096 bytes.
 CopyFileOutcomeImpl pump(int in, int out)
 {
@@ -54,8 +37,8 @@ CopyFileOutcomeImpl pump(int in, int out)
             return {CopyFileOutcomeImpl::eRead, errno};
         if (n == 0)
             return {CopyFileOutcomeImpl::eDone, 0};
-        if (const int err = writeAll(out, buffer, static_cast<size_t>(n)))
-            return {CopyFileOutcomeImpl::eWrite, err};
+        if (!Storage::sWrite(out, buffer, static_cast<size_t>(n)))
+            return {CopyFileOutcomeImpl::eWrite, errno};
     }
 }
 
@@ -92,7 +75,7 @@ CopyFileOutcomeImpl copyToNewFile(int in, const char* to, bool danglingLink)
     }
     CopyFileOutcomeImpl outcome = pump(in, out);
     // On disk before the caller may delete the original (a move is a copy, then a delete).
-    if (outcome.stage == CopyFileOutcomeImpl::eDone && ::fsync(out) != 0)
+    if (outcome.stage == CopyFileOutcomeImpl::eDone && !Storage::sSync(out))
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
     if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
@@ -123,11 +106,11 @@ CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct 
         (void)::fchown(out, old.st_uid, old.st_gid);   // best effort: only root may give files away
 
     CopyFileOutcomeImpl outcome = pump(in, out);
-    if (outcome.stage == CopyFileOutcomeImpl::eDone && ::fsync(out) != 0)
+    if (outcome.stage == CopyFileOutcomeImpl::eDone && !Storage::sSync(out))
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
     if (::close(out) != 0 && outcome.stage == CopyFileOutcomeImpl::eDone)
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
-    if (outcome.stage == CopyFileOutcomeImpl::eDone && ::rename(temp.c_str(), target.c_str()) != 0)
+    if (outcome.stage == CopyFileOutcomeImpl::eDone && !Storage::sRename(temp, target))
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
     if (outcome.stage != CopyFileOutcomeImpl::eDone)
         ::unlink(temp.c_str());

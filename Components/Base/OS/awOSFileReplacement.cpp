@@ -1,5 +1,6 @@
 #include "awOSFileReplacement.h"
 
+#include "awOSStorage.h"
 #include "awOSTemporaryFiles.h"
 
 #include <cerrno>
@@ -111,21 +112,6 @@ const char* replacementNonRegularKind(mode_t mode)
     return "it is not a regular file";
 }
 
-bool replacementWriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies from over to (which is opened and cut, keeping its inode, owner and mode).
 bool replacementCopyOver(const std::string& from, const std::string& to)
 {
@@ -155,12 +141,12 @@ bool replacementCopyOver(const std::string& from, const std::string& to)
         }
         if (n == 0)
             break;
-        if (!replacementWriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+        if (!Storage::sWrite(out, buffer.data(), static_cast<std::size_t>(n))) {
             ok = false;
             break;
         }
     }
-    ok = ::fsync(out) == 0 && ok;
+    ok = Storage::sSync(out) && ok;
     ok = ::close(out) == 0 && ok;
     ::close(in);
     return ok;
@@ -236,7 +222,7 @@ void replacementRecord(const std::string& temporary)
     const int fd = ::open(record.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
-    (void)replacementWriteAll(fd, line.data(), line.size());
+    (void)Storage::sWrite(fd, line.data(), line.size());
     ::close(fd);
     // A process that ends normally takes its record with it: only a killed one leaves its
     // temporaries, and its record, for the next save or start.
@@ -346,9 +332,14 @@ bool FileReplacement::sReplace(const std::string& temporary, const std::string& 
         const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
-        const bool synced = ::fsync(fd) == 0;
+        const bool synced = Storage::sSync(fd);
         ::close(fd);
-        return synced && ::chmod(temporary.c_str(), mode) == 0 && ::rename(temporary.c_str(), target.c_str()) == 0;
+        if (!synced || ::chmod(temporary.c_str(), mode) != 0 || !Storage::sRename(temporary, target))
+            return false;
+        // The rename itself reaches the disk; a folder that cannot be flushed changes nothing
+        // above.
+        (void)Storage::sSyncFolderOf(target);
+        return true;
     }
     tell(target + ": its folder takes no new file; saved by copying over it (not atomic)");
     // The old bytes are kept aside until the new ones are whole, and put back if they are not.

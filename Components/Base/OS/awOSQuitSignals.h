@@ -7,7 +7,9 @@
 // thread still working gets further periods, twelve at the most. Work the loop's thread waits for
 // on another thread (a save on the background worker, sWorkStarted) that progresses gets as many
 // periods as it needs: only a period in which it neither used processor time nor wrote a byte
-// counts as blocked. A second quit signal while the quit is under way ends the process at once.
+// counts as blocked, and a thread inside a system call that puts a save's bytes on storage (a
+// StorageCall, or the kernel's wait for the disk) is progressing however long the call takes. A
+// second quit signal while the quit is under way ends the process at once.
 //
 // The loop may ask the person first (the save prompt): no grace period runs while they answer
 // (sAsking). Their answer either lets the quit go on under the grace periods again
@@ -41,6 +43,17 @@ public:
     // sWorkEnded. Several threads may work at once (up to four are watched).
     static void sWorkStarted();
     static void sWorkEnded();
+
+    // While one lives, the thread that made it is inside a system call that puts a save's bytes
+    // on storage (awOS::Storage): the quit waits for it, however long storage takes to answer.
+    // Async-signal-safe; any thread.
+    class StorageCall {
+    public:
+        StorageCall();
+        ~StorageCall();
+        StorageCall(const StorageCall&) = delete;
+        StorageCall& operator=(const StorageCall&) = delete;
+    };
 };
 
 } // namespace awOS

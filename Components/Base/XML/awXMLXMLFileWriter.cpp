@@ -1,6 +1,8 @@
 #include "awXMLXMLFileWriter.h"
 
 #include "awOSFileReplacement.h"
+#include "awOSQuitSignals.h"
+#include "awOSStorage.h"
 #include "awOSTemporaryFiles.h"
 
 #include <atomic>
@@ -70,6 +72,8 @@ public:
     {
         if (!m_file)
             return false;
+        // A full buffer goes to storage from inside fwrite.
+        const awOS::QuitSignals::StorageCall writing;
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
             m_failed = true;
         return !m_failed;
@@ -173,29 +177,23 @@ bool XMLFileWriter::Impl::finish(const std::function<bool()>* beforeReplacing)
     closeAllElements();
     m_documentBegun = false;
     m_startTagOpen = false;
-    bool ok = !m_failed && std::fflush(m_file) == 0 && !std::ferror(m_file);
-    ok = ok && ::fsync(::fileno(m_file)) == 0;
+    bool ok = false;
+    {
+        // The buffered rest goes to storage here.
+        const awOS::QuitSignals::StorageCall writing;
+        ok = !m_failed && std::fflush(m_file) == 0 && !std::ferror(m_file);
+    }
+    ok = ok && awOS::Storage::sSync(::fileno(m_file));
     if (std::fclose(m_file) != 0)
         ok = false;
     m_file = nullptr;
     if (ok && beforeReplacing && *beforeReplacing && !(*beforeReplacing)())
         ok = false;
+    // sReplace makes the rename durable too.
     if (ok && !awOS::FileReplacement::sReplace(m_tempPath, m_path))
         ok = false;
-    if (!ok) {
+    if (!ok)
         ::unlink(m_tempPath.c_str());
-    } else {
-        // Make the rename itself durable; a folder that cannot be synced changes nothing above.
-        const std::size_t slash = m_path.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".")
-                                   : slash == 0               ? std::string("/")
-                                                              : m_path.substr(0, slash);
-        int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            (void)::fsync(dirFd);
-            ::close(dirFd);
-        }
-    }
     m_tempPath.clear();
     return ok;
 }

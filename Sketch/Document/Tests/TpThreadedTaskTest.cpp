@@ -2,14 +2,20 @@
 
 #include "awOSFileReplacement.h"
 #include "awOSQuitSignals.h"
+#include "awOSStorage.h"
 #include "TpThreadedTaskOpenFile.h"
 #include "TpThreadedTaskSaveFile.h"
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
+#include "awTestTempFolder.h"
 #include "ilSmartImage.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace DocumentTestSupport;
@@ -290,4 +296,74 @@ TEST_F(TpThreadedTaskTest, ASaveUnderWayWhenAQuitSignalComesFinishes)
         std::_Exit(took > std::chrono::milliseconds(3 * kGraceMilliseconds) ? 0 : 3);
     };
     EXPECT_EXIT(saveUnderTheSignal(), testing::ExitedWithCode(0), "");
+}
+
+// The save's flush to the disk takes longer than the grace period (slow storage: a USB stick, a
+// network share), its thread using no processor time meanwhile, when SIGTERM comes: the save
+// finishes, the new file whole at its name and nothing beside it. A second signal during the
+// flush ends the process at once, the old file whole. Each run in a fresh process of its own.
+TEST_F(TpThreadedTaskTest, ASaveWhoseFlushOutlastsTheGracePeriodFinishesUnderAQuitSignal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static constexpr int kGraceMilliseconds = 250;
+    struct Case {
+        bool secondSignal;
+    };
+    // The child of a death test runs the test again from its start: it finds the parent's folder
+    // in the environment, so that both look at the same file.
+    constexpr const char* kSharedFolder = "VQ_TEST_SLOW_FLUSH_FOLDER";
+    std::optional<awTest::TempFolder> own;
+    if (!std::getenv(kSharedFolder)) {
+        own.emplace();
+        ASSERT_EQ(::setenv(kSharedFolder, own->path().c_str(), 1), 0);
+    }
+    const std::string folder = std::getenv(kSharedFolder);
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.secondSignal ? "a second signal during the flush" : "one signal");
+        const std::string target = folder + "/drawing.tif";
+        if (own) {
+            for (const std::string& entry : own->entries())
+                std::filesystem::remove(folder + "/" + entry);
+            ASSERT_TRUE(awTest::writeFile(target, "old"));
+        }
+        const auto saveUnderTheSignal = [&] {
+            const int slot = makeCanvas(64, 64);
+            aw::Reference<ilSPMemoryImg> composite = filledImage(64, 64, kRed);
+            (void)TpThreadedTaskRunner::sSetSleep(nullptr);
+            // Every flush answers only after eight grace periods.
+            (void)awOS::Storage::sSetSyncFunction([](int fd) {
+                ::usleep(8 * kGraceMilliseconds * 1000);
+                return ::fsync(fd);
+            });
+            int wake[2];
+            if (::pipe2(wake, O_NONBLOCK) != 0 || !awOS::QuitSignals::sInstall(wake[1], kGraceMilliseconds))
+                std::_Exit(1);
+            const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+            TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF",
+                                       true);
+            (void)::raise(SIGTERM);
+            if (c.secondSignal)
+                std::thread([] {
+                    ::usleep(4 * kGraceMilliseconds * 1000);
+                    (void)::kill(::getpid(), SIGTERM);
+                }).detach();
+            const int status = job.start();
+            awOS::QuitSignals::sUninstall();
+            std::_Exit(status == awUtil::AsyncTaskProgress::eSucceeded ? 0 : 2);
+        };
+        if (c.secondSignal)
+            EXPECT_EXIT(saveUnderTheSignal(), testing::KilledBySignal(SIGTERM), "");
+        else
+            EXPECT_EXIT(saveUnderTheSignal(), testing::ExitedWithCode(0), "");
+        if (!own)
+            continue;   // the child's run passes over the other cases
+        if (c.secondSignal) {
+            EXPECT_EQ(awTest::readFile(target), "old") << "the old file whole";
+        } else {
+            EXPECT_EQ(awTest::readFile(target).substr(0, 4), std::string("II*\0", 4)) << "the new file at its name";
+            EXPECT_EQ(own->entries(), std::vector<std::string>{"drawing.tif"}) << "nothing beside it";
+        }
+    }
+    if (own)
+        ::unsetenv(kSharedFolder);
 }

@@ -1,5 +1,7 @@
 #include "awOSQuitSignals.h"
 
+#include "awOSStorage.h"
+
 #include "awTestChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,14 @@ bool signalledAndWoken(int wake, int signal = SIGTERM)
 {
     (void)::raise(signal);
     return quitSignalsWoken(wake);
+}
+
+// A flush to storage that answers only after more grace periods than a busy loop thread is ever
+// given, using no processor time meanwhile.
+int slowestSync(int)
+{
+    ::usleep(15 * kGraceMilliseconds * 1000);
+    return 0;
 }
 
 } // namespace
@@ -156,22 +166,25 @@ TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAs
 }
 
 // The loop's thread waits, idle, for work on another thread (a save on the background worker)
-// when the signal comes: work that uses processor time or writes is waited for past any number of
-// grace periods, then the quit goes on; work that does neither is taken for blocked.
+// when the signal comes: work that uses processor time, writes, or waits for storage to take a
+// flush (slow storage: a USB stick, a network share) is waited for past any number of grace
+// periods, then the quit goes on; work that does none of these is taken for blocked.
 TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
 {
-    enum class Work { eComputing, eWritingSlowly, eBlocked };
+    enum class Work { eComputing, eWritingSlowly, eFlushingToSlowStorage, eBlocked };
     struct Case {
         Work work;
         int signal;
     };
-    for (const Case c : {Case{Work::eComputing, 0}, Case{Work::eWritingSlowly, 0}, Case{Work::eBlocked, SIGTERM}}) {
+    for (const Case c : {Case{Work::eComputing, 0}, Case{Work::eWritingSlowly, 0}, Case{Work::eFlushingToSlowStorage, 0},
+                         Case{Work::eBlocked, SIGTERM}}) {
         SCOPED_TRACE(static_cast<int>(c.work));
         const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
             const int wake = installQuitSignals(kGraceMilliseconds);
             if (wake < 0)
                 return 1;
             const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            (void)awOS::Storage::sSetSyncFunction(slowestSync);
             std::thread worker([&c, sink] {
                 awOS::QuitSignals::sWorkStarted();
                 // More periods than a busy loop thread is ever given.
@@ -183,6 +196,9 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
                     } else if (c.work == Work::eWritingSlowly) {
                         (void)!::write(sink, "row", 3);
                         ::usleep(100 * 1000);
+                    } else if (c.work == Work::eFlushingToSlowStorage) {
+                        // One flush that storage answers only after the whole time.
+                        (void)awOS::Storage::sSync(sink);
                     } else {
                         ::usleep(100 * 1000);
                     }
@@ -197,5 +213,34 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
         ASSERT_TRUE(outcome.ran);
         EXPECT_EQ(outcome.signal, c.signal);
         EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
+    }
+}
+
+// The quit went on and the shutdown writes the user's files on the loop's own thread: a flush
+// that storage answers only after many grace periods is waited for; a second signal meanwhile
+// still ends the process at once.
+TEST(awOSQuitSignals, TheLoopsOwnFlushToSlowStorageIsWaitedFor)
+{
+    for (const bool secondSignal : {false, true}) {
+        SCOPED_TRACE(secondSignal);
+        const awTest::ChildOutcome outcome = awTest::runInChild([secondSignal] {
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0 || !signalledAndWoken(wake))
+                return 1;
+            if (secondSignal)
+                std::thread([] {
+                    ::usleep(3 * kGraceMilliseconds * 1000);
+                    (void)::kill(::getpid(), SIGTERM);
+                }).detach();
+            const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            (void)awOS::Storage::sSetSyncFunction(slowestSync);
+            if (!awOS::Storage::sSync(sink))
+                return 2;
+            awOS::QuitSignals::sUninstall();
+            return 0;
+        });
+        ASSERT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.signal, secondSignal ? SIGTERM : 0);
+        EXPECT_EQ(outcome.exitCode, secondSignal ? -1 : 0);
     }
 }
