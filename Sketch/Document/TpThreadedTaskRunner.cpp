@@ -14,6 +14,8 @@ void runnerDefaultSleep(int ms) { awOS::sleep(ms); }
 TpThreadedTaskRunner::SleepFunction s_runnerSleep = &runnerDefaultSleep;
 } // namespace
 
+int TpThreadedTaskRunner::sm_running = 0;
+
 TpThreadedTaskRunner::TpThreadedTaskRunner(TpThreadedTaskWithProgress& job) : m_job(job) {}
 
 TpThreadedTaskRunner::~TpThreadedTaskRunner() = default;
@@ -27,6 +29,10 @@ TpThreadedTaskRunner::SleepFunction TpThreadedTaskRunner::sSetSleep(SleepFunctio
 
 int TpThreadedTaskRunner::run()
 {
+    struct Running {
+        Running() { ++sm_running; }
+        ~Running() { --sm_running; }
+    } running;
     // Paged images take no locks: while the worker writes layers the main thread leaves them
     // alone, and the images must not start threads of their own.
     const bool multiThreading = ilSmartImage::startedMultiThreading();

@@ -40,8 +40,12 @@ public:
     // previous one. Tests replace it so that nothing waits for the clock.
     static SleepFunction sSetSleep(SleepFunction sleep);
 
+    // Whether a job is under way: some run() has not returned yet (main thread).
+    static bool sRunning() { return sm_running > 0; }
+
 private:
     TpThreadedTaskWithProgress& m_job;
     bool m_finished = false;
     TpThreadedTask* m_task = nullptr;
+    static int sm_running;
 };

@@ -34,6 +34,7 @@
 #include "TpQtHotkeyHandler.h"
 #include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
+#include "TpQtQuitSignal.h"
 #include "TpQtServer.h"
 #include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
@@ -51,10 +52,10 @@
 #include "TpSnapshotHandover.h"
 #include "TpZazevaDeroController.h"
 #include "TpTestHarness.h"
+#include "TpThreadedTaskRunner.h"
 #include "awAlertMessage.h"
 #include "awConsoleLogWriter.h"
 #include "awLog.h"
-#include "awOSQuitSignals.h"
 #include "awQtDesktop.h"
 #include "awQtMarkMenu.h"
 #include "awQtRunLoop.h"
@@ -66,21 +67,16 @@
 #include <cxxabi.h>
 
 #include <QImageReader>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <typeinfo>
 #include <unistd.h>
 
 namespace {
-
-// The pipe the signal handler wakes the event loop through.
-int s_signalPipe[2] = {-1, -1};
 
 // How long the event loop has to take a quit signal before the process ends by it anyway, when
 // its thread is blocked where no event is seen (a busy one gets more: awOS::QuitSignals).
@@ -162,12 +158,8 @@ TpQtApplication::~TpQtApplication()
     TpQtTabletManager::shutdown();
     awMessagePump::sInstall(nullptr);
     m_pump.reset();
-    awOS::QuitSignals::sUninstall();
-    for (int& fd : s_signalPipe)
-        if (fd >= 0) {
-            ::close(fd);
-            fd = -1;
-        }
+    delete m_quitSignal;
+    m_quitSignal = nullptr;
     awQtDesktop::uninstall();
     m_uiFactory.reset();
     awLog::disable();
@@ -184,51 +176,25 @@ void TpQtApplication::initPaintCore()
 
 void TpQtApplication::installSignalHandlers()
 {
-    if (::pipe2(s_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (m_quitSignal)
         return;
-    m_signalNotifier = new QSocketNotifier(s_signalPipe[0], QSocketNotifier::Read, this);
-    QObject::connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        while (::read(s_signalPipe[0], &byte, 1) > 0) {
-        }
-        takeQuitSignal();
-    });
-    (void)awOS::QuitSignals::sInstall(s_signalPipe[1], kQuitGraceMilliseconds);
-}
-
-void TpQtApplication::takeQuitSignal()
-{
-    TpTestHarness* harness = TpTestHarness::theOne();
+    TpQtQuitSignal::Host host;
     // Without the window nobody is there to answer a prompt: the run quits without one. A test
     // run (whose playback pumps these events before the event loop runs) stops and saves nothing.
-    if (!m_interactive || harness->haveTestToPerformAtStartup() || harness->testRan()) {
-        harness->interrupt();
+    host.nobodyToAsk = [this] {
+        TpTestHarness* harness = TpTestHarness::theOne();
+        return !m_interactive || harness->haveTestToPerformAtStartup() || harness->testRan();
+    };
+    host.quitWithoutAsking = [this] {
+        TpTestHarness::theOne()->interrupt();
         quit();
-        return;
-    }
-    // A file job under way (a save on the background worker) finishes first; the watchdog gives
-    // it the time it needs while it progresses.
-    if (TpCanvasLink::sLayerStackBusy()) {
-        if (!m_quitSignalRetry) {
-            m_quitSignalRetry = new QTimer(this);
-            m_quitSignalRetry->setSingleShot(true);
-            m_quitSignalRetry->setInterval(kQuitSignalRetryMilliseconds);
-            connect(m_quitSignalRetry, &QTimer::timeout, this, [this] { takeQuitSignal(); });
-        }
-        m_quitSignalRetry->start();
-        return;
-    }
-    // As Quit in the menu: the save prompt, whose Cancel keeps the program running (the next
-    // signal asks again); the person answers in their own time, and a second signal meanwhile
-    // ends the program at once.
-    awOS::QuitSignals::sAsking();
-    const bool quitting = TpApplication::theOne()->shouldTerminate();
-    if (!quitting) {
-        awOS::QuitSignals::sQuitCancelled();
-        return;
-    }
-    awOS::QuitSignals::sQuitGoesOn();
-    quit();
+    };
+    host.workUnderWay = [] { return TpThreadedTaskRunner::sRunning(); };
+    host.drawingBusy = [] { return TpCanvasLink::sLayerStackBusy(); };
+    host.askToQuit = [] { return TpApplication::theOne()->shouldTerminate(); };
+    host.quit = [this] { quit(); };
+    m_quitSignal = new TpQtQuitSignal(std::move(host), this);
+    (void)m_quitSignal->install(kQuitGraceMilliseconds);
 }
 
 int TpQtApplication::run(const std::vector<std::string>& files)
@@ -295,7 +261,12 @@ bool TpQtApplication::start(const std::vector<std::string>& files)
     hooks.openFile = [this](const awString::IString& path) {
         return m_windowController && m_windowController->onOpenFile(path);
     };
-    hooks.closeForQuit = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
+    // Every quit's question (the menu's, the close box's, a signal's) goes through the quit
+    // signal's watch, so that a signal that comes meanwhile joins it.
+    hooks.closeForQuit = [this] {
+        const auto question = [this] { return !m_windowController || m_windowController->onWindowClose(true); };
+        return m_quitSignal ? m_quitSignal->askQuit(question) : question();
+    };
     hooks.restorePanels = [] { TpModelessDialogManager::theOne().restoreStatesAtStartup(); };
     hooks.stopEngineTimers = [] { PaintCore.StopTimers(); };
     // Touch screens: the fingers' gestures reach the canvas from the start to the shutdown.

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-class QSocketNotifier;
 class QTimer;
 class TpBrush;
 class TpSketchWindowController;
 class TpQtMessagePump;
+class TpQtQuitSignal;
 class TpQtServer;
 class TpQtClipboard;
 class awConsoleLogWriter;
@@ -76,15 +76,9 @@ public:
     static void sSetClock(Clock clock);
     static constexpr int kSnapshotRetryMilliseconds = 250;
 
-    // How often a quit signal that came during a file job is looked at again.
-    static constexpr int kQuitSignalRetryMilliseconds = 100;
-
 private:
+    // SIGINT and SIGTERM quit as Quit in the menu does (TpQtQuitSignal).
     void installSignalHandlers();
-    // A quit signal the event loop took: the quit of Quit in the menu (the save prompt, whose
-    // Cancel keeps the program running) once no file job is under way; without the window, or in
-    // a test run, the quit without a prompt.
-    void takeQuitSignal();
 
     bool m_headless;
     std::unique_ptr<awConsoleLogWriter> m_logWriter;
@@ -98,10 +92,9 @@ private:
     std::unique_ptr<TpSketchWindowController> m_windowController;
     std::unique_ptr<TpBrush> m_brushTool;
     std::unique_ptr<TpQtClipboard> m_clipboard;
-    QSocketNotifier* m_signalNotifier = nullptr;
     std::int64_t m_startupTime = 0;
     std::unique_ptr<TpQtServer> m_server;
     QTimer* m_snapshotRetry = nullptr;
-    QTimer* m_quitSignalRetry = nullptr;
+    TpQtQuitSignal* m_quitSignal = nullptr;
     int m_status = 0;
 };

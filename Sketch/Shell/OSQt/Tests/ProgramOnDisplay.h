@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -56,11 +57,13 @@ inline xcb_window_t findWindow(xcb_connection_t* connection, xcb_window_t parent
 }
 
 // A window on the display's screen whose title matches: its place on the screen (root
-// coordinates) and size. found false without one, or without the display.
+// coordinates) and size, and its id (which tells a window from another of the same title). found
+// false without one, or without the display.
 struct ShownWindow {
     bool found = false;
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t id = 0;
 };
 
 inline ShownWindow shownWindow(const std::string& display, const std::function<bool(const std::string&)>& matches)
@@ -77,8 +80,8 @@ inline ShownWindow shownWindow(const std::string& display, const std::function<b
                 xcb_translate_coordinates_reply_t* place =
                     xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
                 if (geometry != nullptr && place != nullptr) {
-                    shown = {true, windowTitle(connection, window), place->dst_x, place->dst_y, geometry->width,
-                             geometry->height};
+                    shown = {true,           windowTitle(connection, window), place->dst_x, place->dst_y,
+                             geometry->width, geometry->height,                 window};
                 }
                 std::free(geometry);
                 std::free(place);

@@ -14,8 +14,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -84,8 +85,14 @@ bool isDrawingWindow(const std::string& title)
 
 bool isSaving(const std::string& title) { return title == "Saving..."; }
 
-// The save prompt: the program's other titled window.
-bool isPrompt(const std::string& title) { return !title.empty() && !isDrawingWindow(title) && !isSaving(title); }
+// The file choosers: Qt's own, titled by what they do.
+bool isChooser(const std::string& title) { return title == "Save As" || title == "Open"; }
+
+// A question (the save prompt among them): the program's other titled windows.
+bool isPrompt(const std::string& title)
+{
+    return !title.empty() && !isDrawingWindow(title) && !isSaving(title) && !isChooser(title);
+}
 
 // The titles of the windows shown, for a failure to tell what was on the screen instead.
 std::string shownTitles(const std::string& display)
@@ -171,6 +178,71 @@ bool strokeDrawn(const std::string& display, ServerInput& input)
     }
     return false;
 }
+
+// The window matching, other than the one of id other, within seconds; not found when none came.
+ShownWindow waitForAnotherWindow(const std::string& display, bool (*matches)(const std::string&), std::uint32_t other,
+                                 int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        const ShownWindow shown = programondisplay::shownWindow(display, matches);
+        if (shown.found && shown.id != other)
+            return shown;
+        ::usleep(100000);
+    }
+    return {};
+}
+
+// A person's session with the program: velloquine on an X server of its own with a window
+// manager, an empty home, a stroke drawn on the new drawing.
+class ProgramWithAStroke {
+public:
+    // False (with a failure recorded) when any of it did not come about. A run that is to end
+    // through its shutdown does so with the canvas's OpenGL driver (Mesa) unloaded, whose state
+    // LeakSanitizer would then count lost (awTestDisplay.h): the program's own leaks are checked
+    // by its runs without a display.
+    bool start(bool endsThroughShutdown = false)
+    {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0) {
+            ADD_FAILURE() << "no Xvfb and openbox to start a display of the test's own";
+            return false;
+        }
+        run.windowManager = true;
+        const std::string leaks = endsThroughShutdown ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" : "";
+        if (!run.start(dir(), "HOME='" + dir() + "'" + leaks) || !run.windowCameUp("Untitled")) {
+            ADD_FAILURE() << "the drawing window came up";
+            return false;
+        }
+        pid = std::atoi(awTest::readFile(dir() + "/run.pid").c_str());
+        input = std::make_unique<ServerInput>(run.display);
+        if (pid <= 0 || !input->ok()) {
+            ADD_FAILURE() << "the program's id and the X server's test extension";
+            return false;
+        }
+        if (!strokeDrawn(run.display, *input)) {
+            ADD_FAILURE() << "the stroke marked the drawing edited";
+            return false;
+        }
+        return true;
+    }
+    std::string dir() const { return folder.path(); }
+    // The program's status once it ended within seconds, else "".
+    std::string status(int seconds) const { return ProgramOnItsOwnDisplay::status(dir(), seconds); }
+    bool running() const { return awTest::readFile(dir() + "/status.txt").empty(); }
+    // What was on the screen and what the program printed, for a failure.
+    std::string shown() const
+    {
+        return "shown: " + shownTitles(run.display) + "\n" + awTest::readFile(dir() + "/.stderr") +
+               awTest::readFile(dir() + "/out.txt");
+    }
+
+    awTest::TempFolder folder;
+    ProgramOnItsOwnDisplay run;
+    int pid = 0;
+    std::unique_ptr<ServerInput> input;
+};
+
+// Past the minute of grace periods a busy program gets: a quit that waits for a person outlasts it.
+constexpr int kPastEveryGracePeriod = 65;
 
 } // namespace
 
@@ -259,4 +331,92 @@ TEST(VelloquineQuitSignal, ASaveUnderWayFinishesThenTheProgramQuits)
     EXPECT_EQ(after.substr(0, 2), "II");
     EXPECT_NE(after, before) << "the stroke was saved";
     EXPECT_EQ(work.entries(), std::vector<std::string>{"big.tif"}) << "no temporary left";
+}
+
+// SIGTERM while a window waits for the person, as a person drives the window. Each keeps the
+// program running past every grace period with the drawing still edited, and leaves Quit's
+// question (one only) up, whose answers then do what Quit's do; a second signal ends the program
+// at once.
+
+// The Save As chooser of Ctrl+S on the untitled drawing closes as its Cancel would, and Quit's
+// question takes its place; Cancel there keeps the program and the drawing; the next signal asks
+// again, and one more ends the program at once.
+TEST(VelloquineQuitSignal, TheSaveAsChooserGivesWayToQuitsQuestion)
+{
+    ProgramWithAStroke program;
+    ASSERT_TRUE(program.start());
+    program.input->key(XK_s, true);
+    ASSERT_TRUE(waitForWindow(program.run.display, isChooser, 60).found) << "Ctrl+S shows the chooser; " << program.shown();
+
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    ASSERT_TRUE(waitForWindow(program.run.display, isPrompt, 30).found) << "Quit's question; " << program.shown();
+    ::sleep(kPastEveryGracePeriod);
+    ASSERT_TRUE(program.running()) << program.shown();
+    EXPECT_FALSE(programondisplay::shownWindow(program.run.display, isChooser).found) << "the chooser closed";
+    EXPECT_TRUE(programondisplay::shownWindow(program.run.display, isPrompt).found) << "Quit's question waits";
+    EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
+
+    program.input->key(XK_Escape);
+    for (int i = 0; i < 100 && programondisplay::shownWindow(program.run.display, isPrompt).found; ++i)
+        ::usleep(100000);
+    ::sleep(6);
+    ASSERT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
+    EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
+
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    ASSERT_TRUE(waitForWindow(program.run.display, isPrompt, 30).found) << "the next signal asks again";
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    const std::string status = program.status(10);
+    ASSERT_FALSE(status.empty()) << "a second signal ends the program at once";
+    EXPECT_EQ(std::atoi(status.c_str()), 128 + SIGTERM);
+}
+
+// Open's save question (Ctrl+O on the edited drawing) closes as its Cancel would, and Quit's
+// question takes its place: Don't Save there ends the program as Quit does.
+TEST(VelloquineQuitSignal, OpensQuestionGivesWayToQuitsQuestion)
+{
+    ProgramWithAStroke program;
+    ASSERT_TRUE(program.start(true));
+    program.input->key(XK_o, true);
+    const ShownWindow opens = waitForWindow(program.run.display, isPrompt, 60);
+    ASSERT_TRUE(opens.found) << "Ctrl+O asks whether to save; " << program.shown();
+
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    const ShownWindow quits = waitForAnotherWindow(program.run.display, isPrompt, opens.id, 30);
+    ASSERT_TRUE(quits.found) << "Quit's question in place of Open's; " << program.shown();
+    ::sleep(kPastEveryGracePeriod);
+    ASSERT_TRUE(program.running()) << program.shown();
+    EXPECT_EQ(programondisplay::shownWindow(program.run.display, isPrompt).id, quits.id) << "Quit's question waits";
+    EXPECT_FALSE(programondisplay::shownWindow(program.run.display, isChooser).found);
+    EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
+
+    // Don't Save: the button after the default one.
+    program.input->key(XK_Tab);
+    program.input->key(XK_space);
+    const std::string status = program.status(60);
+    ASSERT_FALSE(status.empty()) << "Don't Save quits; " << program.shown();
+    EXPECT_EQ(std::atoi(status.c_str()), 0) << program.shown();
+}
+
+// Quit's own question (Ctrl+Q): the signal joins that quit and brings no second question; a
+// second signal ends the program at once.
+TEST(VelloquineQuitSignal, QuitsOwnQuestionAnswersForTheSignal)
+{
+    ProgramWithAStroke program;
+    ASSERT_TRUE(program.start());
+    program.input->key(XK_q, true);
+    const ShownWindow quits = waitForWindow(program.run.display, isPrompt, 60);
+    ASSERT_TRUE(quits.found) << "Ctrl+Q asks whether to save; " << program.shown();
+
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    EXPECT_FALSE(waitForAnotherWindow(program.run.display, isPrompt, quits.id, 5).found) << "no second question";
+    ::sleep(kPastEveryGracePeriod);
+    ASSERT_TRUE(program.running()) << program.shown();
+    EXPECT_EQ(programondisplay::shownWindow(program.run.display, isPrompt).id, quits.id) << "the question waits";
+    EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
+
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    const std::string status = program.status(10);
+    ASSERT_FALSE(status.empty()) << "a second signal ends the program at once";
+    EXPECT_EQ(std::atoi(status.c_str()), 128 + SIGTERM);
 }
