@@ -149,6 +149,10 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX];
     // The first warning that the picture's data is missing or damaged; empty while none came.
     char damage[JMSG_LENGTH_MAX];
+    // The file's bytes, and whether libjpeg is still reading the segments before the first scan.
+    const std::uint8_t* data;
+    std::size_t size;
+    bool inHeader;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -158,28 +162,56 @@ void jpegErrorExit(j_common_ptr cinfo)
     std::longjmp(err->jump, 1);
 }
 
-// libjpeg only warns when the data runs out or is damaged, and fills what it could not decode
-// with grey: such a warning is kept, and the picture refused. Other warnings and trace messages
-// are not printed.
+// libjpeg reads past the last code of a scan by at most the width of its bit buffer (64 bits):
+// zero bytes it read ahead are not counted among those it says it skipped before the next marker.
+constexpr std::size_t kJpegReadAhead = 8;
+
+// Bytes libjpeg skipped before a marker (JWRN_EXTRANEOUS_DATA): how many, and the marker. Between
+// the segments before the first scan they hold no pixel. After a scan they are the rest of its
+// data when damage made the decoder stop short (its later rows came from the wrong bits), unless
+// they are the zero padding some writers put before the end-of-image marker: all zero, and
+// starting where the decoder stopped, give or take its read-ahead. A decoder that ran into the
+// padding decoded zeros as pixels, and stops well past its start.
+bool jpegSkippedOnlyPadding(j_common_ptr cinfo, const JpegErrorManager& err)
+{
+    if (err.inHeader)
+        return true;
+    const auto skipped = static_cast<unsigned>(cinfo->err->msg_parm.i[0]);
+    if (cinfo->err->msg_parm.i[1] != 0xD9)  // before a restart marker or a later scan: a scan's rest
+        return false;
+    // libjpeg stands at the marker's first byte, past the bytes it skipped.
+    const auto at = reinterpret_cast<std::uintptr_t>(reinterpret_cast<j_decompress_ptr>(cinfo)->src->next_input_byte);
+    const auto start = reinterpret_cast<std::uintptr_t>(err.data);
+    if (at < start || at - start >= err.size || err.data[at - start] != 0xFF)
+        return false;
+    const std::size_t marker = at - start;
+    std::size_t zeros = 0;
+    while (zeros < marker && err.data[marker - 1 - zeros] == 0)
+        ++zeros;
+    return zeros >= skipped && zeros - skipped <= kJpegReadAhead;
+}
+
+// libjpeg warns when the data runs out or is damaged, and fills what it could not decode with
+// grey: such a warning is kept, and the picture refused. Two warnings leave every pixel as its
+// writer made it (an unknown JFIF version; bytes outside the scans' data, see above); any other,
+// one this code does not know included, refuses the picture. Trace messages are not printed.
 void jpegNoteDamage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
         return;
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     switch (cinfo->err->msg_code) {
-    case JWRN_JPEG_EOF:
-    case JWRN_HIT_MARKER:
-    case JWRN_MUST_RESYNC:
-    case JWRN_HUFF_BAD_CODE:
-    case JWRN_ARITH_BAD_CODE:
+    case JWRN_JFIF_MAJOR:
+        return;
     case JWRN_EXTRANEOUS_DATA:
-    case JWRN_BOGUS_PROGRESSION:
-        if (err->damage[0] == '\0')
-            (*cinfo->err->format_message)(cinfo, err->damage);
+        if (jpegSkippedOnlyPadding(cinfo, *err))
+            return;
         break;
     default:
         break;
     }
+    if (err->damage[0] == '\0')
+        (*cinfo->err->format_message)(cinfo, err->damage);
 }
 
 // A progressive file may hold any number of scans, each a pass over every coefficient of the
@@ -236,7 +268,11 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     d.progress.progress_monitor = jpegLimitScans;
     d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    d.err.data = data;
+    d.err.size = size;
+    d.err.inHeader = true;
     jpeg_read_header(&d.cinfo, TRUE);
+    d.err.inHeader = false;
     // JFIF density units: 0 aspect ratio only, 1 dots per inch, 2 dots per centimetre.
     if (d.cinfo.saw_JFIF_marker && d.cinfo.X_density > 0 && d.cinfo.Y_density > 0 &&
         (d.cinfo.density_unit == 1 || d.cinfo.density_unit == 2)) {

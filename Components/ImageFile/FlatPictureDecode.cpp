@@ -66,7 +66,8 @@ struct FlatTiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// PNG: IHDR's width and height. JPEG: the first start-of-frame marker.
+// PNG: IHDR's width and height. JPEG: the first start-of-frame marker; bytes between segments
+// are passed over, as the decoder passes them (FF 00 is such bytes, FF FF fill before a marker).
 bool flatPngHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
 {
     if (n < 33 || std::memcmp(d + 12, "IHDR", 4) != 0)
@@ -80,14 +81,12 @@ bool flatJpegHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
 {
     std::size_t pos = 2;
     while (pos + 4 <= n) {
-        if (d[pos] != 0xFF)
-            return false;
         const std::uint8_t marker = d[pos + 1];
-        if (marker == 0xFF) {
+        if (d[pos] != 0xFF || marker == 0xFF) {
             ++pos;
             continue;
         }
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+        if (marker == 0x00 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
             pos += 2;
             continue;
         }

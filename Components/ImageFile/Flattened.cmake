@@ -18,5 +18,6 @@ list(APPEND imagefile_bench_sources
   bench/awQuickTimeImageIOBench.cpp
 )
 list(APPEND imagefile_libs Desktop Base_OS Image PNG::PNG JPEG::JPEG GIF::GIF TIFF::TIFF)
-# The tests read what was written with the libraries themselves, not through our decoders.
-list(APPEND imagefile_test_libs PNG::PNG TIFF::TIFF)
+# The tests read what was written with the libraries themselves, not through our decoders; the
+# JPEG files the picture reader's tests share are read through them too.
+list(APPEND imagefile_test_libs PNG::PNG TIFF::TIFF Desktop_testsupport)

@@ -94,6 +94,14 @@ def picture_seeds():
     grey = jpeg(8, 8, 1)
     write('picture_reader', 'grey.jpg', grey)
     write('picture_reader', 'grey-cut-short.jpg', grey[:len(grey) // 2])
+    write('picture_reader', 'rgb-stray-bytes.jpg', stray_bytes(jpeg(16, 12, 3)))
+
+
+# A JPEG with the bytes libjpeg warns of and skips where no pixel is (three zero bytes between two
+# header segments, zero padding before the end marker) and bytes after its end: it reads whole.
+def stray_bytes(whole):
+    tables = whole.index(b'\xff\xdb')
+    return whole[:tables] + bytes(3) + whole[tables:-2] + bytes(64) + whole[-2:] + b'after the picture'
 
 
 # --- flat_picture: PNG (16 bits per sample too), JPEG, GIF, BMP and plain TIFF ------------------
@@ -137,6 +145,8 @@ def flat_seeds():
                  'rgba16-nogamma.png', 'grey16.png', 'greyalpha16.png', 'solid.jpg'):
         with open(os.path.join(here, name), 'rb') as f:
             write('flat_picture', name, f.read())
+    with open(os.path.join(here, 'solid.jpg'), 'rb') as f:
+        write('flat_picture', 'solid-stray-bytes.jpg', stray_bytes(f.read()))
     transparent = b'!\xf9\x04\x01\x00\x00\x00\x00'  # graphics control: colour 0 is transparent
     write('flat_picture', 'two-frames.gif', gif(3, 2, transparent + gif_frame(0, 0, 3, 2, [1, 0, 1, 0, 1, 0]) +
                                                 gif_frame(1, 1, 2, 1, [1, 1])))

@@ -5,10 +5,12 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "awDesktopTestUtil.h"
+#include "awHarmlessJpegs.h"
 
 using awString::IString;
 using awDesktopTest::utf8;
@@ -19,9 +21,10 @@ namespace {
 // A JPEG of width x height whose top half is red and bottom half blue (RGB), or grey levels
 // (components 1), written with libjpeg at the best quality; with noise, RGB noise (a fixed
 // sequence) instead, whose scans are about as long as the picture's bytes. densityUnit and the
-// densities go into its JFIF header.
+// densities go into its JFIF header; restartRows, when not 0, puts a restart marker after every
+// that many rows of blocks.
 std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int densityUnit = 0, int xDensity = 1,
-                                   int yDensity = 1, bool progressive = false, bool noise = false)
+                                   int yDensity = 1, bool progressive = false, bool noise = false, int restartRows = 0)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -41,6 +44,7 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
     cinfo.Y_density = static_cast<UINT16>(yDensity);
     if (progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
     std::uint32_t seed = 12345;
@@ -242,8 +246,9 @@ TEST(awPictureReader, DamagedFilesAreRejectedWithTheirReason)
 }
 
 // A JPEG whose data runs out or is damaged: libjpeg only warns and fills what it could not
-// decode with grey, which must never pass for the picture. It is refused with the decoder's cause;
-// whole files, and bytes after the end of the picture, still read.
+// decode with grey, which must never pass for the picture. It is refused with the decoder's cause.
+// Bytes it skips after a scan are the rest of that scan unless they are padding before the end
+// marker; a warning it gives that tells nothing of the pixels' loss is still a refusal.
 TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
 {
     const std::vector<std::uint8_t> sequentialBytes = makeJpeg(256, 192, 3, 0, 1, 1, false, true);
@@ -262,6 +267,25 @@ TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
     }
     // The end-of-image marker lost: every row was decoded, but the file is cut short all the same.
     const std::string noEnd = sequential.substr(0, sequential.size() - 2);
+    // 4 KB of the scan written twice: the decoder has every row before the data ends, and skips
+    // the rest of it.
+    std::string repeated = sequential;
+    repeated.insert(scan + 24096, sequential, scan + 20000, 4096);
+    // The scan's last 2 KB lost and zero padding before the end marker: the decoder reads on into
+    // the padding, and decodes zeros as the last rows.
+    const std::string lostThenPadded = noEnd.substr(0, noEnd.size() - 2048) + std::string(4096, '\0') + "\xFF\xD9";
+    // Zero bytes before the first restart marker: the interval before it came from other bits
+    // than it should have.
+    const std::vector<std::uint8_t> restartBytes = makeJpeg(256, 192, 3, 0, 1, 1, false, true, 2);
+    std::string beforeRestart(restartBytes.begin(), restartBytes.end());
+    const std::size_t restart = beforeRestart.find("\xFF\xD0");
+    ASSERT_NE(restart, std::string::npos);
+    beforeRestart.insert(restart, 16, '\0');
+    // The JFIF header replaced by an Adobe one of a colour transform libjpeg does not know: it
+    // guesses the colours.
+    ASSERT_EQ(sequential.compare(2, 4, std::string("\xFF\xE0\x00\x10", 4)), 0);
+    const std::string adobe = sequential.substr(0, 2) + std::string("\xFF\xEE\x00\x0E" "Adobe\x00\x64\x00\x00\x00\x00\x05", 16) +
+                              sequential.substr(2 + 18);
     const struct {
         const char* name;
         std::string bytes;
@@ -274,6 +298,12 @@ TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
         {"progressive cut at 60 %", progressive.substr(0, progressive.size() * 6 / 10), "Premature end"},
         {"progressive cut at 95 %", progressive.substr(0, progressive.size() * 95 / 100), "Premature end"},
         {"4 KB of the scan overwritten", overwritten, "Corrupt JPEG data"},
+        {"4 KB of the scan written twice", repeated, "Corrupt JPEG data"},
+        {"other bytes before the end marker", noEnd + "not padding\xFF\xD9", "extraneous bytes before marker 0xd9"},
+        {"the scan's last 2 KB lost, zero padding before the end marker", lostThenPadded,
+         "extraneous bytes before marker 0xd9"},
+        {"zero bytes before a restart marker", beforeRestart, "extraneous bytes before marker 0xd0"},
+        {"an unknown Adobe colour transform", adobe, "Unknown Adobe color transform code 5"},
     };
     const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
     for (const auto& c : damaged) {
@@ -288,11 +318,36 @@ TEST(awPictureReader, JpegsCutShortOrDamagedInTheirScansAreRefused)
         EXPECT_FALSE(image);
         EXPECT_EQ(ilSPMemoryImg::sGetLiveCount(), liveBefore);
     }
-    const std::string trailing = sequential + "bytes after the picture";
-    for (const std::string* whole : {&sequential, &progressive, &trailing}) {
-        aw::Reference<ilSPMemoryImg> image;
-        const awUtil::Error err = awPictureReader::readMemory(whole->data(), whole->size(), IString(L"x"), image);
-        EXPECT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
-        EXPECT_TRUE(image);
+}
+
+// Whole files read, and so do the bytes libjpeg warns of where no pixel is (between header
+// segments, zero padding before the end marker, an unknown JFIF version) and those after the end
+// marker it never reads: to the whole file's pixels, for sequential and progressive files and
+// files with restart markers alike.
+TEST(awPictureReader, JpegsWithBytesOutsideTheirScansReadAsTheWholeFile)
+{
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } wholes[] = {
+        {"sequential", makeJpeg(256, 192, 3, 0, 1, 1, false, true)},
+        {"progressive", makeJpeg(256, 192, 3, 0, 1, 1, true, true)},
+        {"with restart markers", makeJpeg(256, 192, 3, 0, 1, 1, false, true, 2)},
+    };
+    for (const auto& w : wholes) {
+        SCOPED_TRACE(w.name);
+        const std::string whole(w.bytes.begin(), w.bytes.end());
+        aw::Reference<ilSPMemoryImg> expected;
+        ASSERT_TRUE(awPictureReader::readMemory(whole.data(), whole.size(), IString(L"x"), expected).ok());
+        const std::vector<awHarmlessJpegs::Variant> variants = awHarmlessJpegs::of(whole);
+        ASSERT_EQ(variants.size(), 4u);
+        for (const awHarmlessJpegs::Variant& v : variants) {
+            SCOPED_TRACE(v.name);
+            aw::Reference<ilSPMemoryImg> image;
+            const awUtil::Error err = awPictureReader::readMemory(v.bytes.data(), v.bytes.size(), IString(L"x"), image);
+            ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+            expectPictureLayout(*image, 256, 192);
+            EXPECT_EQ(std::memcmp(image->getDataPtr(), expected->getDataPtr(), std::size_t(256) * 192 * 4), 0);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "FlatHostileFiles.h"
 
+#include "awHarmlessJpegs.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace flatHostile {
 
@@ -266,6 +268,9 @@ std::vector<Case> damagedFlatPictures()
     const std::string progressive = awTest::readFile(std::string(TESTDATA_DIR) + "/flat/noise-progressive.jpg");
     cases.push_back({"JPEG", jpeg, true});
     cases.push_back({"JPEG followed by other bytes", jpeg + "trailing bytes", true});
+    // Bytes the decoder warns of where no pixel is: the picture opens whole.
+    for (awHarmlessJpegs::Variant& v : awHarmlessJpegs::of(jpeg))
+        cases.push_back({v.name, std::move(v.bytes), true});
     for (int percent : {30, 60, 95})
         cases.push_back({percent == 30 ? "JPEG cut at 30 %" : percent == 60 ? "JPEG cut at 60 %" : "JPEG cut at 95 %",
                          jpeg.substr(0, jpeg.size() * std::size_t(percent) / 100), false});

@@ -2,9 +2,11 @@
 
 #include "FakeToolLink.h"
 #include "TpAddImageAction.h"
+#include "awHarmlessJpegs.h"
 #include "PSD/awPsdFileIO.h"
 #include "PSD/awQvxFileIO.h"
 #include "TpToolLink.h"
+#include "awTestFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -24,12 +26,15 @@ public:
         if (image != nullptr) {
             width = image->getWidth();
             height = image->getHeight();
-            firstPixel = *static_cast<const std::uint32_t*>(image->getDataPtr());
+            const auto* p = static_cast<const std::uint32_t*>(image->getDataPtr());
+            firstPixel = *p;
+            pixels.assign(p, p + static_cast<std::size_t>(width) * height);
         }
     }
     int pastes = 0;
     int width = 0, height = 0;
     std::uint32_t firstPixel = 0;
+    std::vector<std::uint32_t> pixels;
 };
 
 // The two selection tools, one of them (or another tool) current.
@@ -69,13 +74,13 @@ using addimagetest::PastingTool;
 
 class TpAddImageActionTest : public WindowControllerFixture {
 protected:
-    // A 12 by 7 blue PNG picture in the work folder, under that name.
-    std::string picture(const char* name = "stamp.png")
+    // A 12 by 7 blue picture of that type in the work folder, under that name.
+    std::string picture(const char* name = "stamp.png", const char* type = "PNG")
     {
         const std::string file = work / name;
         aw::Reference<ilSPMemoryImg> image = filledImage(12, 7, DocumentTestSupport::kBlue);
         EXPECT_TRUE(awImageFileManager::makeMeTheOne()->saveFlattenedImageToFile(*image, awOS::Filename(wide(file)),
-                                                                                "PNG", nullptr));
+                                                                                type, nullptr));
         return file;
     }
     addimagetest::SelectionTools tools;
@@ -210,6 +215,9 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     ASSERT_TRUE(controller.doFileNew(nullptr));
     tools.steps.clear();
     const std::string missing = work / "missing.png";
+    // A JPEG without its end marker: its pixels are read before anything is pasted.
+    const std::string whole = awTest::readFile(picture("whole.jpg", "JPEG"));
+    const std::string cut = someFile("cut.jpg", whole.substr(0, whole.size() - 2));
     // One pixel wider than any canvas may be.
     const std::string wide = work / "wide.png";
     {
@@ -219,8 +227,9 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     }
     awPlaybackManager* playback = awPlaybackManager::instance();
     playback->startRecording();
-    controller.openFiles = {"", missing, wide};
+    controller.openFiles = {"", missing, wide, cut};
     EXPECT_FALSE(controller.onAddImage()); // cancelled
+    EXPECT_FALSE(controller.onAddImage());
     EXPECT_FALSE(controller.onAddImage());
     EXPECT_FALSE(controller.onAddImage());
     // No tool was touched.
@@ -230,14 +239,38 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     playback->stopRecording();
 
     EXPECT_EQ(playback->getActions().numItems(), 0);
-    EXPECT_EQ(controller.prompts.size(), 3u);
+    EXPECT_EQ(controller.prompts.size(), 4u);
     // Each message names the file and why it cannot be added.
     EXPECT_EQ(alerts.boxes,
               (std::vector<std::string>{"Couldn't open the file \"" + missing + "\". | Cannot open \"" + missing +
                                             "\": No such file or directory",
                                         "Couldn't open the file \"" + wide + "\". | Cannot open \"" + wide +
-                                            "\": a picture of 30001 by 1 pixels is larger than a drawing can be"}));
+                                            "\": a picture of 30001 by 1 pixels is larger than a drawing can be",
+                                        "Couldn't open the file \"" + cut + "\". | Cannot read \"" + cut +
+                                            "\": Premature end of JPEG file"}));
     EXPECT_TRUE(TpSketchWindowController::lastAddImageDirectory().isEmpty());
+}
+
+// A JPEG whose extra bytes hold no pixel is pasted as the whole file is, without a word.
+TEST_F(TpAddImageActionTest, AddImageCommandPastesAJpegWithBytesOutsideItsScansAsTheWholeFile)
+{
+    ASSERT_TRUE(controller.doFileNew(nullptr));
+    const std::string whole = picture("stamp.jpg", "JPEG");
+    controller.openFiles.push_back(whole);
+    ASSERT_TRUE(controller.onAddImage());
+    const std::vector<std::uint32_t> wholePixels = tools.rectangle.pixels;
+    ASSERT_EQ(wholePixels.size(), 12u * 7u);
+    const std::vector<awHarmlessJpegs::Variant> variants = awHarmlessJpegs::of(awTest::readFile(whole));
+    ASSERT_EQ(variants.size(), 4u);
+    for (const awHarmlessJpegs::Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        tools.rectangle.pixels.clear();
+        controller.openFiles.push_back(someFile("variant.jpg", v.bytes));
+        EXPECT_TRUE(controller.onAddImage());
+        EXPECT_EQ(tools.rectangle.pixels, wholePixels);
+    }
+    EXPECT_EQ(tools.rectangle.pastes, 5);
+    EXPECT_TRUE(alerts.boxes.empty()) << alerts.boxes.front();
 }
 
 // PSD and QVX files as this program writes them (two layers, through the registry's own readers)

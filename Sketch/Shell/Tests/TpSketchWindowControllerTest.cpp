@@ -9,6 +9,7 @@
 #include "awActionIO.h"
 #include "awStringValue.h"
 #include "awBrushPreset.h"
+#include "awHarmlessJpegs.h"
 #include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
 
@@ -135,6 +136,21 @@ protected:
         TpOpenFileAction action;
         action.setFileToOpen(awOS::Filename(wide(path)));
         return controller.doFileOpen(&action);
+    }
+    // The pixels of the shown drawing's layers, bottom layer first, each over the whole canvas.
+    std::vector<std::uint32_t> shownPixels()
+    {
+        int width = 0, height = 0;
+        canvasSize(width, height);
+        std::vector<std::uint32_t> pixels;
+        for (int n = 1; n <= layerCount(); ++n) {
+            std::vector<std::uint32_t> layer(static_cast<std::size_t>(width) * height, 0);
+            int x = 0, y = 0;
+            if (ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(n, shownStack())))
+                (void)image->getTile3D(0, 0, 0, width, height, 1, layer.data());
+            pixels.insert(pixels.end(), layer.begin(), layer.end());
+        }
+        return pixels;
     }
 };
 
@@ -456,7 +472,8 @@ bool damageTiffStrips(const std::string& file, bool composite, bool layer)
 // A file that fails only once its pixels are read is read whole before the drawing shown is let
 // go: after Don't Save the edited drawing stays as it was, still edited, and the message names
 // the file and the cause. A layered TIFF whose layers cannot be read opens flattened only when its
-// flattened picture reads whole.
+// flattened picture reads whole. A JPEG whose extra bytes hold no pixel is no such file: Open and
+// Next and Previous file open it as the whole file, without a word.
 TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesTheEditedDrawing)
 {
     const std::string jpeg = work / "photo.jpg";
@@ -542,6 +559,24 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
                                                      "layers of \"" + layersOnly +
                                                      "\": a layer's strips cannot be read whole"});
 
+    // A JPEG whose extra bytes hold no pixel opens after Don't Save, as the whole file does.
+    alerts.boxes.clear();
+    ASSERT_TRUE(openLive(jpeg));
+    const std::vector<std::uint32_t> wholePixels = shownPixels();
+    const std::vector<awHarmlessJpegs::Variant> harmless = awHarmlessJpegs::of(whole);
+    ASSERT_EQ(harmless.size(), 4u);
+    std::vector<std::string> harmlessFiles;
+    for (const awHarmlessJpegs::Variant& v : harmless) {
+        SCOPED_TRACE(v.name);
+        harmlessFiles.push_back(someFile("photo-" + std::to_string(harmlessFiles.size()) + ".jpg", v.bytes));
+        editedDrawing(1);
+        controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+        EXPECT_TRUE(openLive(harmlessFiles.back()));
+        EXPECT_EQ(narrow(controller.document()->path()), harmlessFiles.back());
+        EXPECT_EQ(shownPixels(), wholePixels);
+    }
+    EXPECT_TRUE(alerts.boxes.empty()) << alerts.boxes.front();
+
     // Next file, answered Don't Save, when the only file after the drawing's is damaged:
     // nothing is let go.
     std::filesystem::create_directories(work / "steps");
@@ -557,6 +592,28 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     EXPECT_EQ(controller.document(), drawing);
     EXPECT_TRUE(drawing->isDirty());
     EXPECT_EQ(narrow(drawing->path()), first);
+    EXPECT_EQ(alerts.beeps, beeps + 1);
+
+    // Then the harmless JPEGs after it: Next passes over the damaged file to the nearest of them
+    // and steps through them, Previous back through them and over the damaged file to the first.
+    std::vector<std::string> steps;
+    for (const std::string& file : harmlessFiles) {
+        steps.push_back(work / ("steps/c-" + std::filesystem::path(file).filename().string()));
+        std::filesystem::copy_file(file, steps.back());
+    }
+    alerts.boxes.clear();
+    controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+    std::vector<std::string> opened;
+    for (const bool next : {true, true, true, true, false, false, false, false}) {
+        TpFilePrevAction previous;
+        EXPECT_TRUE(next ? controller.doFileNext(nullptr) : controller.doFilePrevious(&previous));
+        opened.push_back(narrow(controller.document()->path()));
+        if (opened.back() != first) {
+            EXPECT_EQ(shownPixels(), wholePixels) << opened.back();
+        }
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{steps[0], steps[1], steps[2], steps[3], steps[2], steps[1], steps[0], first}));
+    EXPECT_TRUE(alerts.boxes.empty()) << alerts.boxes.front();
     EXPECT_EQ(alerts.beeps, beeps + 1);
 }
 

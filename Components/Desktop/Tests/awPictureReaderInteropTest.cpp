@@ -1,0 +1,72 @@
+// Our JPEG reading against Debian's ImageMagick, which reads a file that libjpeg warns of to the
+// pixels it decodes. Labelled interop; needs /usr/bin/convert (scripts/deps.sh installs it) and
+// fails without it.
+#include "awHarmlessJpegs.h"
+#include "awPictureReader.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ImageMagick's pixels of the JPEG file at path, 8-bit R G B, top row first; empty when it read
+// none. It warns on standard error of what libjpeg warns of.
+std::string imageMagickPixels(const std::string& path)
+{
+    const std::string out = path + ".rgb";
+    std::remove(out.c_str());
+    (void)std::system(("/usr/bin/convert '" + path + "' -depth 8 'rgb:" + out + "' 2>/dev/null").c_str());
+    return awTest::readFile(out);
+}
+
+}  // namespace
+
+// A picture ImageMagick wrote, sequential and progressive, and each of its variants whose extra
+// bytes hold no pixel: each reads to exactly the pixels ImageMagick reads from the whole file (and
+// ImageMagick reads each variant to those pixels too).
+TEST(awPictureReaderInterop, JpegsWithBytesOutsideTheirScansReadAsImageMagickReadsTheWholeFile)
+{
+    constexpr int kWidth = 96, kHeight = 64;
+    awTest::TempFolder dir;
+    const std::string whole = dir / "whole.jpg";
+    const std::string variant = dir / "variant.jpg";
+    for (const char* interlace : {"None", "JPEG"}) {
+        SCOPED_TRACE(interlace);
+        // Detail in every block: a plasma of a fixed seed.
+        ASSERT_EQ(std::system(("/usr/bin/convert -seed 5 -size 96x64 plasma:fractal -interlace " + std::string(interlace) +
+                               " -quality 90 '" + whole + "'")
+                                  .c_str()),
+                  0);
+        const std::string expected = imageMagickPixels(whole);
+        ASSERT_EQ(expected.size(), std::size_t(kWidth) * kHeight * 3);
+        const std::string bytes = awTest::readFile(whole);
+        std::vector<awHarmlessJpegs::Variant> cases = awHarmlessJpegs::of(bytes);
+        ASSERT_EQ(cases.size(), 4u);
+        cases.insert(cases.begin(), {"the whole file", bytes});
+        for (const awHarmlessJpegs::Variant& c : cases) {
+            SCOPED_TRACE(c.name);
+            aw::Reference<ilSPMemoryImg> image;
+            const awUtil::Error err = awPictureReader::readMemory(c.bytes.data(), c.bytes.size(), awString::IString(L"x"), image);
+            ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+            ASSERT_EQ(image->getXsize(), kWidth);
+            ASSERT_EQ(image->getYsize(), kHeight);
+            const auto* ours = static_cast<const unsigned char*>(image->getDataPtr());  // bottom row first, RGBA
+            int differing = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    for (int i = 0; i < 3; ++i)
+                        if (ours[((kHeight - 1 - y) * kWidth + x) * 4 + i] !=
+                            static_cast<unsigned char>(expected[std::size_t((y * kWidth + x) * 3 + i)]))
+                            ++differing;
+            EXPECT_EQ(differing, 0);
+            ASSERT_TRUE(awTest::writeFile(variant, c.bytes));
+            EXPECT_TRUE(imageMagickPixels(variant) == expected);
+        }
+    }
+}
