@@ -216,7 +216,7 @@ bool TpSketchDocument::saveLayeredImageToFile(TpSketchDocument& doc, ilSPMemoryI
     // The temporary file's name is ours alone: whatever stopped the save (a cancel, a job that
     // never ran), it goes.
     if (!saved)
-        ::unlink(temporary.c_str());
+        awOS::FileReplacement::sDiscardTemporary(temporary);
     doc.m_cancelled = status == awUtil::AsyncTaskProgress::eCancelled;
     if (!saved && !doc.m_cancelled)
         doc.m_fileError = task.error();

@@ -6,7 +6,6 @@
 #include "ilSPMemoryImg.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 TpThreadedTaskSaveFile::TpThreadedTaskSaveFile(aw::Reference<ilSPMemoryImg> image, int stack, awFileMetadata* metadata,
                                                const awOS::Filename& temporary, const awString::IString& target,
@@ -27,7 +26,7 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     if (!m_image || (::stat(m_target.asUTF8(), &st) == 0 && S_ISDIR(st.st_mode))) {
         m_succeeded = false;
         m_error = m_image ? awUtil::Error(1, "Cannot save \"%s\": it is a folder", m_target.asUTF8()) : awUtil::Error(1);
-        ::unlink(temporary.c_str());
+        awOS::FileReplacement::sDiscardTemporary(temporary);
         return;
     }
     awImageFileManager* files = awImageFileManager::makeMeTheOne();
@@ -35,7 +34,7 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     if (!m_succeeded)
         m_error = sNamingTarget(files->lastError(), temporary, m_target.asUTF8());
     if (!m_succeeded || (progress && progress->cancelled())) {
-        ::unlink(temporary.c_str());
+        awOS::FileReplacement::sDiscardTemporary(temporary);
         return;
     }
     if (progress)
@@ -49,7 +48,7 @@ void TpThreadedTaskSaveFile::run(awUtil::AsyncTaskProgress* progress)
     if (!replaced) {
         m_error = awUtil::Error(1, "Cannot put the saved file in place of \"%s\": %s", m_target.asUTF8(),
                                 note.empty() ? "the file system refused it" : note.c_str());
-        ::unlink(temporary.c_str());
+        awOS::FileReplacement::sDiscardTemporary(temporary);
         if (progress)
             progress->setStatus(awUtil::AsyncTaskProgress::eFailed);
         m_succeeded = false;

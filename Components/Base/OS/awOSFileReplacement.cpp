@@ -10,6 +10,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -173,67 +175,200 @@ bool replacementNamedByProcess(const std::string& path, pid_t owner)
     return name.size() > 1 && name[0] == '.' && name.find("-vq" + std::to_string(owner) + "-") != std::string::npos;
 }
 
+// Removes path when it is a temporary of owner's: a regular file of ours whose name carries
+// owner's id (never what a damaged or foreign line names); whether it did.
+bool replacementRemoveIfOurs(const std::string& path, pid_t owner)
+{
+    struct stat st;
+    return replacementNamedByProcess(path, owner) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0;
+}
+
+// Calls each(line) for every line of the regular file at path, read a piece at a time so that a
+// file of any size takes no more memory than one line; a line longer than longest is passed over.
+// False when path cannot be opened or read to its end.
+template <class Each>
+bool replacementForEachLine(const std::string& path, std::size_t longest, Each&& each)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    std::vector<char> buffer(1 << 16);
+    std::string line;
+    bool overlong = false;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        const char* at = buffer.data();
+        const char* const end = at + n;
+        while (at < end) {
+            const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            const char* const stop = newline ? newline : end;
+            overlong = overlong || line.size() + static_cast<std::size_t>(stop - at) > longest;
+            if (!overlong)
+                line.append(at, stop);
+            if (!newline)
+                break;
+            if (!overlong)
+                each(line);
+            line.clear();
+            overlong = false;
+            at = newline + 1;
+        }
+    }
+    ::close(fd);
+    // A last line cut short of its line end still counts.
+    if (ok && !overlong && !line.empty())
+        each(line);
+    return ok;
+}
+
 // Removes the temporaries record lists that are still there (only regular files of ours named by
-// owner), then the record itself; the count of files removed.
+// owner), then the record itself; the count of files removed. A record that cannot be read to its
+// end stays, for a later sweep.
 int replacementSweepRecord(const std::string& record, pid_t owner)
 {
-    std::string listed;
-    if (!readRegularFile(record, 1 << 20, listed))
-        return 0;
     int removed = 0;
-    std::size_t start = 0;
-    while (start < listed.size()) {
-        std::size_t end = listed.find('\n', start);
-        if (end == std::string::npos)
-            end = listed.size();
-        const std::string path = listed.substr(start, end - start);
-        start = end + 1;
-        struct stat st;
-        if (replacementNamedByProcess(path, owner) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0)
+    const bool read = replacementForEachLine(record, PATH_MAX - 1, [&](const std::string& path) {
+        if (replacementRemoveIfOurs(path, owner))
             ++removed;
-    }
-    ::unlink(record.c_str());
+    });
+    if (read)
+        ::unlink(record.c_str());
     return removed;
 }
 
-void replacementRemoveOwnRecord()
+// What a record's name ends with while it is being rewritten, before it is renamed into place.
+constexpr const char* kReplacementFreshRecord = ".new";
+
+// temporary as its record lists it: absolute (empty when the working folder cannot be told).
+std::string replacementRecordedName(const std::string& temporary)
 {
-    const std::string records = replacementRecordsFolder();
-    if (!records.empty())
-        (void)replacementSweepRecord(records + "/" + std::to_string(::getpid()), ::getpid());
+    if (!temporary.empty() && temporary[0] == '/')
+        return temporary;
+    char here[PATH_MAX];
+    if (temporary.empty() || !::getcwd(here, sizeof here))
+        return {};
+    return std::string(here) + "/" + temporary;
 }
 
-// Adds temporary (made absolute) to this process's record: one line, appended in one write.
-void replacementRecord(const std::string& temporary)
-{
-    const std::string records = replacementRecordsFolder();
-    if (records.empty())
-        return;
-    std::string line = temporary;
-    if (line.empty() || line[0] != '/') {
-        char here[PATH_MAX];
-        if (!::getcwd(here, sizeof here))
-            return;
-        line = std::string(here) + "/" + line;
+// This process's temporaries in flight (made, not yet put in place or discarded), the truth its
+// record in the cache folder is rewritten from on every change.
+class ReplacementInFlight {
+public:
+    // Never destroyed: the exit handler and threads still saving at exit may use it.
+    static ReplacementInFlight& sOfProcess()
+    {
+        static ReplacementInFlight& inFlight = *new ReplacementInFlight;
+        return inFlight;
     }
-    line += '\n';
-    const std::string record = records + "/" + std::to_string(::getpid());
-    const int fd = ::open(record.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return;
-    (void)Storage::sWrite(fd, line.data(), line.size());
-    ::close(fd);
-    // A process that ends normally takes its record with it: only a killed one leaves its
-    // temporaries, and its record, for the next save or start.
-    static const bool removedAtExit = std::atexit(replacementRemoveOwnRecord) == 0;
-    (void)removedAtExit;
-}
+
+    // Makes the record this process's (see claimLocked).
+    void claim()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        claimLocked();
+    }
+
+    void add(const std::string& temporary)
+    {
+        const std::string name = replacementRecordedName(temporary);
+        if (name.empty())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            claimLocked();
+            m_temporaries.insert(name);
+            rewriteLocked();
+        }
+        // A process that ends normally takes its temporaries and its record with it: only a
+        // killed one leaves them, for the next save or start.
+        static const bool removedAtExit = std::atexit(sRemoveAllAtExit) == 0;
+        (void)removedAtExit;
+    }
+
+    // Nothing to do for a temporary not listed (one another writer made itself).
+    void forget(const std::string& temporary)
+    {
+        const std::string name = replacementRecordedName(temporary);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        claimLocked();
+        if (m_temporaries.erase(name) != 0)
+            rewriteLocked();
+    }
+
+private:
+    static void sRemoveAllAtExit()
+    {
+        ReplacementInFlight& inFlight = sOfProcess();
+        const std::lock_guard<std::mutex> lock(inFlight.m_mutex);
+        // A forked child that exits normally owns none of its parent's temporaries.
+        if (inFlight.m_owner != ::getpid())
+            return;
+        for (const std::string& temporary : inFlight.m_temporaries)
+            (void)replacementRemoveIfOurs(temporary, inFlight.m_owner);
+        inFlight.m_temporaries.clear();
+        inFlight.rewriteLocked();
+    }
+
+    // On first use in a process (a new one, or the child of a fork, which owns none of its
+    // parent's temporaries): a record already under this id can only be an earlier process's that
+    // had the same id, so its temporaries go before this process's record takes the name.
+    void claimLocked()
+    {
+        const pid_t self = ::getpid();
+        if (m_owner == self)
+            return;
+        m_owner = self;
+        m_temporaries.clear();
+        const std::string records = replacementRecordsFolder();
+        if (records.empty())
+            return;
+        const std::string record = records + "/" + std::to_string(self);
+        (void)replacementSweepRecord(record + kReplacementFreshRecord, self);
+        (void)replacementSweepRecord(record, self);
+    }
+
+    // The record lists m_temporaries, one a line, or is gone when there is none. Written whole to
+    // a new file first and renamed over the old: a kill at any moment leaves a whole list.
+    void rewriteLocked() const
+    {
+        const std::string records = replacementRecordsFolder();
+        if (records.empty())
+            return;
+        const std::string record = records + "/" + std::to_string(m_owner);
+        if (m_temporaries.empty()) {
+            (void)::unlink(record.c_str());
+            return;
+        }
+        std::string text;
+        for (const std::string& temporary : m_temporaries)
+            text += temporary + '\n';
+        const std::string fresh = record + kReplacementFreshRecord;
+        const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return;
+        const bool written = Storage::sWrite(fd, text.data(), text.size());
+        if (::close(fd) != 0 || !written || !Storage::sRename(fresh, record))
+            (void)::unlink(fresh.c_str());
+    }
+
+    std::mutex m_mutex;
+    pid_t m_owner = 0;
+    std::set<std::string> m_temporaries;
+};
 
 } // namespace
 
 int FileReplacement::sRemoveLeftTemporaries()
 {
+    ReplacementInFlight::sOfProcess().claim();
     const std::string records = replacementRecordsFolder();
     if (records.empty())
         return 0;
@@ -243,9 +378,14 @@ int FileReplacement::sRemoveLeftTemporaries()
     int removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name.empty() || name.size() > 10 || name.find_first_not_of("0123456789") != std::string::npos)
+        // A record, or the new one a process killed while rewriting it left.
+        std::string digits = name;
+        const std::string fresh = kReplacementFreshRecord;
+        if (digits.size() > fresh.size() && digits.compare(digits.size() - fresh.size(), fresh.size(), fresh) == 0)
+            digits.resize(digits.size() - fresh.size());
+        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        const long long id = std::stoll(name);
+        const long long id = std::stoll(digits);
         const pid_t owner = static_cast<pid_t>(id);
         if (id <= 0 || id > 0x7FFFFFFF || !temporaryOwnerGone(owner))
             continue;
@@ -303,11 +443,30 @@ std::string FileReplacement::sMakeTemporary(const std::string& target)
             temporary = replacementTemporaryIn(cache, target);
     }
     if (!temporary.empty())
-        replacementRecord(temporary);
+        ReplacementInFlight::sOfProcess().add(temporary);
     return temporary;
 }
 
 bool FileReplacement::sReplace(const std::string& temporary, const std::string& target, std::string* note)
+{
+    if (!sPutInPlace(temporary, target, note))
+        return false;
+    // Renamed into place, or copied over target and removed: no longer a temporary to sweep.
+    ReplacementInFlight::sOfProcess().forget(temporary);
+    return true;
+}
+
+void FileReplacement::sDiscardTemporary(const std::string& temporary)
+{
+    if (temporary.empty())
+        return;
+    // Removed first, then forgotten: a kill between leaves a line naming nothing, never a file
+    // no record lists.
+    (void)::unlink(temporary.c_str());
+    ReplacementInFlight::sOfProcess().forget(temporary);
+}
+
+bool FileReplacement::sPutInPlace(const std::string& temporary, const std::string& target, std::string* note)
 {
     auto tell = [note](const std::string& line) {
         if (note)

@@ -15,14 +15,18 @@
 // not atomic, and the note sReplace gives says so (the caller logs it). The old contents are
 // copied aside (cache folder) first and put back byte for byte when the copy over fails.
 //
-// A temporary name carries the process id (".<name>-vq<pid>-XXXXXX<suffix>"), and each one made
-// is listed in a record of the process's own in the cache folder ("temporaries/<pid>"), so that
-// the temporaries a killed save left behind are found and removed once its process has gone: by
-// the next temporary made (the next save, to any folder) and at start-up (sRemoveLeftTemporaries).
-// Only a listed file is ever removed, never one the program did not make, nor one of a process
-// still running.
+// A temporary name carries the process id (".<name>-vq<pid>-XXXXXX<suffix>"), and while a save is
+// in flight its temporary is listed in a record of the process's own in the cache folder
+// ("temporaries/<pid>", rewritten whole through "<pid>.new" and a rename, so a kill never leaves
+// it half written), so that the temporaries a killed save left behind are found and removed once
+// its process has gone: by the next temporary made (the next save, to any folder) and at start-up
+// (sRemoveLeftTemporaries). A save that ends takes its temporary out of the record (sReplace once
+// the file is in place, sDiscardTemporary otherwise), so the record lists only the saves in flight
+// and is removed when none is. Only a listed file is ever removed, never one the program did not
+// make, nor one of a process still running.
 //
-// Paths are UTF-8. Thread-safe: nothing is shared between calls.
+// Paths are UTF-8. Thread-safe: the record of temporaries in flight, the one thing shared between
+// calls, is kept under a lock.
 
 #include <cstddef>
 #include <string>
@@ -46,19 +50,28 @@ public:
     // target is refused (sRefusal). The name keeps target's suffix.
     static std::string sMakeTemporary(const std::string& target);
     // Puts the finished temporary file in target's place: a rename when both share a folder,
-    // else a copy over target followed by deleting temporary. False when that failed or target
-    // has become something sRefusal refuses: temporary is kept (the caller removes it) and target
+    // else a copy over target followed by deleting temporary; either way temporary is then out of
+    // the record. False when that failed or target has become something sRefusal refuses:
+    // temporary is kept, still listed (the caller gives it to sDiscardTemporary), and target
     // holds its old bytes. (Only when even putting them back fails does their copy stay in the
     // cache folder, and the note names it.) note, when given, gets one line for the log when the
     // save was not an atomic rename or was refused, and is left alone otherwise.
     static bool sReplace(const std::string& temporary, const std::string& target, std::string* note = nullptr);
+    // Removes a temporary of sMakeTemporary's that will not be put in place (the save failed or
+    // was cancelled) and takes it out of the record.
+    static void sDiscardTemporary(const std::string& temporary);
     // Removes the temporaries made by processes no longer running that are still there, as their
     // records list them (regular files of this user whose names carry the process's id), and the
-    // records; answers how many temporaries it removed.
+    // records, whatever their size; answers how many temporaries it removed. The first call in a
+    // process also sweeps a record left under its id by an earlier process that had the same id.
     static int sRemoveLeftTemporaries();
     // The user's cache folder for our temporary files ($XDG_CACHE_HOME, else ~/.cache, joined
     // with the product's name), made when missing; empty when it cannot be.
     static std::string sCacheFolder();
+
+private:
+    // sReplace but for the record.
+    static bool sPutInPlace(const std::string& temporary, const std::string& target, std::string* note);
 };
 
 // Opens path (links followed) for reading only when it is a regular file: a FIFO, a device, a

@@ -7,6 +7,7 @@
 #include "TpThreadedTaskSaveFile.h"
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
+#include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 #include "ilSmartImage.h"
 
@@ -179,6 +180,8 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
     const int slot = makeCanvas(16, 16);
     addFilledLayer(slot, ilTile(0, 0, 0, 16, 16, 1), kRed);
     aw::Reference<ilSPMemoryImg> composite = filledImage(16, 16, kRed);
+    awTest::TempFolder caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
 
     // Written and renamed over the old file, which keeps its mode.
     const std::string target = work / "drawing.tif";
@@ -210,6 +213,8 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
         EXPECT_FALSE(awTest::exists(temporary));
     }
     ASSERT_EQ(::rmdir((work / "folder.tif").c_str()), 0);
+    // Each save that ended took its temporary out of the record of saves in flight, which is gone.
+    EXPECT_FALSE(awTest::exists(caches / ("Velloquine Pro/temporaries/" + std::to_string(::getpid()))));
 
     // Writing straight to the target (the same name in another case) moves nothing.
     const std::string direct = work / "Direct.tif";

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +31,17 @@ std::vector<std::string> replacementTestEntries(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The lines of the file at path, sorted; empty when it cannot be read.
+std::vector<std::string> replacementTestLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(awTest::readFile(path));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 } // namespace
@@ -74,8 +88,8 @@ TEST(awOSFileReplacement, ReplacesTheFileALinkNamesAndKeepsTheLink)
     const std::string first = awOS::FileReplacement::sMakeTemporary(target);
     const std::string second = awOS::FileReplacement::sMakeTemporary(target);
     EXPECT_NE(first, second);
-    ::unlink(first.c_str());
-    ::unlink(second.c_str());
+    awOS::FileReplacement::sDiscardTemporary(first);
+    awOS::FileReplacement::sDiscardTemporary(second);
 }
 
 TEST(awOSFileReplacement, NewFilesGetTheModeTheMaskAllows)
@@ -141,9 +155,10 @@ TEST(awOSFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(awTest::readFile(target), "new");
-    // The copy of the old bytes is gone with the temporary file; the record of temporaries made
-    // stays.
+    // The copy of the old bytes is gone with the temporary file, and so is the record that listed
+    // it while the save was in flight.
     EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
+    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro/temporaries"), std::vector<std::string>{});
 }
 
 TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
@@ -177,10 +192,11 @@ TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     EXPECT_EQ(replacementTestEntries(cache), std::vector<std::string>{"incoming.tif"});
 }
 
-// A save killed while writing its temporary file leaves it beside the drawing; once its process
-// has gone it goes with the next save to that folder (of the same drawing or another) or at the
-// next start. A file the program did not make stays however much its name looks like one, and so
-// does the temporary of a save still running in another process.
+// A save killed while writing its temporary file leaves it beside the drawing, and its process's
+// record lists it (and none of the saves that process finished before); once its process has gone
+// it goes, with the record, with the next save to that folder (of the same drawing or another) or
+// at the next start. A file the program did not make stays however much its name looks like one,
+// and so do the temporary and record of a save still running in another process.
 TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
 {
     enum class Next { eSaveOfTheSameFile, eSaveOfAnotherFile, eStart };
@@ -211,6 +227,12 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
         const std::string running = n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 
         const awTest::ChildOutcome killed = awTest::runInChild([&] {
+            for (int save = 0; save < 3; ++save) {
+                const std::string done = awOS::FileReplacement::sMakeTemporary(target);
+                if (!awTest::writeFile(done, "done") || !awOS::FileReplacement::sReplace(done, target))
+                    return 3;
+            }
+            awOS::FileReplacement::sDiscardTemporary(awOS::FileReplacement::sMakeTemporary(target));
             const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
             if (temporary.empty() || !awTest::writeFile(temporary, "half"))
                 return 1;
@@ -231,6 +253,10 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
         const std::vector<std::string> foreign = {".drawing-vq" + pid + "-Zz9Yy8.tif", ".notes-vq" + pid + "-abcdef.txt"};
         for (const std::string& name : foreign)
             ASSERT_TRUE(awTest::writeFile(dir / name, "theirs"));
+        const std::string records = caches / "Velloquine Pro/temporaries/";
+        EXPECT_EQ(awTest::readFile(records + pid), (dir / left) + "\n");
+        const std::string runningRecord = records + std::to_string(other);
+        EXPECT_EQ(awTest::readFile(runningRecord), running + "\n");
 
         std::string mine;
         if (next == Next::eStart)
@@ -243,7 +269,10 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
             EXPECT_EQ(awTest::readFile(dir / name), "theirs") << name;
         EXPECT_FALSE(running.empty());
         EXPECT_TRUE(awTest::exists(running)) << "the running save's temporary";
+        EXPECT_FALSE(awTest::exists(records + pid));
+        EXPECT_TRUE(awTest::exists(runningRecord));
         EXPECT_EQ(next == Next::eStart, mine.empty());
+        awOS::FileReplacement::sDiscardTemporary(mine);
         (void)!::write(release[1], "x", 1);
         ::close(release[1]);
         ::close(release[0]);
@@ -306,6 +335,176 @@ TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
     EXPECT_TRUE(awTest::exists(records + "/notes"));
 }
 
+// However long a gone process's record has grown (a record once got a line a save and lost none),
+// it is read to its end, a line at a time, and removed with the temporaries it lists: at the next
+// start and by the next save's temporary. So is the new record a process killed while rewriting
+// its record left.
+TEST(awOSFileReplacement, RecordsOfAnySizeAreSweptAndRemoved)
+{
+    const pid_t gone = awTest::endedProcessId();
+    ASSERT_GT(gone, 0);
+    const std::string id = std::to_string(gone);
+    enum class Next { eStart, eSave };
+    const struct {
+        const char* name;
+        const char* recordSuffix;
+        Next next;
+    } cases[] = {
+        {"record, at the next start", "", Next::eStart},
+        {"record, by the next save", "", Next::eSave},
+        {"record being rewritten, at the next start", ".new", Next::eStart},
+        {"record being rewritten, by the next save", ".new", Next::eSave},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        awTest::TempFolder dir, caches;
+        awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+        const std::string records = caches / "Velloquine Pro/temporaries";
+        const std::string left = dir / (".drawing-vq" + id + "-abc123.tif");
+        ASSERT_TRUE(awTest::writeFile(left, "half"));
+        std::string record;
+        for (int save = 0; save < 30000; ++save)
+            record += dir / (".drawing-vq" + id + "-" + std::to_string(100000 + save) + ".tif\n");
+        // Longer than any path, and than a piece read at once: passed over, the next line still read.
+        record += std::string(70000, 'x') + "\n";
+        record += left + "\n";
+        ASSERT_GT(record.size(), std::size_t{1} << 20);
+        ASSERT_TRUE(awTest::writeFile(records + "/" + id + c.recordSuffix, record));
+
+        if (c.next == Next::eStart) {
+            EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
+        } else {
+            const std::string mine = awOS::FileReplacement::sMakeTemporary(dir / "sketch.psd");
+            ASSERT_FALSE(mine.empty());
+            awOS::FileReplacement::sDiscardTemporary(mine);
+        }
+        EXPECT_FALSE(awTest::exists(left));
+        EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+    }
+}
+
+// A save that ends, however it ends, takes its line out of its process's record: the record lists
+// only the saves in flight, and is gone (with no new one left beside it) when none is.
+TEST(awOSFileReplacement, ARecordListsOnlyTheSavesInFlight)
+{
+    awTest::TempFolder dir, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string records = caches / "Velloquine Pro/temporaries";
+    const std::string record = records + "/" + std::to_string(::getpid());
+    const std::string target = dir / "drawing.tif";
+    const std::string fifo = dir / "pipe.tif";
+    ASSERT_TRUE(awTest::writeFile(target, "old"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    enum class End { eReplaced, eRefusedThenDiscarded, eDiscarded };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {
+        {"put in place", End::eReplaced},
+        {"refused, then discarded", End::eRefusedThenDiscarded},
+        {"cancelled", End::eDiscarded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string other = awOS::FileReplacement::sMakeTemporary(dir / "other.tif");
+        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+        ASSERT_FALSE(other.empty());
+        ASSERT_FALSE(temporary.empty());
+        ASSERT_TRUE(awTest::writeFile(temporary, "new"));
+        std::vector<std::string> both = {other, temporary};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(replacementTestLines(record), both);
+        if (c.end == End::eReplaced) {
+            ASSERT_TRUE(awOS::FileReplacement::sReplace(temporary, target));
+        } else {
+            if (c.end == End::eRefusedThenDiscarded) {
+                EXPECT_FALSE(awOS::FileReplacement::sReplace(temporary, fifo));
+                // Still there for the caller to remove: a kill now must still find it listed.
+                EXPECT_EQ(replacementTestLines(record), both);
+            }
+            awOS::FileReplacement::sDiscardTemporary(temporary);
+        }
+        EXPECT_FALSE(awTest::exists(temporary));
+        EXPECT_EQ(replacementTestLines(record), std::vector<std::string>{other});
+        awOS::FileReplacement::sDiscardTemporary(other);
+        EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+    }
+    for (int save = 0; save < 100; ++save) {
+        const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+        ASSERT_TRUE(awTest::writeFile(temporary, std::to_string(save)));
+        ASSERT_TRUE(awOS::FileReplacement::sReplace(temporary, target));
+    }
+    EXPECT_EQ(awTest::readFile(target), "99");
+    EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"drawing.tif", "pipe.tif"}));
+}
+
+// Saves on several threads at once: each one's temporary is listed while it is in flight (no
+// rewrite of the record loses another thread's line), and no record is left once all have ended.
+TEST(awOSFileReplacement, SavesOnManyThreadsKeepTheRecordWhole)
+{
+    awTest::TempFolder dir, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string records = caches / "Velloquine Pro/temporaries";
+    const std::string record = records + "/" + std::to_string(::getpid());
+    constexpr int kThreads = 4, kSaves = 40;
+    std::atomic<int> failed{0}, unlisted{0};
+    std::vector<std::thread> threads;
+    std::vector<std::string> targets;
+    for (int t = 0; t < kThreads; ++t)
+        targets.push_back("drawing" + std::to_string(t) + ".tif");
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::string target = dir / targets[t];
+            for (int save = 0; save < kSaves; ++save) {
+                const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
+                if (temporary.empty() || !awTest::writeFile(temporary, "new")) {
+                    ++failed;
+                    continue;
+                }
+                if (awTest::readFile(record).find(temporary + "\n") == std::string::npos)
+                    ++unlisted;
+                if (save % 2 == 0 && !awOS::FileReplacement::sReplace(temporary, target))
+                    ++failed;
+                if (save % 2 == 1)
+                    awOS::FileReplacement::sDiscardTemporary(temporary);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(unlisted.load(), 0);
+    EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+    EXPECT_EQ(dir.entries(), targets);
+}
+
+// A record already under this process's id is one an earlier process of the same id left: its
+// temporaries go with this process's first save, before this process's own record takes the name.
+TEST(awOSFileReplacement, ARecordLeftUnderThisProcesssIdGoesFirst)
+{
+    awTest::TempFolder dir, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    // In a child: a process that has not saved yet.
+    const awTest::ChildOutcome outcome = awTest::runInChild([&] {
+        const std::string id = std::to_string(::getpid());
+        const std::string record = caches / ("Velloquine Pro/temporaries/" + id);
+        const std::string left = dir / (".drawing-vq" + id + "-abc123.tif");
+        if (!awTest::writeFile(left, "half") || !awTest::writeFile(record, left + "\n"))
+            return 1;
+        const std::string temporary = awOS::FileReplacement::sMakeTemporary(dir / "drawing.tif");
+        if (temporary.empty())
+            return 2;
+        if (awTest::exists(left))
+            return 3;
+        if (awTest::readFile(record) != temporary + "\n")
+            return 4;
+        awOS::FileReplacement::sDiscardTemporary(temporary);
+        return awTest::exists(record) ? 5 : 0;
+    });
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0);
+}
+
 TEST(awOSFileReplacement, AFolderIsNeverATarget)
 {
     awTest::TempFolder dir;
@@ -346,8 +545,7 @@ TEST(awOSFileReplacement, OnlyARegularFileIsEverReplaced)
         EXPECT_EQ(awOS::FileReplacement::sIsReplaceable(target.c_str()), c.refusal.empty());
         const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
         EXPECT_EQ(temporary.empty(), !c.refusal.empty());
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
+        awOS::FileReplacement::sDiscardTemporary(temporary);
     }
     // A FIFO that takes the name after the temporary was made is not replaced either.
     const std::string late = dir / "late.tif";
@@ -357,7 +555,7 @@ TEST(awOSFileReplacement, OnlyARegularFileIsEverReplaced)
     std::string note;
     EXPECT_FALSE(awOS::FileReplacement::sReplace(temporary, late, &note));
     EXPECT_NE(note.find("it is a FIFO"), std::string::npos) << note;
-    ::unlink(temporary.c_str());
+    awOS::FileReplacement::sDiscardTemporary(temporary);
     struct stat st;
     for (const std::string& still : {fifo, late}) {
         ASSERT_EQ(::lstat(still.c_str(), &st), 0);
