@@ -54,7 +54,7 @@ void TpQtQuitSignal::take()
 {
     if (!m_signalled)
         return;
-    if (m_host.nobodyToAsk && m_host.nobodyToAsk()) {
+    if (m_host.nobodyToAsk()) {
         m_signalled = false;
         m_host.quitWithoutAsking();
         return;
@@ -64,7 +64,7 @@ void TpQtQuitSignal::take()
         watchdogWaitsForPerson();
         return;
     }
-    if (m_host.workUnderWay && m_host.workUnderWay()) {
+    if (m_host.workUnderWay()) {
         watchdogWaitsForWork();
         retryLater();
         return;
@@ -75,7 +75,7 @@ void TpQtQuitSignal::take()
         return;
     }
     // A command between its windows: it returns on a later turn of the loop.
-    if (m_host.drawingBusy && m_host.drawingBusy()) {
+    if (m_host.drawingBusy()) {
         retryLater();
         return;
     }

@@ -27,6 +27,7 @@ class QTimer;
 
 class TpQtQuitSignal final : public QObject {
 public:
+    // Every function is required.
     struct Host {
         // True when there is nobody to ask (no window, a test run): quitWithoutAsking is called.
         std::function<bool()> nobodyToAsk;

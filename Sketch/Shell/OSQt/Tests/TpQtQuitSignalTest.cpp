@@ -80,6 +80,8 @@ struct Row {
     const char* outcome;
     // Whether the question waits for the person's answer to the window (it has no Cancel).
     bool answeredByThePerson;
+    // Whether the window is Quit's question itself, which the signal joins instead of asking.
+    bool isQuitsQuestion = false;
 };
 
 const Row kRows[] = {
@@ -148,11 +150,8 @@ const Row kRows[] = {
          });
          return QString(quitting ? "quitting" : "cancelled by the person");
      },
-     "cancelled by the person", true},
+     "cancelled by the person", true, true},
 };
-
-// Whether the signal brings Quit's question of its own: not when that question is the window.
-bool asksAgain(const Row& row) { return std::string(row.name) != "Quit's own question"; }
 
 // Runs one row in this process: answers 0 when everything went as it should, else prints why.
 int runRow(const Row& row, bool secondSignal)
@@ -206,7 +205,7 @@ int runRow(const Row& row, bool secondSignal)
         seen.windowOutcome = row.run(quitSignal, work).toStdString();
         // Quit's question comes on a later turn of the loop, and the row ends once it was
         // answered; where that was the window, the program goes on past the grace period too.
-        if (!asksAgain(row))
+        if (row.isQuitsQuestion)
             QTimer::singleShot(2 * kGraceMilliseconds, &app, &QApplication::quit);
     });
     // A question that never comes.
@@ -216,7 +215,8 @@ int runRow(const Row& row, bool secondSignal)
     std::string wrong;
     if (seen.windowOutcome != row.outcome)
         wrong += "the window answered \"" + seen.windowOutcome + "\", not \"" + row.outcome + "\"; ";
-    const int questions = asksAgain(row) ? 1 : 0;
+    // The signal brings Quit's question of its own, unless that question is the window.
+    const int questions = row.isQuitsQuestion ? 0 : 1;
     if (seen.questions != questions)
         wrong += "Quit's question was asked " + std::to_string(seen.questions) + " times; ";
     if (seen.windowUpAtTheQuestion)
