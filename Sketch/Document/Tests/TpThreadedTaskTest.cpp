@@ -11,6 +11,7 @@
 #include "awTestTempFolder.h"
 #include "ilSmartImage.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -304,13 +305,15 @@ TEST_F(TpThreadedTaskTest, ASaveUnderWayWhenAQuitSignalComesFinishes)
 }
 
 // The save's flush to the disk takes longer than the grace period (slow storage: a USB stick, a
-// network share), its thread using no processor time meanwhile, when SIGTERM comes: the save
+// network share), its thread using no processor time meanwhile, and SIGTERM comes during it: the save
 // finishes, the new file whole at its name and nothing beside it. A second signal during the
 // flush ends the process at once, the old file whole. Each run in a fresh process of its own.
 TEST_F(TpThreadedTaskTest, ASaveWhoseFlushOutlastsTheGracePeriodFinishesUnderAQuitSignal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    static constexpr int kGraceMilliseconds = 250;
+    static constexpr int kGraceMilliseconds = 400;
+    // Whether the flush sends the second signal too.
+    static std::atomic<bool> s_secondSignal{false};
     struct Case {
         bool secondSignal;
     };
@@ -335,9 +338,20 @@ TEST_F(TpThreadedTaskTest, ASaveWhoseFlushOutlastsTheGracePeriodFinishesUnderAQu
             const int slot = makeCanvas(64, 64);
             aw::Reference<ilSPMemoryImg> composite = filledImage(64, 64, kRed);
             (void)TpThreadedTaskRunner::sSetSleep(nullptr);
-            // Every flush answers only after eight grace periods.
+            // The signal comes while the save's first flush runs (once the job is surely under way,
+            // however loaded the machine), and every flush answers only after five grace periods;
+            // a second signal comes two periods into it, before the file is put in place.
+            s_secondSignal = c.secondSignal;
             (void)awOS::Storage::sSetSyncFunction([](int fd) {
-                ::usleep(8 * kGraceMilliseconds * 1000);
+                static std::atomic<bool> signalled{false};
+                if (!signalled.exchange(true)) {
+                    (void)::raise(SIGTERM);
+                    if (s_secondSignal) {
+                        ::usleep(2 * kGraceMilliseconds * 1000);
+                        (void)::raise(SIGTERM);
+                    }
+                }
+                ::usleep(5 * kGraceMilliseconds * 1000);
                 return ::fsync(fd);
             });
             int wake[2];
@@ -346,12 +360,6 @@ TEST_F(TpThreadedTaskTest, ASaveWhoseFlushOutlastsTheGracePeriodFinishesUnderAQu
             const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
             TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF",
                                        true);
-            (void)::raise(SIGTERM);
-            if (c.secondSignal)
-                std::thread([] {
-                    ::usleep(4 * kGraceMilliseconds * 1000);
-                    (void)::kill(::getpid(), SIGTERM);
-                }).detach();
             const int status = job.start();
             awOS::QuitSignals::sUninstall();
             std::_Exit(status == awUtil::AsyncTaskProgress::eSucceeded ? 0 : 2);
