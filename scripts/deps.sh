@@ -6,7 +6,7 @@ VQ_PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-webengine-dev libxcb1-dev libxtst-dev libgl-dev libgl1-mesa-dri xvfb xauth openbox
   libtiff-dev libtiff-tools libjpeg-dev libpng-dev libgif-dev zlib1g-dev
   libxml2-dev libtinyxml-dev libcurl4-openssl-dev uuid-dev
-  zip unzip locales imagemagick gimp xdg-utils
+  zip unzip locales imagemagick gimp xdg-utils fuse3 libfuse3-dev
   fonts-liberation2 fonts-dejavu-core
 )
 

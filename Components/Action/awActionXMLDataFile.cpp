@@ -7,6 +7,7 @@
 #include "awEventFactory.h"
 #include "awOSFile.h"
 #include "awOSFilename.h"
+#include "awOSQuitSignals.h"
 #include "awOSStorage.h"
 #include "awOSTemporaryFiles.h"
 #include "awValueXML.h"
@@ -455,6 +456,9 @@ void awActionXMLDataFile::takeActions(awActionList& list)
 
 bool awActionXMLDataFile::write(awActionList& list)
 {
+    // The recording and its attachments, from the staging folder's making to the last move: a
+    // quit waits for all of it.
+    const awOS::QuitSignals::SaveInFlight inFlight;
     awXML::XMLFileWriter writer;
     if (!writer.open(m_path))
         return false;

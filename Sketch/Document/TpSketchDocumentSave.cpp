@@ -9,6 +9,7 @@
 #include "PaintManager.h"
 #include "TpCanvasLink.h"
 #include "awOSFileReplacement.h"
+#include "awOSQuitSignals.h"
 #include "TpThreadedTaskSaveFile.h"
 #include "ViewerParms.h"
 #include "awBusyCursor.h"
@@ -86,6 +87,9 @@ bool TpSketchDocument::save()
 {
     if (m_path.isEmpty())
         return false;
+    // Every save of the drawing (Save, Save As, Save a Copy, the device-sized copy) from its first
+    // step until its file is in place or given up: a quit waits for it, whatever it waits on.
+    const awOS::QuitSignals::SaveInFlight inFlight;
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
     PaintCore.ClearBrushPreview();
     int stack = canvas ? canvas->GetLayerStackHandle() : PaintCore.GetCurrentLayerStack();

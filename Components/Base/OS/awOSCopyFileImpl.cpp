@@ -1,6 +1,7 @@
 #include "awOSCopyFileImpl.h"
 
 #include "awOSFileReplacement.h"
+#include "awOSQuitSignals.h"
 #include "awOSStorage.h"
 
 #include "awOSTemporaryFiles.h"
@@ -121,6 +122,8 @@ CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct 
 
 CopyFileOutcomeImpl copyFileImpl(const char* from, const char* to, bool overwrite)
 {
+    // A copy over a user's file is a save: a quit waits for it, from the first step to the last.
+    const QuitSignals::SaveInFlight inFlight;
     struct stat source;
     if (::stat(from, &source) != 0)
         return {CopyFileOutcomeImpl::eSourceMissing, errno};

@@ -33,9 +33,9 @@ bool s_haveLoopClock = false;
 constexpr int kWorkPlaces = 4;
 std::atomic<pid_t> s_workers[kWorkPlaces];
 std::atomic<unsigned> s_workChanges{0};
-// The storage calls under way in any thread, and how many began so far.
-std::atomic<int> s_storageCalls{0};
-std::atomic<unsigned> s_storageCallsBegun{0};
+// The saves in flight in any thread, and how many began so far.
+std::atomic<int> s_savesInFlight{0};
+std::atomic<unsigned> s_savesBegun{0};
 
 constexpr char kSignalled = 'S';
 constexpr char kStop = 'X';
@@ -103,13 +103,10 @@ long long clockMilliseconds(clockid_t clock)
 // The event loop's thread's processor time in milliseconds; -1 when it cannot be read.
 long long loopProcessorMilliseconds() { return s_haveLoopClock ? clockMilliseconds(s_loopClock) : -1; }
 
-// What a working thread has done so far: its processor time and the bytes it has written; and
-// whether it waits in the kernel for the disk (state D: a write held back until storage takes
-// the bytes, a flush).
+// What a working thread has done so far: its processor time and the bytes it has written.
 struct WorkDone {
     long long milliseconds = -1;
     long long written = -1;
-    bool waitsForDisk = false;
 };
 
 WorkDone workDoneBy(pid_t thread)
@@ -117,19 +114,17 @@ WorkDone workDoneBy(pid_t thread)
     WorkDone done;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
-    // Field 3 (after the name in parentheses): the state; fields 14 and 15: user and system time
-    // in clock ticks.
+    // Fields 14 and 15 (counted with the name in parentheses): user and system time in clock
+    // ticks.
     if (FILE* stat = std::fopen(path, "r")) {
         char line[1024];
         if (std::fgets(line, sizeof line, stat))
             if (const char* after = std::strrchr(line, ')')) {
-                char state = 0;
                 unsigned long long user = 0, system = 0;
-                if (std::sscanf(after + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user,
-                                &system) == 3) {
+                if (std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) ==
+                    2) {
                     const long ticks = ::sysconf(_SC_CLK_TCK);
                     done.milliseconds = static_cast<long long>((user + system) * 1000 / (ticks > 0 ? ticks : 100));
-                    done.waitsForDisk = state == 'D';
                 }
             }
         std::fclose(stat);
@@ -151,8 +146,8 @@ WorkDone workDoneBy(pid_t thread)
 // What the working threads had done at one moment.
 struct WorkSample {
     unsigned changes = 0;
-    int storageCalls = 0;
-    unsigned storageCallsBegun = 0;
+    int savesInFlight = 0;
+    unsigned savesBegun = 0;
     pid_t threads[kWorkPlaces] = {};
     WorkDone done[kWorkPlaces];
 };
@@ -161,8 +156,8 @@ WorkSample sampleWork()
 {
     WorkSample sample;
     sample.changes = s_workChanges.load();
-    sample.storageCalls = s_storageCalls.load();
-    sample.storageCallsBegun = s_storageCallsBegun.load();
+    sample.savesInFlight = s_savesInFlight.load();
+    sample.savesBegun = s_savesBegun.load();
     for (int i = 0; i < kWorkPlaces; ++i) {
         sample.threads[i] = s_workers[i].load();
         if (sample.threads[i] != 0)
@@ -171,12 +166,12 @@ WorkSample sampleWork()
     return sample;
 }
 
-// Whether work for the loop progressed between the samples: it started or ended, a storage call
-// began or is still under way (storage answers in its own time), or a working thread used
-// processor time, wrote or waits for the disk.
+// Whether the quit is to wait on: a save is in flight or began meanwhile (a save ends in its own
+// time, whatever it waits on), work for the loop started or ended, or a working thread used
+// processor time or wrote.
 bool workProgressed(const WorkSample& before, const WorkSample& after)
 {
-    if (before.changes != after.changes || after.storageCalls > 0 || before.storageCallsBegun != after.storageCallsBegun)
+    if (after.savesInFlight > 0 || before.savesBegun != after.savesBegun || before.changes != after.changes)
         return true;
     constexpr long long kWorkingMilliseconds = 20;
     for (int i = 0; i < kWorkPlaces; ++i) {
@@ -185,7 +180,7 @@ bool workProgressed(const WorkSample& before, const WorkSample& after)
         const WorkDone& was = before.done[i];
         const WorkDone& is = after.done[i];
         if ((was.milliseconds >= 0 && is.milliseconds - was.milliseconds >= kWorkingMilliseconds) ||
-            (was.written >= 0 && is.written > was.written) || is.waitsForDisk)
+            (was.written >= 0 && is.written > was.written))
             return true;
     }
     return false;
@@ -338,12 +333,14 @@ void QuitSignals::sWorkEnded()
     s_workChanges.fetch_add(1);
 }
 
-QuitSignals::StorageCall::StorageCall()
+QuitSignals::SaveInFlight::SaveInFlight()
 {
-    s_storageCallsBegun.fetch_add(1);
-    s_storageCalls.fetch_add(1);
+    s_savesBegun.fetch_add(1);
+    s_savesInFlight.fetch_add(1);
 }
 
-QuitSignals::StorageCall::~StorageCall() { s_storageCalls.fetch_sub(1); }
+QuitSignals::SaveInFlight::~SaveInFlight() { s_savesInFlight.fetch_sub(1); }
+
+bool QuitSignals::sSaveInFlight() { return s_savesInFlight.load() > 0; }
 
 } // namespace awOS

@@ -5,11 +5,12 @@
 // its thread uses next to no processor time (blocked in a system call: a FIFO nobody writes), a
 // watchdog thread ends the process by the signal itself, with the signal's default action. A
 // thread still working gets further periods, twelve at the most. Work the loop's thread waits for
-// on another thread (a save on the background worker, sWorkStarted) that progresses gets as many
-// periods as it needs: only a period in which it neither used processor time nor wrote a byte
-// counts as blocked, and a thread inside a system call that puts a save's bytes on storage (a
-// StorageCall, or the kernel's wait for the disk) is progressing however long the call takes. A
-// second quit signal while the quit is under way ends the process at once.
+// on another thread (sWorkStarted) that progresses gets as many periods as it needs: only a period
+// in which it neither used processor time nor wrote a byte counts as blocked. While a save of a
+// user's file is in flight (SaveInFlight), on any thread, no grace period runs at all: the quit
+// waits for the save to end however long it takes and whatever it waits on (a flush to a USB
+// stick, a network share that answers late, a codec's own writes), then goes on under the grace
+// periods. A second quit signal while the quit is under way ends the process at once.
 //
 // The loop may ask the person first (the save prompt): no grace period runs while they answer
 // (sAsking). Their answer either lets the quit go on under the grace periods again
@@ -44,16 +45,19 @@ public:
     static void sWorkStarted();
     static void sWorkEnded();
 
-    // While one lives, the thread that made it is inside a system call that puts a save's bytes
-    // on storage (awOS::Storage): the quit waits for it, however long storage takes to answer.
-    // Async-signal-safe; any thread.
-    class StorageCall {
+    // While one lives, a save of a user's file is in flight: from its first step (the pixels
+    // gathered, the temporary made) until its file is in place or the save is given up. A first
+    // quit signal waits for every save in flight to end. Saves may nest (a document's save
+    // writes through awOS::Storage, which marks its calls too). Async-signal-safe; any thread.
+    class SaveInFlight {
     public:
-        StorageCall();
-        ~StorageCall();
-        StorageCall(const StorageCall&) = delete;
-        StorageCall& operator=(const StorageCall&) = delete;
+        SaveInFlight();
+        ~SaveInFlight();
+        SaveInFlight(const SaveInFlight&) = delete;
+        SaveInFlight& operator=(const SaveInFlight&) = delete;
     };
+    // Whether a save is in flight now, in any thread.
+    static bool sSaveInFlight();
 };
 
 } // namespace awOS

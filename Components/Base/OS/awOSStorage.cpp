@@ -26,7 +26,7 @@ std::string storageFolderOf(const std::string& path)
 
 bool Storage::sWrite(int fd, const char* data, std::size_t size)
 {
-    const QuitSignals::StorageCall call;
+    const QuitSignals::SaveInFlight call;
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
@@ -44,7 +44,7 @@ bool Storage::sWrite(int fd, const char* data, std::size_t size)
 
 bool Storage::sSync(int fd)
 {
-    const QuitSignals::StorageCall call;
+    const QuitSignals::SaveInFlight call;
     const SyncFunction sync = s_sync.load();
     for (;;) {
         if (sync(fd) == 0)
@@ -66,7 +66,7 @@ bool Storage::sSyncFolderOf(const std::string& path)
 
 bool Storage::sRename(const std::string& from, const std::string& to)
 {
-    const QuitSignals::StorageCall call;
+    const QuitSignals::SaveInFlight call;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 

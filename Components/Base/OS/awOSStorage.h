@@ -1,9 +1,10 @@
 #pragma once
 // The system calls that put a save's bytes on storage: writing them, flushing a file or its
 // folder to the disk, renaming a finished file into place. On a USB stick or a network share the
-// flush of a large drawing can take many seconds; a thread inside one of these calls is never
-// taken for a hung one by the quit watchdog (awOS::QuitSignals::StorageCall), however long the
-// call takes. Every writer of a user's file goes through these instead of the bare calls.
+// flush of a large drawing can take many seconds; each call counts as a save in flight
+// (awOS::QuitSignals::SaveInFlight), so a quit signal waits for it however long it takes. Every
+// writer of a user's file goes through these instead of the bare calls, and marks its whole save
+// in flight besides (the codecs write through their own calls).
 //
 // Paths are UTF-8. Thread-safe.
 

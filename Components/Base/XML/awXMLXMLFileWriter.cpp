@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -65,15 +66,23 @@ class XMLFileWriter::Impl {
 public:
     ~Impl() { finish(); }
 
-    bool open(const awString::IString& path);
+    bool open(const awString::IString& path)
+    {
+        if (m_file)
+            return false;
+        m_inFlight.emplace();
+        const bool opened = openTemporary(path);
+        if (!opened)
+            m_inFlight.reset();
+        return opened;
+    }
+    bool openTemporary(const awString::IString& path);
     bool finish(const std::function<bool()>* beforeReplacing = nullptr);
 
     bool write(const std::string& text)
     {
         if (!m_file)
             return false;
-        // A full buffer goes to storage from inside fwrite.
-        const awOS::QuitSignals::StorageCall writing;
         if (!text.empty() && std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
             m_failed = true;
         return !m_failed;
@@ -89,9 +98,11 @@ public:
     std::vector<std::string> m_openElements;   // UTF-8 names, innermost last
     std::string m_path;                // the final place
     std::string m_tempPath;            // where the file is written until close
+    // From the temporary's making until the file is in place or given up: a quit waits for it.
+    std::optional<awOS::QuitSignals::SaveInFlight> m_inFlight;
 };
 
-bool XMLFileWriter::Impl::open(const awString::IString& path)
+bool XMLFileWriter::Impl::openTemporary(const awString::IString& path)
 {
     if (m_file)
         return false;
@@ -178,11 +189,7 @@ bool XMLFileWriter::Impl::finish(const std::function<bool()>* beforeReplacing)
     m_documentBegun = false;
     m_startTagOpen = false;
     bool ok = false;
-    {
-        // The buffered rest goes to storage here.
-        const awOS::QuitSignals::StorageCall writing;
-        ok = !m_failed && std::fflush(m_file) == 0 && !std::ferror(m_file);
-    }
+    ok = !m_failed && std::fflush(m_file) == 0 && !std::ferror(m_file);
     ok = ok && awOS::Storage::sSync(::fileno(m_file));
     if (std::fclose(m_file) != 0)
         ok = false;
@@ -195,6 +202,7 @@ bool XMLFileWriter::Impl::finish(const std::function<bool()>* beforeReplacing)
     if (!ok)
         ::unlink(m_tempPath.c_str());
     m_tempPath.clear();
+    m_inFlight.reset();
     return ok;
 }
 

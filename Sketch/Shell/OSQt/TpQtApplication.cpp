@@ -31,6 +31,7 @@
 #include "TpPaintCoreCommand.h"
 #include "TpQtDrawImage.h"
 #include "TpQtEventRouter.h"
+#include "awOSQuitSignals.h"
 #include "TpQtHotkeyHandler.h"
 #include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
@@ -189,7 +190,9 @@ void TpQtApplication::installSignalHandlers()
         TpTestHarness::theOne()->interrupt();
         quit();
     };
-    host.workUnderWay = [] { return TpThreadedTaskRunner::sRunning(); };
+    // A job on the worker, or any save in flight (the drawing's, a settings file's): each ends
+    // before the quit goes on.
+    host.workUnderWay = [] { return TpThreadedTaskRunner::sRunning() || awOS::QuitSignals::sSaveInFlight(); };
     host.drawingBusy = [] { return TpCanvasLink::sLayerStackBusy(); };
     host.askToQuit = [] { return TpApplication::theOne()->shouldTerminate(); };
     host.quit = [this] { quit(); };

@@ -7,8 +7,9 @@
 // - With nobody to ask (no window, a test run), the quit goes on at once.
 // - While Quit's own question is up (asked from the menu, the close box or an earlier signal),
 //   the signal joins that quit: no second question, the one shown answers for both.
-// - While a job runs on the background worker (a save, with its progress dialog), the job
-//   finishes first; the watchdog gives it the time it needs while it progresses.
+// - While a save is in flight (with its progress dialog or not) or a job runs on the background
+//   worker, it finishes first: a save however long it takes, whatever it waits on; other work
+//   while it progresses.
 // - While a window waits for the person (a chooser, a question, a dialog, a pop-up menu), it is
 //   closed as its Cancel would close it; one without a Cancel (a message with only OK, a panel
 //   run modally) is waited for until it is answered. Then Quit's question is asked.
@@ -32,7 +33,7 @@ public:
         // True when there is nobody to ask (no window, a test run): quitWithoutAsking is called.
         std::function<bool()> nobodyToAsk;
         std::function<void()> quitWithoutAsking;
-        // A job on the background worker that the loop waits for.
+        // A job on the background worker, or a save in flight, that the loop waits for.
         std::function<bool()> workUnderWay;
         // The drawing held by a command that has not returned yet.
         std::function<bool()> drawingBusy;

@@ -244,3 +244,56 @@ TEST(awOSQuitSignals, TheLoopsOwnFlushToSlowStorageIsWaitedFor)
         EXPECT_EQ(outcome.exitCode, secondSignal ? -1 : 0);
     }
 }
+
+// A save in flight when the signal comes, asleep for many grace periods wherever it waits (no
+// processor time, no byte written, no storage call: a network share that answers late): the quit
+// waits for it on whichever thread it runs, then goes on under the grace periods again, so a loop
+// that then blocks is still ended. A second signal during the save ends the process at once.
+TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
+{
+    enum class Then { eQuits, eBlocks, eSecondSignal };
+    struct Case {
+        const char* name;
+        bool onLoopThread;
+        Then then;
+        int signal;   // what ends the process; 0: it exits normally
+    };
+    for (const Case c : {Case{"on a worker, then the quit", false, Then::eQuits, 0},
+                         Case{"on the loop's thread, then the quit", true, Then::eQuits, 0},
+                         Case{"on a worker, then the loop blocks", false, Then::eBlocks, SIGTERM},
+                         Case{"on a worker, a second signal", false, Then::eSecondSignal, SIGTERM},
+                         Case{"on the loop's thread, a second signal", true, Then::eSecondSignal, SIGTERM}}) {
+        SCOPED_TRACE(c.name);
+        const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0)
+                return 1;
+            const auto save = [&c] {
+                const awOS::QuitSignals::SaveInFlight inFlight;
+                if (c.then == Then::eSecondSignal)
+                    std::thread([] {
+                        ::usleep(3 * kGraceMilliseconds * 1000);
+                        (void)::kill(::getpid(), SIGTERM);
+                    }).detach();
+                // Asleep for longer than a busy loop thread is ever given.
+                ::usleep(15 * kGraceMilliseconds * 1000);
+            };
+            if (!signalledAndWoken(wake))
+                return 2;
+            if (c.onLoopThread) {
+                save();
+            } else {
+                std::thread worker(save);
+                worker.join();
+            }
+            if (c.then == Then::eBlocks)
+                for (;;)
+                    ::pause();
+            awOS::QuitSignals::sUninstall();
+            return 0;
+        });
+        ASSERT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
+    }
+}

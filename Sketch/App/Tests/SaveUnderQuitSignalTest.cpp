@@ -1,0 +1,278 @@
+// The program end to end: a save in flight when SIGTERM comes, its storage answering late at one
+// step or another (a network share waiting for its server, a USB stick), each step asleep for
+// longer than the grace period after which a blocked program is ended. One signal lets the save
+// finish, the new drawing whole at its name and nothing beside it; a second signal ends the
+// program at once and leaves the old file whole. The slow steps come from a preloaded library
+// (SlowStorageShim.cpp) that says when the save waits there, so each signal comes while it does.
+
+#include "LayeredTiffReading.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Long past the program's grace period (5 s) after which a blocked program is ended.
+constexpr int kSlowMilliseconds = 12000;
+
+struct SlowSave {
+    const char* call;    // the step whose storage answers late
+    bool secondSignal;   // a second SIGTERM while it still waits
+};
+
+// The program playing a recording and saving it as target (out.tif in folder unless given), its
+// user data and caches in folder; with slow.call a step of the save's storage answers late
+// (the preloaded library), with none it runs as it is. Its process id, or -1.
+pid_t startSave(const std::string& folder, const SlowSave& slow, const std::string& note, std::string target = "out.tif")
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" || name == "LD_PRELOAD" ||
+            name == "ASAN_OPTIONS" || name.rfind("XDG_", 0) == 0 || name.rfind("VQ_SLOW_", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The preloaded library comes before the sanitizer's runtime, which would refuse to start.
+    env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string()) +
+                  "verify_asan_link_order=0");
+    if (std::strcmp(slow.call, "none") != 0)
+        env.push_back(std::string("LD_PRELOAD=") + VQ_SLOW_STORAGE_SHIM);
+    env.push_back("XDG_DATA_HOME=" + folder + "/.data");
+    env.push_back("XDG_CACHE_HOME=" + folder + "/.cache");
+    env.push_back("XDG_RUNTIME_DIR=" + folder + "/.run");
+    env.push_back(std::string("VQ_SLOW_CALL=") + slow.call);
+    // The temporary file the save writes beside out.tif, never the program's other files.
+    env.push_back("VQ_SLOW_NAME=/.out-vq");
+    env.push_back("VQ_SLOW_MILLISECONDS=" + std::to_string(slow.secondSignal ? 10 * kSlowMilliseconds : kSlowMilliseconds));
+    env.push_back("VQ_SLOW_NOTE=" + note);
+    const std::string recording = std::string(TESTDATA_DIR) + "/new-strokes.xml";
+    std::vector<std::string> args = {VQ_VELLOQUINE, "--testrecording", recording, "--testsaveimage", target};
+    if (::mkdir((folder + "/.run").c_str(), 0700) != 0)
+        return -1;
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string errors = folder + "/.stderr";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0 || ::dup2(err, 2) < 0 || ::dup2(out, 1) < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(120);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(121);
+    }
+    return child;
+}
+
+// Waits for the program to end; its wait status, or -1 when it was still running after limit.
+int waitForEnd(pid_t child, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return status;
+        if (ended < 0 || std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// The folder's entries but the program's own folders and the test's notes.
+std::vector<std::string> drawingsIn(const awTest::TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : folder.entries())
+        if (name != ".data" && name != ".cache" && name != ".run" && name != ".stderr")
+            names.push_back(name);
+    return names;
+}
+
+// The directories of a layered TIFF with their pixels, for comparing two saves of one drawing.
+std::vector<std::vector<uint8_t>> pixelsOf(const std::string& path)
+{
+    // The layered file's private tags are no news.
+    TIFFSetWarningHandler(nullptr);
+    std::vector<std::vector<uint8_t>> pixels;
+    for (const layeredtiff::TiffDirectory& dir : layeredtiff::readDirectories(path, true))
+        pixels.push_back(dir.rgba);
+    return pixels;
+}
+
+} // namespace
+
+TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondEndsTheProgram)
+{
+    // The drawing as a save no signal comes to writes it.
+    awTest::TempFolder reference("vqSlowSaveRef");
+    {
+        const pid_t child = startSave(reference.path(), SlowSave{"none", false}, reference / ".note");
+        ASSERT_GT(child, 0);
+        const int status = waitForEnd(child, 300s);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << awTest::readFile(reference / ".stderr");
+    }
+    const std::vector<std::vector<uint8_t>> drawing = pixelsOf(reference / "out.tif");
+    ASSERT_GE(drawing.size(), 2u);
+
+    const std::vector<SlowSave> table = {
+        {"mkostemps", false}, {"write", false}, {"fsync", false}, {"chmod", false}, {"rename", false},
+        {"mkostemps", true},  {"write", true},  {"fsync", true},  {"chmod", true},  {"rename", true},
+    };
+    // Every row at once, each in a program of its own: the time is that of the slowest.
+    struct Run {
+        std::unique_ptr<awTest::TempFolder> folder;
+        std::unique_ptr<awTest::TempFolder> notes;
+        pid_t child = -1;
+    };
+    std::vector<Run> runs;
+    for (const SlowSave& slow : table) {
+        Run run{std::make_unique<awTest::TempFolder>("vqSlowSave"), std::make_unique<awTest::TempFolder>("vqSlowNote")};
+        EXPECT_TRUE(awTest::writeFile(*run.folder / "out.tif", "old"));
+        run.child = startSave(run.folder->path(), slow, *run.notes / "waiting");
+        runs.push_back(std::move(run));
+    }
+    std::vector<std::thread> signallers;
+    std::vector<int> statuses(table.size(), -1);
+    std::vector<char> waited(table.size(), 0);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        signallers.emplace_back([&, i] {
+            const pid_t child = runs[i].child;
+            if (child <= 0)
+                return;
+            // The signal comes once the save waits on the slow step.
+            const auto until = std::chrono::steady_clock::now() + 240s;
+            while (!awTest::exists(*runs[i].notes / "waiting") && std::chrono::steady_clock::now() < until &&
+                   ::waitpid(child, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(20ms);
+            waited[i] = awTest::exists(*runs[i].notes / "waiting");
+            if (waited[i]) {
+                ::kill(child, SIGTERM);
+                if (table[i].secondSignal) {
+                    std::this_thread::sleep_for(2s);
+                    ::kill(child, SIGTERM);
+                }
+            }
+            statuses[i] = waitForEnd(child, 240s);
+        });
+    for (std::thread& t : signallers)
+        t.join();
+
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const SlowSave& slow = table[i];
+        const awTest::TempFolder& folder = *runs[i].folder;
+        SCOPED_TRACE(std::string(slow.call) + (slow.secondSignal ? ", a second signal" : ", one signal"));
+        ASSERT_TRUE(waited[i]) << "the save never waited there: " << awTest::readFile(folder / ".stderr");
+        const int status = statuses[i];
+        if (slow.secondSignal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+            EXPECT_EQ(awTest::readFile(folder / "out.tif"), "old") << "the old file whole";
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "status " << status << ": " << awTest::readFile(folder / ".stderr");
+            EXPECT_EQ(pixelsOf(folder / "out.tif"), drawing) << "the new drawing whole at its name";
+            EXPECT_EQ(drawingsIn(folder), std::vector<std::string>{"out.tif"}) << "nothing beside it";
+        }
+    }
+}
+
+namespace {
+
+// Whether path is a mount point now, as the kernel's table of this process's mounts says.
+bool mounted(const std::string& path)
+{
+    const std::string table = awTest::readFile("/proc/self/mountinfo");
+    return table.find(" " + path + " ") != std::string::npos;
+}
+
+} // namespace
+
+// The same through a real network-like file system (FUSE): the first write into the save's
+// temporary waits for its server longer than the grace period, the writing thread asleep in the
+// kernel. One signal: the save finishes, the drawing whole at its name on the share.
+TEST(SaveUnderQuitSignal, ASaveToASlowShareFinishesUnderOneSignal)
+{
+    if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no FUSE here: /dev/fuse cannot be opened";
+    if (std::system("command -v fusermount3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no FUSE here: fusermount3 is not installed (Debian package fuse3)";
+    awTest::TempFolder reference("vqSlowShareRef"), backing("vqSlowShareBacking"), mountPoint("vqSlowShareMount"),
+        home("vqSlowShareHome"), notes("vqSlowShareNote");
+    {
+        const pid_t child = startSave(reference.path(), SlowSave{"none", false}, reference / ".note");
+        ASSERT_GT(child, 0);
+        const int status = waitForEnd(child, 300s);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << awTest::readFile(reference / ".stderr");
+    }
+    ASSERT_TRUE(awTest::writeFile(backing / "out.tif", "old"));
+
+    const std::string note = notes / "waiting";
+    const pid_t share = ::fork();
+    if (share == 0) {
+        const int err = ::open((notes / "share.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            ::dup2(err, 2);
+        ::execl(VQ_SLOW_SHARE_FUSE, VQ_SLOW_SHARE_FUSE, backing.path().c_str(), mountPoint.path().c_str(), "/.out-vq",
+                std::to_string(kSlowMilliseconds).c_str(), note.c_str(), static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(share, 0);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!mounted(mountPoint.path()) && ::waitpid(share, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    if (!mounted(mountPoint.path())) {
+        ::kill(share, SIGKILL);
+        ::waitpid(share, nullptr, 0);
+        GTEST_SKIP() << "no FUSE here: the share could not be mounted: " << awTest::readFile(notes / "share.stderr");
+    }
+    const auto unmount = [&] {
+        (void)std::system(("fusermount3 -u '" + mountPoint.path() + "'").c_str());
+        (void)waitForEnd(share, 30s);
+    };
+
+    const pid_t child = startSave(home.path(), SlowSave{"none", false}, note, mountPoint / "out.tif");
+    ASSERT_GT(child, 0);
+    const auto noteUntil = std::chrono::steady_clock::now() + 240s;
+    while (!awTest::exists(note) && std::chrono::steady_clock::now() < noteUntil &&
+           ::kill(child, 0) == 0 && ::waitpid(child, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(20ms);
+    const bool waited = awTest::exists(note);
+    if (waited)
+        ::kill(child, SIGTERM);
+    const int status = waitForEnd(child, 240s);
+    unmount();
+    ASSERT_TRUE(waited) << "the save never wrote to the share: " << awTest::readFile(home / ".stderr");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << ": " << awTest::readFile(home / ".stderr");
+    EXPECT_EQ(pixelsOf(backing / "out.tif"), pixelsOf(reference / "out.tif")) << "the new drawing whole at its name";
+    EXPECT_EQ(backing.entries(), std::vector<std::string>{"out.tif"}) << "nothing beside it";
+}
