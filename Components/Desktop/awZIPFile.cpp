@@ -2,6 +2,7 @@
 
 #include "awDesktopFileImpl.h"
 #include "awOSFilename.h"
+#include "awOSQuitSignals.h"
 #include "awOSProcessManager.h"
 #include "awVector.h"
 
@@ -134,6 +135,8 @@ public:
     {
         if (path.length() == 0 || !exists(path))
             return false;
+        // The archive is a user's file (an exported brush): a quit waits for zip to finish it.
+        const awOS::QuitSignals::SaveInFlight inFlight;
         if (!zipKeepsName(m_archivePath))
             return addUnderWorkName(path);
         return runZip(m_archivePath, path);

@@ -4,6 +4,7 @@
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXContentHandler.h"
 #include "awXMLSAXXMLReader.h"
+#include "awOSQuitSignals.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -437,6 +438,38 @@ TEST(XMLFileWriter, NeverReplacesAFifoOrADeviceNorWritesThroughALinkToOne)
     EXPECT_TRUE(std::filesystem::is_symlink((tmp / "to-pipe.xml")));
     EXPECT_TRUE(std::filesystem::is_symlink((tmp / "to-device.xml")));
     EXPECT_EQ(filesIn(tmp.path()), 3);   // no temporary made
+}
+
+// A quit waits for a file being written (awOS::QuitSignals): it is a save in flight from open until
+// it is in place or given up, however it ends, and never after; an open refused leaves none.
+TEST(XMLFileWriter, AFileIsASaveInFlightFromOpenUntilItEnds)
+{
+    enum class End { eClosed, eDiscarded, eDestroyed, eRefused };
+    for (const End end : {End::eClosed, End::eDiscarded, End::eDestroyed, End::eRefused}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TempFolder tmp;
+        ASSERT_FALSE(awOS::QuitSignals::sSaveInFlight());
+        {
+            awXML::XMLFileWriter w;
+            // A folder in the file's place is refused before anything is written.
+            const std::string path = end == End::eRefused ? tmp.path() : tmp / "settings.xml";
+            const bool opened = w.open(IString(path.c_str(), awString::eUTF8));
+            EXPECT_EQ(opened, end != End::eRefused);
+            EXPECT_EQ(awOS::QuitSignals::sSaveInFlight(), opened);
+            if (opened) {
+                EXPECT_TRUE(w.beginDocument());
+                EXPECT_TRUE(w.beginElement(IString(L"r")));
+                EXPECT_TRUE(awOS::QuitSignals::sSaveInFlight());
+            }
+            if (end == End::eDiscarded)
+                w.discard();
+            if (end == End::eClosed || end == End::eDiscarded)
+                EXPECT_EQ(w.close(), end == End::eClosed);
+            if (end != End::eDestroyed)
+                EXPECT_FALSE(awOS::QuitSignals::sSaveInFlight());
+        }
+        EXPECT_FALSE(awOS::QuitSignals::sSaveInFlight());
+    }
 }
 
 } // namespace awXMLXMLFileWriterTestLocal
