@@ -421,7 +421,7 @@ TEST(awPictureReader, JpegsDamagedInTheirHeadersAreRefused)
     }
     ASSERT_NE(table, std::string::npos) << "no Huffman table of the progressive file ends in symbol 0";
     std::string shifted = progressive;
-    shifted.insert(table + 4 + 1 + 16 + 2, 1, '\x01');
+    shifted.insert(table + 4 + 1 + 16 + 1, 1, '\x01');  // before its second symbol
     cases.push_back({"a byte inserted in a Huffman table whose last symbol is 0", shifted, "1 extraneous bytes before marker"});
     const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
     for (const Case& c : cases) {
