@@ -149,10 +149,12 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX];
     // The first warning that the picture's data is missing or damaged; empty while none came.
     char damage[JMSG_LENGTH_MAX];
-    // The file's bytes, and whether libjpeg is still reading the segments before the first scan.
+    // The file's bytes, whether libjpeg is still reading the segments before the first scan, and
+    // how far its header's segments were walked (jpegSegmentEndingAt).
     const std::uint8_t* data;
     std::size_t size;
     bool inHeader;
+    std::size_t headerWalked;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -166,19 +168,49 @@ void jpegErrorExit(j_common_ptr cinfo)
 // zero bytes it read ahead are not counted among those it says it skipped before the next marker.
 constexpr std::size_t kJpegReadAhead = 8;
 
-// Bytes libjpeg skipped before a marker (JWRN_EXTRANEOUS_DATA): how many, and the marker. Between
-// the segments before the first scan they hold no pixel. After a scan they are the rest of its
-// data when damage made the decoder stop short (its later rows came from the wrong bits), unless
-// they are the zero padding some writers put before the end-of-image marker: all zero, and
-// starting where the decoder stopped, give or take its read-ahead. A decoder that ran into the
-// padding decoded zeros as pixels, and stops well past its start.
-bool jpegSkippedOnlyPadding(j_common_ptr cinfo, const JpegErrorManager& err)
+// The marker of the header segment that ends at end, the segments walked as libjpeg reads them
+// (bytes before a marker passed over) from walked, the end of a segment before end (or of the
+// start marker); 0 when none ends there. walked moves on to end when one does, so that the walks
+// for all of a file's warnings take one pass over its header.
+int jpegSegmentEndingAt(const std::uint8_t* data, std::size_t size, std::size_t& walked, std::size_t end)
 {
-    if (err.inHeader)
-        return true;
+    std::size_t pos = walked;
+    while (pos < end && pos + 4 <= size) {
+        const std::uint8_t marker = data[pos + 1];
+        if (data[pos] != 0xFF || marker == 0xFF || marker == 0x00) {
+            ++pos;
+            continue;
+        }
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {  // markers without a length
+            pos += 2;
+            continue;
+        }
+        pos += 2 + (std::size_t(data[pos + 2]) << 8 | data[pos + 3]);
+        if (pos == end) {
+            walked = end;
+            return marker;
+        }
+    }
+    return 0;
+}
+
+// Whether the bytes of a segment of this marker leave every pixel as it is: an application
+// segment's or a comment's, except Adobe's (APP14), whose last byte is the colour transform.
+bool jpegSegmentHoldsNoPixel(int marker) { return (marker >= 0xE0 && marker <= 0xEF && marker != 0xEE) || marker == 0xFE; }
+
+// Bytes libjpeg skipped before a marker (JWRN_EXTRANEOUS_DATA): how many, and the marker. Between
+// header segments they are fill when all zero (0xFF fill is not counted); other bytes are the
+// rest of the segment before them, whose length says less than it holds (a byte was inserted in
+// it or its length changed), and the segment was read from the wrong bytes. Zeros may be such a
+// rest too (the last symbol of a Huffman table may be 0): they count as fill only after a segment
+// that holds no pixel. After a scan they are the rest of its data when damage made the decoder
+// stop short (its later rows came from the wrong bits), unless they are the zero padding some
+// writers put before the end-of-image marker: all zero, and starting where the decoder stopped,
+// give or take its read-ahead. A decoder that ran into the padding decoded zeros as pixels, and
+// stops well past its start.
+bool jpegSkippedOnlyPadding(j_common_ptr cinfo, JpegErrorManager& err)
+{
     const auto skipped = static_cast<unsigned>(cinfo->err->msg_parm.i[0]);
-    if (cinfo->err->msg_parm.i[1] != 0xD9)  // before a restart marker or a later scan: a scan's rest
-        return false;
     // libjpeg stands at the marker's first byte, past the bytes it skipped.
     const auto at = reinterpret_cast<std::uintptr_t>(reinterpret_cast<j_decompress_ptr>(cinfo)->src->next_input_byte);
     const auto start = reinterpret_cast<std::uintptr_t>(err.data);
@@ -188,7 +220,28 @@ bool jpegSkippedOnlyPadding(j_common_ptr cinfo, const JpegErrorManager& err)
     std::size_t zeros = 0;
     while (zeros < marker && err.data[marker - 1 - zeros] == 0)
         ++zeros;
-    return zeros >= skipped && zeros - skipped <= kJpegReadAhead;
+    if (zeros < skipped)
+        return false;
+    if (err.inHeader)
+        return jpegSegmentHoldsNoPixel(jpegSegmentEndingAt(err.data, err.size, err.headerWalked, marker - skipped));
+    // Before a restart marker or a later scan: a scan's rest.
+    return cinfo->err->msg_parm.i[1] == 0xD9 && zeros - skipped <= kJpegReadAhead;
+}
+
+// The marker of a header segment that follows the end-of-image marker at end (past fill), or 0
+// when the file ends there or goes on with other bytes or a further picture (its start marker:
+// files of several pictures). Such a segment means the end reached was not the file's: a segment
+// length that landed exactly on a marker inside an embedded picture (an Exif thumbnail) made
+// libjpeg read that picture, with no warning, and the file's own segments follow its end.
+int jpegSegmentAfterEnd(const std::uint8_t* data, std::size_t size, std::size_t end)
+{
+    std::size_t pos = end;
+    while (pos < size && (data[pos] == 0x00 || data[pos] == 0xFF))
+        ++pos;
+    if (pos == size || pos == end || data[pos - 1] != 0xFF)
+        return 0;
+    const std::uint8_t marker = data[pos];
+    return marker >= 0xC0 && !(marker >= 0xD0 && marker <= 0xD9) ? marker : 0;
 }
 
 // libjpeg warns when the data runs out or is damaged, and fills what it could not decode with
@@ -200,6 +253,8 @@ void jpegNoteDamage(j_common_ptr cinfo, int level)
     if (level >= 0)
         return;
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (err->damage[0] != '\0')  // the first is the cause
+        return;
     switch (cinfo->err->msg_code) {
     case JWRN_JFIF_MAJOR:
         return;
@@ -210,8 +265,7 @@ void jpegNoteDamage(j_common_ptr cinfo, int level)
     default:
         break;
     }
-    if (err->damage[0] == '\0')
-        (*cinfo->err->format_message)(cinfo, err->damage);
+    (*cinfo->err->format_message)(cinfo, err->damage);
 }
 
 // A progressive file may hold any number of scans, each a pass over every coefficient of the
@@ -271,6 +325,7 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     d.err.data = data;
     d.err.size = size;
     d.err.inHeader = true;
+    d.err.headerWalked = 2;
     jpeg_read_header(&d.cinfo, TRUE);
     d.err.inHeader = false;
     // JFIF density units: 0 aspect ratio only, 1 dots per inch, 2 dots per centimetre.
@@ -329,6 +384,13 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         }
     }
     jpeg_finish_decompress(&d.cinfo);
+    // libjpeg stands past the end-of-image marker.
+    const std::uint8_t* end = d.cinfo.src->next_input_byte;
+    if (d.err.damage[0] == '\0' && end >= data && end <= data + size) {
+        if (const int marker = jpegSegmentAfterEnd(data, size, static_cast<std::size_t>(end - data)))
+            std::snprintf(d.err.damage, sizeof d.err.damage,
+                          "Corrupt JPEG data: a header segment (marker 0x%02x) after the end of the image", marker);
+    }
     jpeg_destroy_decompress(&d.cinfo);
     if (d.err.damage[0] != '\0') {
         std::snprintf(d.err.message, sizeof d.err.message, "%s", d.err.damage);

@@ -93,7 +93,10 @@ bool flatJpegHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
         const std::size_t length = std::size_t(d[pos + 2]) << 8 | d[pos + 3];
         const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
-            if (pos + 9 > n)
+            // The frame's length must cover its components, as the decoder checks: in a frame
+            // header damaged before them the size would be read from the wrong bytes, and the
+            // file refused as too large rather than as damaged.
+            if (pos + 10 > n || d[pos + 9] == 0 || length != 8 + 3 * std::size_t(d[pos + 9]))
                 return false;
             h = int(std::size_t(d[pos + 5]) << 8 | d[pos + 6]);
             w = int(std::size_t(d[pos + 7]) << 8 | d[pos + 8]);

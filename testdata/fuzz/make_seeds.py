@@ -95,6 +95,8 @@ def picture_seeds():
     write('picture_reader', 'grey.jpg', grey)
     write('picture_reader', 'grey-cut-short.jpg', grey[:len(grey) // 2])
     write('picture_reader', 'rgb-stray-bytes.jpg', stray_bytes(jpeg(16, 12, 3)))
+    for name, data in damaged_headers(jpeg(16, 12, 3), jpeg(8, 8, 1)):
+        write('picture_reader', 'rgb-' + name, data)
 
 
 # A JPEG with the bytes libjpeg warns of and skips where no pixel is (three zero bytes between two
@@ -102,6 +104,29 @@ def picture_seeds():
 def stray_bytes(whole):
     tables = whole.index(b'\xff\xdb')
     return whole[:tables] + bytes(3) + whole[tables:-2] + bytes(64) + whole[-2:] + b'after the picture'
+
+
+# A JPEG with an Exif segment after its start marker that holds thumbnail as its embedded picture,
+# given a comment whose marker lies a whole number of 256 bytes before the segment's end; and that
+# file damaged in its header: the segment's length lowered by that much (libjpeg lands on the
+# comment and reads the thumbnail without a warning), a byte inserted in its first quantization
+# table and in its frame header. Each is refused.
+def damaged_headers(whole, thumbnail):
+    pad = (256 - (len(thumbnail) + 2) % 256) % 256
+    embedded = thumbnail[:2] + b'\xff\xfe' + struct.pack('>H', pad + 2) + b'c' * pad + thumbnail[2:]
+    tiff = (b'II*\0' + struct.pack('<I', 8) + struct.pack('<HHHII', 1, 0x0112, 3, 1, 1) + struct.pack('<I', 26) +
+            struct.pack('<H', 3) + struct.pack('<HHII', 0x0103, 3, 1, 6) + struct.pack('<HHII', 0x0201, 4, 1, 26 + 2 + 36 + 4) +
+            struct.pack('<HHII', 0x0202, 4, 1, len(embedded)) + struct.pack('<I', 0))
+    body = b'Exif\0\0' + tiff + embedded
+    exif = whole[:2] + b'\xff\xe1' + struct.pack('>H', len(body) + 2) + body + whole[2:]
+    end = 4 + len(body) + 2
+    landing = bytearray(exif)
+    landing[4] -= (end - exif.index(b'\xff\xfe')) // 256
+    tables = exif.index(b'\xff\xdb', end)
+    frame = exif.index(b'\xff\xc0', end)
+    return [('exif-thumbnail.jpg', exif), ('exif-length-on-thumbnail.jpg', bytes(landing)),
+            ('tables-byte-inserted.jpg', exif[:tables + 10] + b'\x20' + exif[tables + 10:]),
+            ('frame-byte-inserted.jpg', exif[:frame + 5] + b'\x10' + exif[frame + 5:])]
 
 
 # --- flat_picture: PNG (16 bits per sample too), JPEG, GIF, BMP and plain TIFF ------------------
@@ -146,7 +171,10 @@ def flat_seeds():
         with open(os.path.join(here, name), 'rb') as f:
             write('flat_picture', name, f.read())
     with open(os.path.join(here, 'solid.jpg'), 'rb') as f:
-        write('flat_picture', 'solid-stray-bytes.jpg', stray_bytes(f.read()))
+        solid = f.read()
+    write('flat_picture', 'solid-stray-bytes.jpg', stray_bytes(solid))
+    for name, data in damaged_headers(solid, solid):
+        write('flat_picture', 'solid-' + name, data)
     transparent = b'!\xf9\x04\x01\x00\x00\x00\x00'  # graphics control: colour 0 is transparent
     write('flat_picture', 'two-frames.gif', gif(3, 2, transparent + gif_frame(0, 0, 3, 2, [1, 0, 1, 0, 1, 0]) +
                                                 gif_frame(1, 1, 2, 1, [1, 1])))

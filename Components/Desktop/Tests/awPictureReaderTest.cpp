@@ -4,12 +4,14 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "awDesktopTestUtil.h"
+#include "awDamagedJpegHeaders.h"
 #include "awHarmlessJpegs.h"
 
 using awString::IString;
@@ -348,6 +350,151 @@ TEST(awPictureReader, JpegsWithBytesOutsideTheirScansReadAsTheWholeFile)
             ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
             expectPictureLayout(*image, 256, 192);
             EXPECT_EQ(std::memcmp(image->getDataPtr(), expected->getDataPtr(), std::size_t(256) * 192 * 4), 0);
+        }
+    }
+}
+
+namespace {
+
+// The offset of the first scan's data in the JPEG file bytes, its segments walked from the start
+// marker (an Exif segment's embedded picture is passed over with it), and the offsets of the
+// segments' markers before it.
+std::size_t firstScanData(const std::string& bytes, std::vector<std::size_t>* markers = nullptr)
+{
+    std::size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (markers)
+            markers->push_back(at);
+        const std::size_t length = std::size_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint8_t(bytes[at + 3]);
+        if (std::uint8_t(bytes[at + 1]) == 0xDA)
+            return at + 2 + length;
+        at += 2 + length;
+    }
+    return bytes.size();
+}
+
+std::string asString(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace
+
+// A JPEG damaged in its header: a byte inserted in a segment pushes the segment's last byte out
+// between it and the next one, and a changed segment length sends the reader into the segment's
+// bytes, of an Exif thumbnail for one; libjpeg warns only of the bytes it skipped, or of nothing
+// when the reader lands exactly on a marker. Each decodes to another picture than the file's (the
+// thumbnail, or the file's with wrong tables), and must be refused, naming the cause.
+TEST(awPictureReader, JpegsDamagedInTheirHeadersAreRefused)
+{
+    const std::string whole = asString(makeJpeg(320, 240, 3, 0, 1, 1, false, true));
+    const std::string exif = awDamagedJpegHeaders::withExifThumbnail(whole, asString(makeJpeg(80, 60, 3)));
+    aw::Reference<ilSPMemoryImg> expected, image;
+    ASSERT_TRUE(awPictureReader::readMemory(whole.data(), whole.size(), IString(L"x"), expected).ok());
+    // The Exif segment holds no pixel: the file with it is the whole file.
+    const awUtil::Error withExif = awPictureReader::readMemory(exif.data(), exif.size(), IString(L"x"), image);
+    ASSERT_TRUE(withExif.ok()) << (withExif.hasMessage() ? withExif.message() : "");
+    expectPictureLayout(*image, 320, 240);
+    EXPECT_EQ(std::memcmp(image->getDataPtr(), expected->getDataPtr(), std::size_t(320) * 240 * 4), 0);
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        const char* cause;
+    };
+    std::vector<Case> cases;
+    const char* const causes[] = {"1 extraneous bytes before marker 0xdb", "1 extraneous bytes before marker 0xc4",
+                                  "Bogus marker length", "extraneous bytes before marker", "extraneous bytes before marker",
+                                  "a header segment (marker 0xe0) after the end of the image",
+                                  "extraneous bytes before marker"};
+    const std::vector<awDamagedJpegHeaders::Variant> variants = awDamagedJpegHeaders::of(exif);
+    ASSERT_EQ(variants.size(), std::size(causes));
+    for (std::size_t i = 0; i < variants.size(); ++i)
+        cases.push_back({variants[i].name, variants[i].bytes, causes[i]});
+    // Zero bytes between header segments are fill, unless they may be the rest of a segment the
+    // pixels are decoded with: a byte inserted among the symbols of a Huffman table whose last
+    // symbol is 0 pushes out that zero, and the table is read with its symbols shifted.
+    const std::string progressive = asString(makeJpeg(64, 48, 3, 0, 1, 1, true, true));
+    std::size_t table = progressive.find("\xFF\xC4");
+    while (table != std::string::npos) {
+        const std::size_t length = std::size_t(std::uint8_t(progressive[table + 2])) << 8 | std::uint8_t(progressive[table + 3]);
+        if (progressive[table + 1 + length] == '\0')
+            break;
+        table = progressive.find("\xFF\xC4", table + 2);
+    }
+    ASSERT_NE(table, std::string::npos) << "no Huffman table of the progressive file ends in symbol 0";
+    std::string shifted = progressive;
+    shifted.insert(table + 4 + 1 + 16 + 1, 1, '\x01');  // before its second symbol
+    cases.push_back({"a byte inserted in a Huffman table whose last symbol is 0", shifted, "1 extraneous bytes before marker"});
+    const std::int32_t liveBefore = ilSPMemoryImg::sGetLiveCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aw::Reference<ilSPMemoryImg> refused;
+        const awUtil::Error err =
+            awPictureReader::readMemory(c.bytes.data(), c.bytes.size(), IString(L"/pictures/photo.jpg"), refused);
+        EXPECT_EQ(err.code(), awPictureReader::eDamaged);
+        const std::string message = err.hasMessage() ? err.message() : "";
+        EXPECT_EQ(message.rfind("Cannot read \"/pictures/photo.jpg\": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(ilSPMemoryImg::sGetLiveCount(), liveBefore);
+    }
+}
+
+// One byte inserted anywhere before the first scan, of any value: the file opens as the whole
+// file (size and pixels) or is refused, naming the cause. Zero bytes inserted after an
+// application segment and 0xFF inserted before any marker are fill, and open.
+TEST(awPictureReader, JpegHeadersWithAByteInsertedOpenAsTheWholeFileOrAreRefused)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } wholes[] = {
+        {"sequential", asString(makeJpeg(64, 48, 3, 0, 1, 1, false, true))},
+        {"progressive", asString(makeJpeg(64, 48, 3, 0, 1, 1, true, true))},
+        {"grey", asString(makeJpeg(64, 48, 1, 0, 1, 1, false, true))},
+        {"with an Exif thumbnail", awDamagedJpegHeaders::withExifThumbnail(asString(makeJpeg(64, 48, 3, 0, 1, 1, false, true)),
+                                                                          asString(makeJpeg(16, 12, 3)))},
+    };
+    const char values[] = {'\x00', '\xFF', '\x01', '\x7F', '\xC4', '\xD9', '\xDB'};
+    for (const auto& w : wholes) {
+        SCOPED_TRACE(w.name);
+        aw::Reference<ilSPMemoryImg> expected;
+        ASSERT_TRUE(awPictureReader::readMemory(w.bytes.data(), w.bytes.size(), IString(L"x"), expected).ok());
+        const std::size_t bytes = std::size_t(expected->getXsize()) * std::size_t(expected->getYsize()) * 4;
+        std::vector<std::size_t> markers;
+        const std::size_t scan = firstScanData(w.bytes, &markers);
+        ASSERT_LT(scan, w.bytes.size());
+        for (const char value : values) {
+            for (std::size_t at = 0; at < scan; ++at) {
+                // The same file as the byte inserted in the scan's data, which has no check.
+                if (w.bytes.find_first_not_of(value, at) >= scan)
+                    break;
+                std::string damaged = w.bytes;
+                damaged.insert(at, 1, value);
+                aw::Reference<ilSPMemoryImg> image;
+                const awUtil::Error err =
+                    awPictureReader::readMemory(damaged.data(), damaged.size(), IString(L"/pictures/photo.jpg"), image);
+                // Fill: 0xFF before any marker, zeros between an application segment (other than
+                // Adobe's) and the next.
+                const auto marker = std::find(markers.begin(), markers.end(), at);
+                const std::uint8_t before = marker == markers.end() || marker == markers.begin()
+                                                ? 0
+                                                : std::uint8_t(w.bytes[*(marker - 1) + 1]);
+                const bool fill = marker != markers.end() &&
+                                  (value == '\xFF' || (value == '\0' && (before & 0xF0) == 0xE0 && before != 0xEE));
+                if (err.ok()) {
+                    const bool same = image->getXsize() == expected->getXsize() && image->getYsize() == expected->getYsize() &&
+                                      std::memcmp(image->getDataPtr(), expected->getDataPtr(), bytes) == 0;
+                    EXPECT_TRUE(same) << "byte " << int(std::uint8_t(value)) << " at " << at << " opens as another picture";
+                    continue;
+                }
+                const std::string message = err.hasMessage() ? err.message() : "";
+                EXPECT_TRUE(err.code() == awPictureReader::eDamaged || err.code() == awPictureReader::eUnknownFormat)
+                    << message;
+                // The file named, then the cause.
+                const std::string name = "\"/pictures/photo.jpg\"";
+                EXPECT_NE(message.find(name), std::string::npos) << message;
+                EXPECT_GT(message.size(), message.find(name) + name.size() + 2) << message;
+                EXPECT_FALSE(fill) << "fill at " << at << " refused: " << message;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "FlatHostileFiles.h"
 
+#include "awDamagedJpegHeaders.h"
 #include "awHarmlessJpegs.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
@@ -271,6 +272,12 @@ std::vector<Case> damagedFlatPictures()
     // Bytes the decoder warns of where no pixel is: the picture opens whole.
     for (awHarmlessJpegs::Variant& v : awHarmlessJpegs::of(jpeg))
         cases.push_back({v.name, std::move(v.bytes), true});
+    // Damaged in its header: libjpeg would decode another picture than the file's.
+    const std::string exif = awDamagedJpegHeaders::withExifThumbnail(
+        jpeg, awTest::readFile(std::string(TESTDATA_DIR) + "/flat/solid.jpg"));
+    cases.push_back({"JPEG with an Exif thumbnail", exif, true});
+    for (awDamagedJpegHeaders::Variant& v : awDamagedJpegHeaders::of(exif))
+        cases.push_back({v.name, std::move(v.bytes), false});
     for (int percent : {30, 60, 95})
         cases.push_back({percent == 30 ? "JPEG cut at 30 %" : percent == 60 ? "JPEG cut at 60 %" : "JPEG cut at 95 %",
                          jpeg.substr(0, jpeg.size() * std::size_t(percent) / 100), false});

@@ -233,9 +233,13 @@ TEST(awQuickTimeImageIO, DamagedFilesFailWithinTheirBytes)
         EXPECT_EQ(static_cast<bool>(image), c.opens);
         int w = 0, h = 0;
         const bool sized = format.getFlattenedImageSize(awOS::Filename(wide(path)), w, h);
-        // What opens has a size: an open is never refused on a header that reads.
+        // What opens has a size: an open is never refused on a header that reads. A frame header
+        // damaged before its components has none, so that the decoder names the damage.
         if (c.opens) {
             EXPECT_TRUE(sized);
+        }
+        if (std::string(c.name).find("frame header") != std::string::npos) {
+            EXPECT_FALSE(sized) << w << " x " << h;
         }
     }
 }
@@ -264,6 +268,9 @@ TEST(awQuickTimeImageIO, TheReadBeforeAnOpenRefusesEveryDamagedPicture)
         const std::string name = c.name;
         if (name.find("JPEG cut") != std::string::npos || name.find("end marker") != std::string::npos) {
             EXPECT_NE(message.find("Premature end of JPEG file"), std::string::npos) << message;
+        }
+        if (name.find("Exif length exactly") != std::string::npos) {
+            EXPECT_NE(message.find("after the end of the image"), std::string::npos) << message;
         }
         if (name.find("directory first cut") != std::string::npos) {
             EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;

@@ -2,6 +2,7 @@
 
 #include "FakeToolLink.h"
 #include "TpAddImageAction.h"
+#include "awDamagedJpegHeaders.h"
 #include "awHarmlessJpegs.h"
 #include "PSD/awPsdFileIO.h"
 #include "PSD/awQvxFileIO.h"
@@ -218,6 +219,19 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     // A JPEG without its end marker: its pixels are read before anything is pasted.
     const std::string whole = awTest::readFile(picture("whole.jpg", "JPEG"));
     const std::string cut = someFile("cut.jpg", whole.substr(0, whole.size() - 2));
+    // Damaged in its header: an Exif segment's length lands the reader on its thumbnail's marker
+    // (which would paste the thumbnail), a byte inserted in the frame header (its size read from
+    // the wrong bytes).
+    std::string onThumbnail, shiftedFrame;
+    for (const awHarmlessJpegs::Variant& v : awDamagedJpegHeaders::of(
+             awDamagedJpegHeaders::withExifThumbnail(whole, awTest::readFile(picture("thumbnail.jpg", "JPEG"))))) {
+        if (std::string(v.name).find("at its comment marker") != std::string::npos)
+            onThumbnail = someFile("thumbnail-landing.jpg", v.bytes);
+        if (std::string(v.name).find("frame header") != std::string::npos)
+            shiftedFrame = someFile("shifted-frame.jpg", v.bytes);
+    }
+    ASSERT_FALSE(onThumbnail.empty());
+    ASSERT_FALSE(shiftedFrame.empty());
     // One pixel wider than any canvas may be.
     const std::string wide = work / "wide.png";
     {
@@ -227,11 +241,10 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     }
     awPlaybackManager* playback = awPlaybackManager::instance();
     playback->startRecording();
-    controller.openFiles = {"", missing, wide, cut};
+    controller.openFiles = {"", missing, wide, cut, onThumbnail, shiftedFrame};
     EXPECT_FALSE(controller.onAddImage()); // cancelled
-    EXPECT_FALSE(controller.onAddImage());
-    EXPECT_FALSE(controller.onAddImage());
-    EXPECT_FALSE(controller.onAddImage());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(controller.onAddImage());
     // No tool was touched.
     EXPECT_TRUE(tools.steps.empty());
     ASSERT_TRUE(controller.closeDocument(true));
@@ -239,7 +252,7 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
     playback->stopRecording();
 
     EXPECT_EQ(playback->getActions().numItems(), 0);
-    EXPECT_EQ(controller.prompts.size(), 4u);
+    EXPECT_EQ(controller.prompts.size(), 6u);
     // Each message names the file and why it cannot be added.
     EXPECT_EQ(alerts.boxes,
               (std::vector<std::string>{"Couldn't open the file \"" + missing + "\". | Cannot open \"" + missing +
@@ -247,7 +260,12 @@ TEST_F(TpAddImageActionTest, AddImageCommandReportsAnUnreadableOrOversizeFileAnd
                                         "Couldn't open the file \"" + wide + "\". | Cannot open \"" + wide +
                                             "\": a picture of 30001 by 1 pixels is larger than a drawing can be",
                                         "Couldn't open the file \"" + cut + "\". | Cannot read \"" + cut +
-                                            "\": Premature end of JPEG file"}));
+                                            "\": Premature end of JPEG file",
+                                        "Couldn't open the file \"" + onThumbnail + "\". | Cannot read \"" +
+                                            onThumbnail + "\": Corrupt JPEG data: a header segment (marker 0xe0) after "
+                                                          "the end of the image",
+                                        "Couldn't open the file \"" + shiftedFrame + "\". | Cannot read \"" +
+                                            shiftedFrame + "\": Bogus marker length"}));
     EXPECT_TRUE(TpSketchWindowController::lastAddImageDirectory().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "awActionIO.h"
 #include "awStringValue.h"
 #include "awBrushPreset.h"
+#include "awDamagedJpegHeaders.h"
 #include "awHarmlessJpegs.h"
 #include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
@@ -472,7 +473,8 @@ bool damageTiffStrips(const std::string& file, bool composite, bool layer)
 // A file that fails only once its pixels are read is read whole before the drawing shown is let
 // go: after Don't Save the edited drawing stays as it was, still edited, and the message names
 // the file and the cause. A layered TIFF whose layers cannot be read opens flattened only when its
-// flattened picture reads whole. A JPEG whose extra bytes hold no pixel is no such file: Open and
+// flattened picture reads whole. A JPEG damaged in its header is such a file, though libjpeg would
+// decode another picture from it. A JPEG whose extra bytes hold no pixel is no such file: Open and
 // Next and Previous file open it as the whole file, without a word.
 TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesTheEditedDrawing)
 {
@@ -488,6 +490,24 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
         overwritten[scan + 1000 + i] = static_cast<char>(i * 37 + 11);
     const std::string cutJpeg = someFile("cut.jpg", whole.substr(0, whole.size() * 6 / 10));
     const std::string damagedJpeg = someFile("damaged.jpg", overwritten);
+    // Damaged in its header: an Exif segment's length lands the reader on its thumbnail's marker
+    // (which would open as the thumbnail), a byte inserted in a quantization table (the tables
+    // read from the wrong bytes) and in the frame header (its size read from the wrong bytes).
+    const std::string thumbnail = work / "thumbnail.jpg";
+    ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(thumbnail), *noisePicture(40, 30), awQuickTimeImageIO::eTypeJPEG,
+                                              nullptr, nullptr));
+    const std::vector<awHarmlessJpegs::Variant> damagedHeaders =
+        awDamagedJpegHeaders::of(awDamagedJpegHeaders::withExifThumbnail(whole, awTest::readFile(thumbnail)));
+    const auto damagedHeader = [&](const std::string& name, const char* rows) {
+        for (const awHarmlessJpegs::Variant& v : damagedHeaders)
+            if (std::string(v.name).find(rows) != std::string::npos)
+                return someFile(name, v.bytes);
+        ADD_FAILURE() << "no damaged header " << rows;
+        return std::string();
+    };
+    const std::string onThumbnail = damagedHeader("thumbnail-landing.jpg", "at its comment marker");
+    const std::string shiftedTables = damagedHeader("shifted-tables.jpg", "quantization table");
+    const std::string shiftedFrame = damagedHeader("shifted-frame.jpg", "frame header");
     // A PNG whose pixel data is gone: every chunk left is whole and sound.
     const std::string png = work / "picture.png";
     ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(png), *noisePicture(16, 8), awQuickTimeImageIO::eTypePNG, nullptr,
@@ -516,6 +536,9 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     } cases[] = {
         {cutJpeg, "Premature end of JPEG file"},
         {damagedJpeg, "Cannot read"},
+        {onThumbnail, "after the end of the image"},
+        {shiftedTables, "extraneous bytes before marker"},
+        {shiftedFrame, "Bogus marker length"},
         {noPixels, "Cannot read"},
         {both, "neither its layers nor its flattened picture can be read whole"},
     };
@@ -577,12 +600,14 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     }
     EXPECT_TRUE(alerts.boxes.empty()) << alerts.boxes.front();
 
-    // Next file, answered Don't Save, when the only file after the drawing's is damaged:
-    // nothing is let go.
+    // Next file, answered Don't Save, when the only files after the drawing's are damaged (in
+    // their scan or their header): nothing is let go.
     std::filesystem::create_directories(work / "steps");
     const std::string first = work / "steps/a.qvx";
     std::ofstream(first, std::ios::binary) << "recorded";
     std::ofstream(work / "steps/b.jpg", std::ios::binary) << overwritten;
+    for (const std::string& file : {onThumbnail, shiftedTables})
+        std::filesystem::copy_file(file, work / ("steps/b-" + std::filesystem::path(file).filename().string()));
     ASSERT_TRUE(openLive(first));
     TpSketchDocument* drawing = controller.document();
     drawing->setDirty(true);
@@ -594,8 +619,9 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     EXPECT_EQ(narrow(drawing->path()), first);
     EXPECT_EQ(alerts.beeps, beeps + 1);
 
-    // Then the harmless JPEGs after it: Next passes over the damaged file to the nearest of them
-    // and steps through them, Previous back through them and over the damaged file to the first.
+    // Then the harmless JPEGs after them: Next passes over the damaged files to the nearest of
+    // them and steps through them, Previous back through them and over the damaged files to the
+    // first.
     std::vector<std::string> steps;
     for (const std::string& file : harmlessFiles) {
         steps.push_back(work / ("steps/c-" + std::filesystem::path(file).filename().string()));
