@@ -4,7 +4,11 @@
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXContentHandler.h"
 #include "awXMLSAXXMLReader.h"
+#include "awOSFileReplacement.h"
+#include "awOSStorage.h"
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
+#include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +290,8 @@ TEST(XMLFileWriter, TheStepBeforeReplacingSeesTheWholeFileAndMayRefuse)
 
 TEST(XMLFileWriter, TemporariesOfAKilledWriterGoWhenTheFileIsWrittenAgain)
 {
-    TempFolder tmp;
+    TempFolder tmp, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
     const std::string path = (tmp / "prefs.xml");
     writeFile(path, "old contents");
     // A writer killed after open.
@@ -305,6 +310,45 @@ TEST(XMLFileWriter, TemporariesOfAKilledWriterGoWhenTheFileIsWrittenAgain)
         ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
         EXPECT_TRUE(w.close());
     }
+    EXPECT_EQ(filesIn(tmp.path()), 1);
+}
+
+// Another instance writes the same file from a PID namespace of its own (as in a sandbox or a
+// container, where this instance's process id names no process) while this one's write is in
+// flight, its flush slow: both writes end whole, and this one's temporary is not removed meanwhile.
+TEST(XMLFileWriter, AnotherInstanceInAnotherPidNamespaceLeavesAWriteInFlightWhole)
+{
+    TempFolder tmp, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string path = (tmp / "prefs.xml");
+    writeFile(path, "old contents");
+    const auto write = [&](const wchar_t* root) {
+        awXML::XMLFileWriter w;
+        return w.open(IString(path.c_str(), awString::eUTF8)) && w.beginDocument() &&
+               w.beginElement(IString(root)) && w.close();
+    };
+    awTest::HeldChild a([&] {
+        awOS::Storage::sSetSyncFunction(awTest::HeldChild::sHeldSync);
+        return write(L"a") ? 0 : 1;
+    });
+    ASSERT_TRUE(a.waitUntilHeld());
+    ASSERT_EQ(filesIn(tmp.path()), 2);
+
+    const awTest::ChildOutcome b = awTest::runInChild(
+        [&] {
+            if (::getpid() != 1)
+                return 9;
+            (void)awOS::FileReplacement::sRemoveLeftTemporaries();
+            return write(L"b") ? 0 : 1;
+        },
+        awTest::ChildLimits{-1, false, true});
+    if (!b.notRun.empty())
+        GTEST_SKIP() << b.notRun;
+    EXPECT_EQ(b.exitCode, 0) << "B's write";
+    EXPECT_EQ(readFile(path), kDeclaration + "<b/>\n");
+    EXPECT_EQ(filesIn(tmp.path()), 2) << "A's temporary was removed";
+    EXPECT_EQ(a.release().exitCode, 0) << "A's write";
+    EXPECT_EQ(readFile(path), kDeclaration + "<a/>\n");
     EXPECT_EQ(filesIn(tmp.path()), 1);
 }
 
