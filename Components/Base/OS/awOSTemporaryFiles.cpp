@@ -472,16 +472,22 @@ std::string temporaryNameStem(const std::string& prefix)
     return prefix + TemporaryInstance::sOfProcess().id() + "-";
 }
 
-int makeTemporaryFile(const std::string& folder, const std::string& prefix, const std::string& suffix, mode_t mode,
-                      std::string& path)
+namespace {
+
+// Lists a new temporary's name in folder, then makes it with make(path), which answers a
+// descriptor (or 0) or -1 with errno set; on failure the name is taken out of the record again,
+// and a name that is taken already is followed by another.
+template <class Make>
+int temporaryMakeListed(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                        bool isFolder, Make make, std::string& path)
 {
     TemporaryInstance& instance = TemporaryInstance::sOfProcess();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string listed = instance.listNew(folder, prefix, suffix, false);
-        const int fd = ::open(listed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) {
+        const std::string listed = instance.listNew(folder, prefix, suffix, isFolder);
+        const int made = make(listed);
+        if (made >= 0) {
             path = listed;
-            return fd;
+            return made;
         }
         const int error = errno;
         instance.unlist(listed, false);
@@ -492,20 +498,22 @@ int makeTemporaryFile(const std::string& folder, const std::string& prefix, cons
     return -1;
 }
 
+} // namespace
+
+int makeTemporaryFile(const std::string& folder, const std::string& prefix, const std::string& suffix, mode_t mode,
+                      std::string& path)
+{
+    return temporaryMakeListed(folder, prefix, suffix, false, [mode](const std::string& listed) {
+        return ::open(listed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    }, path);
+}
+
 std::string makeTemporaryFolder(const std::string& folder, const std::string& prefix)
 {
-    TemporaryInstance& instance = TemporaryInstance::sOfProcess();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string listed = instance.listNew(folder, prefix, "", true);
-        if (::mkdir(listed.c_str(), 0700) == 0)
-            return listed;
-        const int error = errno;
-        instance.unlist(listed, false);
-        errno = error;
-        if (error != EEXIST)
-            break;
-    }
-    return {};
+    std::string path;
+    return temporaryMakeListed(folder, prefix, "", true, [](const std::string& listed) {
+        return ::mkdir(listed.c_str(), 0700);
+    }, path) < 0 ? std::string() : path;
 }
 
 void forgetTemporary(const std::string& path)

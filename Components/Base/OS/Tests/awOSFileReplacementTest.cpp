@@ -23,21 +23,10 @@ namespace {
 
 std::size_t replacementBaseLength(const std::string& path) { return path.size() - path.rfind('/') - 1; }
 
-// The names in folder, sorted; empty when it cannot be read.
-std::vector<std::string> replacementTestEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The names in the folder of records that are no lock file: the records (and new records), sorted.
 std::vector<std::string> replacementTestRecords(const std::string& records)
 {
-    std::vector<std::string> names = replacementTestEntries(records);
+    std::vector<std::string> names = awTest::entriesOf(records);
     names.erase(std::remove_if(names.begin(), names.end(),
                                [](const std::string& name) {
                                    return name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
@@ -178,7 +167,7 @@ TEST(awOSFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     // The copy of the old bytes is gone with the temporary file, and so is the record that listed
     // it while the save was in flight. (The child's lock file stays: it ended without its exit
     // handlers.)
-    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
+    EXPECT_EQ(awTest::entriesOf(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
     EXPECT_EQ(replacementTestRecords(caches / "Velloquine Pro/temporaries"), std::vector<std::string>{});
 }
 
@@ -211,7 +200,7 @@ TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"drawing.tif"});
     // Only the caller's temporary is left, for the caller to remove (and the folder of the
     // records, with no record).
-    EXPECT_EQ(replacementTestEntries(cache), (std::vector<std::string>{"incoming.tif", "temporaries"}));
+    EXPECT_EQ(awTest::entriesOf(cache), (std::vector<std::string>{"incoming.tif", "temporaries"}));
     EXPECT_EQ(replacementTestRecords(cache + "/temporaries"), std::vector<std::string>{});
 }
 
@@ -379,7 +368,7 @@ TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
     std::vector<std::string> stay = {"notes",  earlier, unknown, fifoRecord, fifoRecord + ".lock", folderRecord,
                                      folderRecord + ".lock", self + ".lock"};
     std::sort(stay.begin(), stay.end());
-    EXPECT_EQ(replacementTestEntries(records), stay);
+    EXPECT_EQ(awTest::entriesOf(records), stay);
 }
 
 // However long an ended instance's record has grown (a record once got a line a save and lost
@@ -479,7 +468,7 @@ TEST(awOSFileReplacement, ARecordListsOnlyTheSavesInFlight)
         EXPECT_FALSE(awTest::exists(temporary));
         EXPECT_EQ(replacementTestLines(record), std::vector<std::string>{other});
         awOS::FileReplacement::sDiscardTemporary(other);
-        EXPECT_EQ(replacementTestEntries(records), lockOnly);
+        EXPECT_EQ(awTest::entriesOf(records), lockOnly);
     }
     for (int save = 0; save < 100; ++save) {
         const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
@@ -487,7 +476,7 @@ TEST(awOSFileReplacement, ARecordListsOnlyTheSavesInFlight)
         ASSERT_TRUE(awOS::FileReplacement::sReplace(temporary, target));
     }
     EXPECT_EQ(awTest::readFile(target), "99");
-    EXPECT_EQ(replacementTestEntries(records), lockOnly);
+    EXPECT_EQ(awTest::entriesOf(records), lockOnly);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"drawing.tif", "pipe.tif"}));
 }
 
@@ -527,7 +516,7 @@ TEST(awOSFileReplacement, SavesOnManyThreadsKeepTheRecordWhole)
         thread.join();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(unlisted.load(), 0);
-    EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{self + ".lock"});
+    EXPECT_EQ(awTest::entriesOf(records), std::vector<std::string>{self + ".lock"});
     EXPECT_EQ(dir.entries(), targets);
 }
 

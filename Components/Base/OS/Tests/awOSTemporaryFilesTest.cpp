@@ -30,17 +30,6 @@ awOS::Filename temporaryTestName(const std::string& path)
     return awOS::Filename(awString::IString(path.c_str(), awString::eUTF8));
 }
 
-// The names in folder, sorted; empty when it cannot be read.
-std::vector<std::string> temporaryTestEntries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // This instance's id, as its temporary names carry it.
 std::string temporaryTestOwnId()
 {
@@ -338,7 +327,7 @@ TEST(awOSTemporaryFiles, InstancesWithTheSameProcessIdNeverShareARecord)
     ASSERT_TRUE(second.waitUntilHeld());
 
     std::vector<std::string> recordNames, listed, locks;
-    for (const std::string& name : temporaryTestEntries(records)) {
+    for (const std::string& name : awTest::entriesOf(records)) {
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0) {
             locks.push_back(name.substr(0, name.size() - 5));
             continue;
