@@ -365,7 +365,7 @@ TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
     EXPECT_FALSE(awTest::exists(records + "/" + id));
     EXPECT_FALSE(awTest::exists(records + "/" + id + ".lock"));
     const std::string self = mine.substr(0, mine.size() - 1);
-    std::vector<std::string> stay = {"notes",  earlier, unknown, fifoRecord, fifoRecord + ".lock", folderRecord,
+    std::vector<std::string> stay = {"notes", earlier, unknown, fifoRecord, fifoRecord + ".lock", folderRecord,
                                      folderRecord + ".lock", self + ".lock"};
     std::sort(stay.begin(), stay.end());
     EXPECT_EQ(awTest::entriesOf(records), stay);
