@@ -54,7 +54,7 @@ mode_t replacementUmask()
 }
 
 // What every temporary name for target starts and ends with: ".<trunk>-vq" and the suffix (the
-// process id and the unique part go between).
+// instance's id and the unique part go between).
 struct ReplacementNameParts {
     std::string prefix, suffix;
 };
