@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,9 @@ bool unsharePidNamespace()
     if (::unshare(CLONE_NEWPID) == 0)
         return true;
     const std::string user = std::to_string(::geteuid()), group = std::to_string(::getegid());
+    // A process that changed its user (ChildLimits::unprivileged) is not dumpable, which leaves its
+    // /proc files, the maps among them, to root.
+    (void)::prctl(PR_SET_DUMPABLE, 1);
     return ::unshare(CLONE_NEWUSER) == 0 && writeText("/proc/self/setgroups", "deny") &&
            writeText("/proc/self/uid_map", user + " " + user + " 1\n") &&
            writeText("/proc/self/gid_map", group + " " + group + " 1\n") && ::unshare(CLONE_NEWPID) == 0;
