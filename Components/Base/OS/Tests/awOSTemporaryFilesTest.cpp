@@ -227,42 +227,47 @@ const struct {
 // Instance A's save is in flight (its flush to the disk is slow) when instance B starts (the
 // start-up sweep) and saves the same file from a PID namespace of its own, as in a sandbox or a
 // container, where A's process id names no process: both saves end whole, and nothing of A's is
-// removed meanwhile.
+// removed meanwhile. So too when A keeps its records in a caches folder of its own, as a sandboxed
+// package does: B finds no lock file of A's at all.
 TEST(awOSTemporaryFiles, AnotherInstanceInAnotherPidNamespaceLeavesASaveInFlightWhole)
 {
-    for (const auto& c : kTemporaryTestWriters) {
-        SCOPED_TRACE(c.name);
-        awTest::TempFolder dir, caches, sources;
-        awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
-        const std::string target = dir / "drawing.tif";
-        ASSERT_TRUE(awTest::writeFile(target, "old"));
-        awTest::HeldChild a([&] {
-            awOS::Storage::sSetSyncFunction(awTest::HeldChild::sHeldSync);
-            return temporaryTestWrite(c.writer, target, "A", sources.path()) ? 0 : 1;
-        });
-        ASSERT_TRUE(a.waitUntilHeld());
-        const std::vector<std::string> inFlight = dir.entries();
-        ASSERT_EQ(inFlight.size(), 2u);
+    for (const auto& c : kTemporaryTestWriters)
+        for (const bool ownCaches : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(ownCaches ? "A's caches folder its own" : "one caches folder");
+            awTest::TempFolder dir, caches, aCaches, sources;
+            awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+            const std::string target = dir / "drawing.tif";
+            ASSERT_TRUE(awTest::writeFile(target, "old"));
+            awTest::HeldChild a([&] {
+                if (ownCaches)
+                    ::setenv("XDG_CACHE_HOME", aCaches.path().c_str(), 1);
+                awOS::Storage::sSetSyncFunction(awTest::HeldChild::sHeldSync);
+                return temporaryTestWrite(c.writer, target, "A", sources.path()) ? 0 : 1;
+            });
+            ASSERT_TRUE(a.waitUntilHeld());
+            const std::vector<std::string> inFlight = dir.entries();
+            ASSERT_EQ(inFlight.size(), 2u);
 
-        const awTest::ChildOutcome b = awTest::runInChild(
-            [&] {
-                if (::getpid() != 1)
-                    return 9;
-                (void)awOS::FileReplacement::sRemoveLeftTemporaries();
-                return temporaryTestWrite(c.writer, target, "B", sources.path()) ? 0 : 1;
-            },
-            awTest::ChildLimits{-1, false, true});
-        if (!b.notRun.empty())
-            GTEST_SKIP() << b.notRun;
-        EXPECT_EQ(b.exitCode, 0) << "B's save";
-        EXPECT_EQ(awTest::readFile(target), "B");
-        EXPECT_EQ(dir.entries(), inFlight) << "A's temporary was removed";
+            const awTest::ChildOutcome b = awTest::runInChild(
+                [&] {
+                    if (::getpid() != 1)
+                        return 9;
+                    (void)awOS::FileReplacement::sRemoveLeftTemporaries();
+                    return temporaryTestWrite(c.writer, target, "B", sources.path()) ? 0 : 1;
+                },
+                awTest::ChildLimits{-1, false, true});
+            if (!b.notRun.empty())
+                GTEST_SKIP() << b.notRun;
+            EXPECT_EQ(b.exitCode, 0) << "B's save";
+            EXPECT_EQ(awTest::readFile(target), "B");
+            EXPECT_EQ(dir.entries(), inFlight) << "A's temporary was removed";
 
-        const awTest::ChildOutcome aEnded = a.release();
-        EXPECT_EQ(aEnded.exitCode, 0) << "A's save";
-        EXPECT_EQ(awTest::readFile(target), "A");
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"drawing.tif"});
-    }
+            const awTest::ChildOutcome aEnded = a.release();
+            EXPECT_EQ(aEnded.exitCode, 0) << "A's save";
+            EXPECT_EQ(awTest::readFile(target), "A");
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"drawing.tif"});
+        }
 }
 
 // An instance killed in the middle of a save (in its flush to the disk) leaves its temporary, its
