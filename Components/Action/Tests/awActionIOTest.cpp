@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -613,6 +614,29 @@ TEST_F(RecordingFile, AnotherInstanceInAnotherPidNamespaceLeavesASaveInFlightWho
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"00000001.tif", "shared.xml"}));
     ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(wide(xml)));
     EXPECT_EQ(manager().getActions().numItems(), 1);
+}
+
+// A save killed in its flush to the disk leaves its folder of attachments (and what else it made),
+// listed in its instance's record: the next start's sweep removes all of it, the record and the
+// lock file.
+TEST_F(RecordingFile, WhatAKilledSaveLeftGoesAtTheNextStart)
+{
+    awTest::TempFolder folder, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string xml = folder / "killed.xml";
+    install({carrier(dict({{L"image", new awImageValue(recordingtest::testPicture(4, 4, 1).get())}}), 0.0f)}, 1.0f);
+    const awTest::ChildOutcome killed = awTest::runInChild([&] {
+        awOS::Storage::sSetSyncFunction([](int) -> int { return ::raise(SIGKILL); });
+        return awActionIO::instance()->saveActionsToFile(wide(xml)) ? 0 : 1;
+    });
+    ASSERT_EQ(killed.signal, SIGKILL);
+    const std::vector<std::string> left = folder.entries();
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left[0].rfind(".killed.xml-vq", 0), 0u) << left[0];
+
+    EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), static_cast<int>(left.size()));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    EXPECT_EQ(awTest::entriesOf(caches / "Velloquine Pro/temporaries"), std::vector<std::string>{});
 }
 
 TEST_F(RecordingFile, APackageWhoseAttachmentFailsKeepsTheOldPackage)
