@@ -251,7 +251,9 @@ private:
                 break;
             // A sweeper may have found the new file before it was locked, taken it for an ended
             // instance's and removed it (or be about to): then another id.
-            if (temporaryTryLock(fd) && temporaryStillNamed(fd, path)) {
+            const bool locked = temporaryTryLock(fd);
+            const bool refused = !locked && errno != EAGAIN && errno != EACCES;
+            if (locked && temporaryStillNamed(fd, path)) {
                 m_id = id;
                 m_lockFd = fd;
                 m_lockPath = path;
@@ -259,7 +261,12 @@ private:
                 (void)removedAtExit;
                 return;
             }
+            // A file system that takes no locks: the file would only say nothing.
+            if (refused && temporaryStillNamed(fd, path))
+                (void)::unlink(path.c_str());
             ::close(fd);
+            if (refused)
+                break;
         }
         // No lock: the id is in no lock file, so no sweeper ever takes this instance for ended.
         // Its temporaries are not recorded either (a record without a lock file is never swept).
