@@ -41,10 +41,10 @@ awString::IString secondsText(float seconds)
 
 // --- Writing
 
-// A folder beside the recording (".<name>-vq<pid>-XXXXXX", so that the moves stay within one file
-// system) that takes a save's attachments until the XML is whole, then moves them in. The old
-// attachments they replace wait in it until the XML is in place too, so that a failure at the
-// last step puts them back. Removed with what is left in it when the object goes.
+// A folder beside the recording (".<name>-vq<id>-XXXXXX", awOSTemporaryFiles.h, so that the moves
+// stay within one file system) that takes a save's attachments until the XML is whole, then moves
+// them in. The old attachments they replace wait in it until the XML is in place too, so that a
+// failure at the last step puts them back. Removed with what is left in it when the object goes.
 class AttachmentStaging {
 public:
     AttachmentStaging(const awString::IString& folder, const awString::IString& recordingName)
@@ -56,15 +56,16 @@ public:
         prefix += recordingName.asUTF8();
         prefix += "-vq";
         (void)awOS::removeStaleTemporaryFolders(m_folder, prefix);
-        std::string pattern = m_folder + "/" + awOS::temporaryNameStem(prefix) + "XXXXXX";
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
+        m_path = awOS::makeTemporaryFolder(m_folder, prefix);
     }
     ~AttachmentStaging()
     {
-        if (!m_path.empty())
-            (void)awOS::File(awString::IString(m_path.c_str(), awString::eUTF8))
-                .deleteSelf(awOS::File::eDeleteRecursive); // nothing more to do if it stays
+        if (m_path.empty())
+            return;
+        (void)awOS::File(awString::IString(m_path.c_str(), awString::eUTF8))
+            .deleteSelf(awOS::File::eDeleteRecursive);
+        // Still listed if it stays, for the sweep once this instance has ended.
+        awOS::forgetTemporary(m_path);
     }
     AttachmentStaging(const AttachmentStaging&) = delete;
     AttachmentStaging& operator=(const AttachmentStaging&) = delete;

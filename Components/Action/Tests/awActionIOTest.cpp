@@ -7,6 +7,8 @@
 #include "awDictionary.h"
 #include "awImageValue.h"
 #include "awNumberValue.h"
+#include "awOSFileReplacement.h"
+#include "awOSStorage.h"
 #include "awPlaybackManager.h"
 #include "awStringValue.h"
 #include "awTestFiles.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -557,15 +560,83 @@ TEST_F(RecordingFile, APlainSaveFailingPartwayKeepsTheOldAttachments)
     }
     // A save that succeeds moves its attachments in and leaves nothing else; the folder of a
     // killed save of the same recording goes too.
-    awTest::TempFolder folder;
-    const pid_t killedSave = awTest::endedProcessId();
-    ASSERT_GT(killedSave, 0);
-    const std::string stale = folder / (".fine.xml-vq" + std::to_string(killedSave) + "-aB3xYz");
+    awTest::TempFolder folder, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    // The killed save's instance has ended: its lock file is there, and nobody holds its lock.
+    const std::string killedSave = "0123456789abcdef";
+    ASSERT_TRUE(std::filesystem::create_directories(caches / "Velloquine Pro/temporaries"));
+    ASSERT_TRUE(awTest::writeFile(caches / ("Velloquine Pro/temporaries/" + killedSave + ".lock"), ""));
+    const std::string stale = folder / (".fine.xml-vq" + killedSave + "-aB3xYz");
     ASSERT_EQ(::mkdir(stale.c_str(), 0700), 0);
     ASSERT_TRUE(awTest::writeFile(stale + "/00000001.tif", "half"));
     install(carrying({recordingtest::testPicture(4, 4, 1)}), 1.0f);
     ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(wide(folder / "fine.xml")));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"00000001.tif", "fine.xml"}));
+}
+
+// Another instance saves the same plain recording from a PID namespace of its own (as in a sandbox
+// or a container, where this instance's process id names no process) while this one's save is in
+// flight, its flush slow: both saves end whole, and nothing of this one's (its folder of
+// attachments, its temporary) is removed meanwhile.
+TEST_F(RecordingFile, AnotherInstanceInAnotherPidNamespaceLeavesASaveInFlightWhole)
+{
+    awTest::TempFolder folder, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string xml = folder / "shared.xml";
+    const auto save = [&](int size) {
+        install({carrier(dict({{L"image", new awImageValue(recordingtest::testPicture(size, size, 1).get())}}), 0.0f)},
+                1.0f);
+        return awActionIO::instance()->saveActionsToFile(wide(xml));
+    };
+    awTest::HeldChild a([&] {
+        awOS::Storage::sSetSyncFunction(awTest::HeldChild::sHeldSync);
+        return save(4) ? 0 : 1;
+    });
+    ASSERT_TRUE(a.waitUntilHeld());
+    const std::vector<std::string> inFlight = folder.entries();
+    ASSERT_FALSE(inFlight.empty());
+
+    const awTest::ChildOutcome b = awTest::runInChild(
+        [&] {
+            if (::getpid() != 1)
+                return 9;
+            (void)awOS::FileReplacement::sRemoveLeftTemporaries();
+            return save(6) ? 0 : 1;
+        },
+        awTest::ChildLimits{-1, false, true});
+    if (!b.notRun.empty())
+        GTEST_SKIP() << b.notRun;
+    EXPECT_EQ(b.exitCode, 0) << "B's save";
+    for (const std::string& name : inFlight)
+        EXPECT_TRUE(awTest::exists(folder / name)) << name << " of A's save was removed";
+
+    EXPECT_EQ(a.release().exitCode, 0) << "A's save";
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"00000001.tif", "shared.xml"}));
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(wide(xml)));
+    EXPECT_EQ(manager().getActions().numItems(), 1);
+}
+
+// A save killed in its flush to the disk leaves its folder of attachments (and what else it made),
+// listed in its instance's record: the next start's sweep removes all of it, the record and the
+// lock file.
+TEST_F(RecordingFile, WhatAKilledSaveLeftGoesAtTheNextStart)
+{
+    awTest::TempFolder folder, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string xml = folder / "killed.xml";
+    install({carrier(dict({{L"image", new awImageValue(recordingtest::testPicture(4, 4, 1).get())}}), 0.0f)}, 1.0f);
+    const awTest::ChildOutcome killed = awTest::runInChild([&] {
+        awOS::Storage::sSetSyncFunction([](int) -> int { return ::raise(SIGKILL); });
+        return awActionIO::instance()->saveActionsToFile(wide(xml)) ? 0 : 1;
+    });
+    ASSERT_EQ(killed.signal, SIGKILL);
+    const std::vector<std::string> left = folder.entries();
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left[0].rfind(".killed.xml-vq", 0), 0u) << left[0];
+
+    EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), static_cast<int>(left.size()));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    EXPECT_EQ(awTest::entriesOf(caches / "Velloquine Pro/temporaries"), std::vector<std::string>{});
 }
 
 TEST_F(RecordingFile, APackageWhoseAttachmentFailsKeepsTheOldPackage)

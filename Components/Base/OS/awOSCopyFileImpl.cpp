@@ -93,12 +93,13 @@ CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct 
     if (::access(target.c_str(), W_OK) != 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};
 
-    // ".<name>.vq<pid>-XXXXXX", with the name cut so that the whole stays within the system's
-    // limit of 255 bytes for one component. The replacements a killed copy left go first.
+    // ".<name>.vq<id>-XXXXXX" (awOSTemporaryFiles.h), with the name cut so that the whole stays
+    // within the system's limit of 255 bytes for one component. The replacements a killed copy
+    // left go first.
     const std::string prefix = "." + lastComponentOf(target).substr(0, 200) + ".vq";
     (void)removeStaleTemporaries(folderOf(target), prefix, "");
-    std::string temp = folderOf(target) + "/" + temporaryNameStem(prefix) + "XXXXXX";
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    std::string temp;
+    const int out = makeTemporaryFile(folderOf(target), prefix, "", 0600, temp);
     if (out < 0)
         return {CopyFileOutcomeImpl::eTargetCreate, errno};
     // Keep the old file's permissions and, where allowed, its owner.
@@ -115,6 +116,7 @@ CopyFileOutcomeImpl replaceFile(int in, const std::string& target, const struct 
         outcome = {CopyFileOutcomeImpl::eWrite, errno};
     if (outcome.stage != CopyFileOutcomeImpl::eDone)
         ::unlink(temp.c_str());
+    forgetTemporary(temp);
     return outcome;
 }
 

@@ -8,10 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,7 +54,7 @@ mode_t replacementUmask()
 }
 
 // What every temporary name for target starts and ends with: ".<trunk>-vq" and the suffix (the
-// process id and the unique part go between).
+// instance's id and the unique part go between).
 struct ReplacementNameParts {
     std::string prefix, suffix;
 };
@@ -70,10 +67,10 @@ ReplacementNameParts replacementNameParts(const std::string& target)
     if (suffix.size() > 16)
         suffix.clear();
     // The name stays within the folder's limit of 255 bytes however long the target's is: the
-    // trunk is cut, at the start of a UTF-8 character. Room for ".", "-vq", the id (10 digits),
-    // "-XXXXXX" and the suffix.
+    // trunk is cut, at the start of a UTF-8 character. Room for ".", "-vq", the id (16 hex
+    // digits), "-XXXXXX" and the suffix.
     std::string trunk = base.substr(0, base.size() - suffix.size());
-    constexpr std::size_t kLongestTrunk = 255 - 1 - 3 - 10 - 7 - 16;
+    constexpr std::size_t kLongestTrunk = 255 - 1 - 3 - 16 - 7 - 16;
     if (trunk.size() > kLongestTrunk) {
         std::size_t cut = kLongestTrunk;
         while (cut > 0 && (static_cast<unsigned char>(trunk[cut]) & 0xC0u) == 0x80u)
@@ -83,11 +80,21 @@ ReplacementNameParts replacementNameParts(const std::string& target)
     return {"." + trunk + "-vq", suffix};
 }
 
-// mkstemps in folder under ".<trunk>-vq<pid>-XXXXXX<suffix>"; empty when the folder refuses.
-std::string replacementTemporaryIn(const std::string& folder, const std::string& target)
+// A new empty file in folder named ".<trunk>-vq<id>-XXXXXX<suffix>", listed in the instance's
+// record when it is a temporary for the sweep to take should the save be killed (the copy of the
+// old bytes is not: after a kill it may be all that is left of them); empty when the folder refuses.
+std::string replacementTemporaryIn(const std::string& folder, const std::string& target, bool listed)
 {
     const ReplacementNameParts parts = replacementNameParts(target);
-    std::string pattern = folder + "/" + awOS::temporaryNameStem(parts.prefix) + "XXXXXX" + parts.suffix;
+    if (listed) {
+        std::string path;
+        const int fd = makeTemporaryFile(folder, parts.prefix, parts.suffix, 0600, path);
+        if (fd < 0)
+            return {};
+        ::close(fd);
+        return path;
+    }
+    std::string pattern = folder + "/" + temporaryNameStem(parts.prefix) + "XXXXXX" + parts.suffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemps(name.data(), static_cast<int>(parts.suffix.size()), O_CLOEXEC);
@@ -154,245 +161,11 @@ bool replacementCopyOver(const std::string& from, const std::string& to)
     return ok;
 }
 
-// The folder of the records of temporaries made, one file a process named by its id; empty when
-// there is no cache folder.
-std::string replacementRecordsFolder()
-{
-    const std::string cache = FileReplacement::sCacheFolder();
-    if (cache.empty())
-        return {};
-    const std::string records = cache + "/temporaries";
-    if (::mkdir(records.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return records;
-}
-
-// Whether path's name is a temporary name of process owner: ".", then "-vq<owner>-" inside.
-bool replacementNamedByProcess(const std::string& path, pid_t owner)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.size() > 1 && name[0] == '.' && name.find("-vq" + std::to_string(owner) + "-") != std::string::npos;
-}
-
-// Removes path when it is a temporary of owner's: a regular file of ours whose name carries
-// owner's id (never what a damaged or foreign line names); whether it did.
-bool replacementRemoveIfOurs(const std::string& path, pid_t owner)
-{
-    struct stat st;
-    return replacementNamedByProcess(path, owner) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0;
-}
-
-// Calls each(line) for every line of the regular file at path, read a piece at a time so that a
-// file of any size takes no more memory than one line; a line longer than longest is passed over.
-// False when path cannot be opened or read to its end.
-template <class Each>
-bool replacementForEachLine(const std::string& path, std::size_t longest, Each&& each)
-{
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return false;
-    std::vector<char> buffer(1 << 16);
-    std::string line;
-    bool overlong = false;
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        const char* at = buffer.data();
-        const char* const end = at + n;
-        while (at < end) {
-            const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-            const char* const stop = newline ? newline : end;
-            overlong = overlong || line.size() + static_cast<std::size_t>(stop - at) > longest;
-            if (!overlong)
-                line.append(at, stop);
-            if (!newline)
-                break;
-            if (!overlong)
-                each(line);
-            line.clear();
-            overlong = false;
-            at = newline + 1;
-        }
-    }
-    ::close(fd);
-    // A last line cut short of its line end still counts.
-    if (ok && !overlong && !line.empty())
-        each(line);
-    return ok;
-}
-
-// Removes the temporaries record lists that are still there (only regular files of ours named by
-// owner), then the record itself; the count of files removed. A record that cannot be read to its
-// end stays, for a later sweep.
-int replacementSweepRecord(const std::string& record, pid_t owner)
-{
-    int removed = 0;
-    const bool read = replacementForEachLine(record, PATH_MAX - 1, [&](const std::string& path) {
-        if (replacementRemoveIfOurs(path, owner))
-            ++removed;
-    });
-    if (read)
-        ::unlink(record.c_str());
-    return removed;
-}
-
-// What a record's name ends with while it is being rewritten, before it is renamed into place.
-constexpr const char* kReplacementFreshRecord = ".new";
-
-// temporary as its record lists it: absolute (empty when the working folder cannot be told).
-std::string replacementRecordedName(const std::string& temporary)
-{
-    if (!temporary.empty() && temporary[0] == '/')
-        return temporary;
-    char here[PATH_MAX];
-    if (temporary.empty() || !::getcwd(here, sizeof here))
-        return {};
-    return std::string(here) + "/" + temporary;
-}
-
-// This process's temporaries in flight (made, not yet put in place or discarded), the truth its
-// record in the cache folder is rewritten from on every change.
-class ReplacementInFlight {
-public:
-    // Never destroyed: the exit handler and threads still saving at exit may use it.
-    static ReplacementInFlight& sOfProcess()
-    {
-        static ReplacementInFlight& inFlight = *new ReplacementInFlight;
-        return inFlight;
-    }
-
-    // Makes the record this process's (see claimLocked).
-    void claim()
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        claimLocked();
-    }
-
-    void add(const std::string& temporary)
-    {
-        const std::string name = replacementRecordedName(temporary);
-        if (name.empty())
-            return;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            claimLocked();
-            m_temporaries.insert(name);
-            rewriteLocked();
-        }
-        // A process that ends normally takes its temporaries and its record with it: only a
-        // killed one leaves them, for the next save or start.
-        static const bool removedAtExit = std::atexit(sRemoveAllAtExit) == 0;
-        (void)removedAtExit;
-    }
-
-    // Nothing to do for a temporary not listed (one another writer made itself).
-    void forget(const std::string& temporary)
-    {
-        const std::string name = replacementRecordedName(temporary);
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        claimLocked();
-        if (m_temporaries.erase(name) != 0)
-            rewriteLocked();
-    }
-
-private:
-    static void sRemoveAllAtExit()
-    {
-        ReplacementInFlight& inFlight = sOfProcess();
-        const std::lock_guard<std::mutex> lock(inFlight.m_mutex);
-        // A forked child that exits normally owns none of its parent's temporaries.
-        if (inFlight.m_owner != ::getpid())
-            return;
-        for (const std::string& temporary : inFlight.m_temporaries)
-            (void)replacementRemoveIfOurs(temporary, inFlight.m_owner);
-        inFlight.m_temporaries.clear();
-        inFlight.rewriteLocked();
-    }
-
-    // On first use in a process (a new one, or the child of a fork, which owns none of its
-    // parent's temporaries): a record already under this id can only be an earlier process's that
-    // had the same id, so its temporaries go before this process's record takes the name.
-    void claimLocked()
-    {
-        const pid_t self = ::getpid();
-        if (m_owner == self)
-            return;
-        m_owner = self;
-        m_temporaries.clear();
-        const std::string records = replacementRecordsFolder();
-        if (records.empty())
-            return;
-        const std::string record = records + "/" + std::to_string(self);
-        (void)replacementSweepRecord(record + kReplacementFreshRecord, self);
-        (void)replacementSweepRecord(record, self);
-    }
-
-    // The record lists m_temporaries, one a line, or is gone when there is none. Written whole to
-    // a new file first and renamed over the old: a kill at any moment leaves a whole list.
-    void rewriteLocked() const
-    {
-        const std::string records = replacementRecordsFolder();
-        if (records.empty())
-            return;
-        const std::string record = records + "/" + std::to_string(m_owner);
-        if (m_temporaries.empty()) {
-            (void)::unlink(record.c_str());
-            return;
-        }
-        std::string text;
-        for (const std::string& temporary : m_temporaries)
-            text += temporary + '\n';
-        const std::string fresh = record + kReplacementFreshRecord;
-        const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return;
-        const bool written = Storage::sWrite(fd, text.data(), text.size());
-        if (::close(fd) != 0 || !written || !Storage::sRename(fresh, record))
-            (void)::unlink(fresh.c_str());
-    }
-
-    std::mutex m_mutex;
-    pid_t m_owner = 0;
-    std::set<std::string> m_temporaries;
-};
-
 } // namespace
 
 int FileReplacement::sRemoveLeftTemporaries()
 {
-    ReplacementInFlight::sOfProcess().claim();
-    const std::string records = replacementRecordsFolder();
-    if (records.empty())
-        return 0;
-    DIR* dir = ::opendir(records.c_str());
-    if (!dir)
-        return 0;
-    int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        // A record, or the new one a process killed while rewriting it left.
-        std::string digits = name;
-        const std::string fresh = kReplacementFreshRecord;
-        if (digits.size() > fresh.size() && digits.compare(digits.size() - fresh.size(), fresh.size(), fresh) == 0)
-            digits.resize(digits.size() - fresh.size());
-        if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const long long id = std::stoll(digits);
-        const pid_t owner = static_cast<pid_t>(id);
-        if (id <= 0 || id > 0x7FFFFFFF || !temporaryOwnerGone(owner))
-            continue;
-        removed += replacementSweepRecord(records + "/" + name, owner);
-    }
-    ::closedir(dir);
-    return removed;
+    return removeTemporariesOfEndedInstances();
 }
 
 std::string FileReplacement::sResolveTarget(const std::string& target)
@@ -436,14 +209,12 @@ std::string FileReplacement::sMakeTemporary(const std::string& target)
         return {};
     // The temporaries killed saves left go first.
     (void)sRemoveLeftTemporaries();
-    std::string temporary = replacementTemporaryIn(replacementFolderOf(target), target);
+    std::string temporary = replacementTemporaryIn(replacementFolderOf(target), target, true);
     if (temporary.empty() && ::access(target.c_str(), W_OK) == 0) {
         const std::string cache = sCacheFolder();
         if (!cache.empty())
-            temporary = replacementTemporaryIn(cache, target);
+            temporary = replacementTemporaryIn(cache, target, true);
     }
-    if (!temporary.empty())
-        ReplacementInFlight::sOfProcess().add(temporary);
     return temporary;
 }
 
@@ -452,7 +223,7 @@ bool FileReplacement::sReplace(const std::string& temporary, const std::string& 
     if (!sPutInPlace(temporary, target, note))
         return false;
     // Renamed into place, or copied over target and removed: no longer a temporary to sweep.
-    ReplacementInFlight::sOfProcess().forget(temporary);
+    forgetTemporary(temporary);
     return true;
 }
 
@@ -463,7 +234,7 @@ void FileReplacement::sDiscardTemporary(const std::string& temporary)
     // Removed first, then forgotten: a kill between leaves a line naming nothing, never a file
     // no record lists.
     (void)::unlink(temporary.c_str());
-    ReplacementInFlight::sOfProcess().forget(temporary);
+    forgetTemporary(temporary);
 }
 
 bool FileReplacement::sPutInPlace(const std::string& temporary, const std::string& target, std::string* note)
@@ -503,7 +274,7 @@ bool FileReplacement::sPutInPlace(const std::string& temporary, const std::strin
     tell(target + ": its folder takes no new file; saved by copying over it (not atomic)");
     // The old bytes are kept aside until the new ones are whole, and put back if they are not.
     const std::string cache = sCacheFolder();
-    const std::string kept = cache.empty() ? std::string() : replacementTemporaryIn(cache, target);
+    const std::string kept = cache.empty() ? std::string() : replacementTemporaryIn(cache, target, false);
     if (kept.empty())
         return false;
     if (!replacementCopyOver(target, kept)) {

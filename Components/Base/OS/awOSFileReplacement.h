@@ -15,18 +15,18 @@
 // not atomic, and the note sReplace gives says so (the caller logs it). The old contents are
 // copied aside (cache folder) first and put back byte for byte when the copy over fails.
 //
-// A temporary name carries the process id (".<name>-vq<pid>-XXXXXX<suffix>"), and while a save is
-// in flight its temporary is listed in a record of the process's own in the cache folder
-// ("temporaries/<pid>", rewritten whole through "<pid>.new" and a rename, so a kill never leaves
-// it half written), so that the temporaries a killed save left behind are found and removed once
-// its process has gone: by the next temporary made (the next save, to any folder) and at start-up
-// (sRemoveLeftTemporaries). A save that ends takes its temporary out of the record (sReplace once
-// the file is in place, sDiscardTemporary otherwise), so the record lists only the saves in flight
-// and is removed when none is. Only a listed file is ever removed, never one the program did not
-// make, nor one of a process still running.
+// A temporary is made and named as awOSTemporaryFiles.h says (".<name>-vq<id>-XXXXXX<suffix>",
+// the id of the program instance), and is listed in the instance's record in the cache folder
+// ("temporaries/<id>") from before it exists until the save ends (sReplace once the file is in
+// place, sDiscardTemporary otherwise), so the record lists only the saves in flight and is removed
+// when none is. The temporaries a killed save left go, with its record and lock file, once its
+// instance has surely ended (its lock file is found and its lock can be taken): by the next
+// temporary made (the next save, to any folder) and at start-up (sRemoveLeftTemporaries). Only a
+// listed file is ever removed, never one the program did not make, nor one of an instance still
+// running, wherever it runs.
 //
 // Paths are UTF-8. Thread-safe: the record of temporaries in flight, the one thing shared between
-// calls, is kept under a lock.
+// calls, is kept under a lock (awOSTemporaryFiles).
 
 #include <cstddef>
 #include <string>
@@ -60,10 +60,10 @@ public:
     // Removes a temporary of sMakeTemporary's that will not be put in place (the save failed or
     // was cancelled) and takes it out of the record.
     static void sDiscardTemporary(const std::string& temporary);
-    // Removes the temporaries made by processes no longer running that are still there, as their
-    // records list them (regular files of this user whose names carry the process's id), and the
-    // records, whatever their size; answers how many temporaries it removed. The first call in a
-    // process also sweeps a record left under its id by an earlier process that had the same id.
+    // Removes the temporaries made by instances that have surely ended that are still there, as
+    // their records list them, then the records and the instances' lock files, whatever the
+    // records' size (awOS::removeTemporariesOfEndedInstances); answers how many temporaries it
+    // removed.
     static int sRemoveLeftTemporaries();
     // The user's cache folder for our temporary files ($XDG_CACHE_HOME, else ~/.cache, joined
     // with the product's name), made when missing; empty when it cannot be.

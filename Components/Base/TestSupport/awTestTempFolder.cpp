@@ -113,8 +113,13 @@ TempFolder::~TempFolder()
 
 std::vector<std::string> TempFolder::entries() const
 {
+    return entriesOf(m_path);
+}
+
+std::vector<std::string> entriesOf(const std::string& folder)
+{
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(m_path.c_str())) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
             if (name != "." && name != "..")

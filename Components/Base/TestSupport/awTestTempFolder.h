@@ -33,4 +33,7 @@ private:
     std::string m_path;
 };
 
+// The names in folder itself, without "." and "..", sorted; empty when it cannot be read.
+std::vector<std::string> entriesOf(const std::string& folder);
+
 } // namespace awTest

@@ -5,7 +5,6 @@
 #include "awOSStorage.h"
 #include "awOSTemporaryFiles.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +56,6 @@ std::string nameUTF8(const awString::IString& name)
 {
     return std::string(name.asUTF8());
 }
-
-std::atomic<unsigned> g_tempCounter{0};
 
 } // namespace
 
@@ -123,20 +120,13 @@ bool XMLFileWriter::Impl::openTemporary(const awString::IString& path)
 
     // The temporary file sits in the same folder, so the final rename never crosses file systems.
     const std::size_t slash = m_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? std::string(".") : m_path.substr(0, slash);
     const std::string base = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
     // The temporaries a killed writer of this file left go first.
     const std::string prefix = "." + base + ".tmp";
-    (void)awOS::removeStaleTemporaries(folder.empty() ? std::string(".") : folder.substr(0, folder.size() - 1), prefix,
-                                       "");
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        m_tempPath = folder + awOS::temporaryNameStem(prefix) + std::to_string(g_tempCounter.fetch_add(1));
-        // 0666 before the process's mask, as a newly made file would get.
-        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    (void)awOS::removeStaleTemporaries(folder.empty() ? std::string("/") : folder, prefix, "");
+    // 0666 before the process's mask, as a newly made file would get.
+    const int fd = awOS::makeTemporaryFile(folder, prefix, "", 0666, m_tempPath);
     if (fd < 0) {
         m_tempPath.clear();
         return false;
@@ -147,7 +137,7 @@ bool XMLFileWriter::Impl::openTemporary(const awString::IString& path)
     m_file = ::fdopen(fd, "w");
     if (!m_file) {
         ::close(fd);
-        ::unlink(m_tempPath.c_str());
+        awOS::FileReplacement::sDiscardTemporary(m_tempPath);
         m_tempPath.clear();
         return false;
     }
@@ -200,7 +190,7 @@ bool XMLFileWriter::Impl::finish(const std::function<bool()>* beforeReplacing)
     if (ok && !awOS::FileReplacement::sReplace(m_tempPath, m_path))
         ok = false;
     if (!ok)
-        ::unlink(m_tempPath.c_str());
+        awOS::FileReplacement::sDiscardTemporary(m_tempPath);
     m_tempPath.clear();
     m_inFlight.reset();
     return ok;

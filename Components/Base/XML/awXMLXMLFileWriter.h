@@ -17,8 +17,9 @@ namespace awXML {
 // The file is written beside its final place under a temporary name and renamed over the old
 // file by close() only when every write, the flush to disk and the close succeeded; on any
 // failure the old file stays whole and close() answers false. The temporary name carries the
-// process id (".<name>.tmp<pid>-<n>"), so that opening the file again removes the temporaries a
-// killed writer left. A symbolic link is followed and the file it names replaced, and only a
+// program instance's id and is listed in its record (".<name>.tmp<id>-XXXXXX", awOSTemporaryFiles.h),
+// so that opening the file again, or the next save or start, removes the temporaries a killed
+// writer left, once its instance has surely ended. A symbolic link is followed and the file it names replaced, and only a
 // regular file is ever replaced (awOS::FileReplacement): open() refuses a folder, device or FIFO
 // in the file's place. Every operation answers false when
 // it is called out of order or its output failed. Used by one thread at a time.

@@ -3,6 +3,7 @@
 #include "awOSFileReplacement.h"
 #include "awOSQuitSignals.h"
 #include "awOSStorage.h"
+#include "awOSTemporaryFiles.h"
 #include "TpThreadedTaskOpenFile.h"
 #include "TpThreadedTaskSaveFile.h"
 #include "awTestChildProcess.h"
@@ -215,7 +216,7 @@ TEST_F(TpThreadedTaskTest, SaveJobPutsTheFileInPlaceOnlyWhenComplete)
     }
     ASSERT_EQ(::rmdir((work / "folder.tif").c_str()), 0);
     // Each save that ended took its temporary out of the record of saves in flight, which is gone.
-    EXPECT_FALSE(awTest::exists(caches / ("Velloquine Pro/temporaries/" + std::to_string(::getpid()))));
+    EXPECT_FALSE(awTest::exists(caches / ("Velloquine Pro/temporaries/" + awOS::temporaryNameStem("").substr(0, 16))));
 
     // Writing straight to the target (the same name in another case) moves nothing.
     const std::string direct = work / "Direct.tif";

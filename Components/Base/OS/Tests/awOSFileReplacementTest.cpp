@@ -1,4 +1,5 @@
 #include "awOSFileReplacement.h"
+#include "awOSTemporaryFiles.h"
 
 #include "awTestChildProcess.h"
 #include "awTestFiles.h"
@@ -22,15 +23,23 @@ namespace {
 
 std::size_t replacementBaseLength(const std::string& path) { return path.size() - path.rfind('/') - 1; }
 
-// The names in folder, sorted; empty when it cannot be read.
-std::vector<std::string> replacementTestEntries(const std::string& folder)
+// The names in the folder of records that are no lock file: the records (and new records), sorted.
+std::vector<std::string> replacementTestRecords(const std::string& records)
 {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    std::vector<std::string> names = awTest::entriesOf(records);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const std::string& name) {
+                                   return name.size() > 5 && name.compare(name.size() - 5, 5, ".lock") == 0;
+                               }),
+                names.end());
     return names;
+}
+
+// The id in the name of a temporary at path ("...-vq<id>-<unique part>[suffix]").
+std::string replacementTestIdIn(const std::string& path)
+{
+    const std::size_t at = path.rfind("-vq");
+    return at == std::string::npos ? std::string() : path.substr(at + 3, 16);
 }
 
 // The lines of the file at path, sorted; empty when it cannot be read.
@@ -156,9 +165,10 @@ TEST(awOSFileReplacement, FolderThatRefusesNewFilesFallsBackToACopy)
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(awTest::readFile(target), "new");
     // The copy of the old bytes is gone with the temporary file, and so is the record that listed
-    // it while the save was in flight.
-    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
-    EXPECT_EQ(replacementTestEntries(caches / "Velloquine Pro/temporaries"), std::vector<std::string>{});
+    // it while the save was in flight. (The child's lock file stays: it ended without its exit
+    // handlers.)
+    EXPECT_EQ(awTest::entriesOf(caches / "Velloquine Pro"), std::vector<std::string>{"temporaries"});
+    EXPECT_EQ(replacementTestRecords(caches / "Velloquine Pro/temporaries"), std::vector<std::string>{});
 }
 
 TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
@@ -188,15 +198,18 @@ TEST(awOSFileReplacement, AFailedCopyOverPutsTheOldBytesBack)
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_TRUE(awTest::readFile(target) == oldBytes) << "the old file was damaged";
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"drawing.tif"});
-    // Only the caller's temporary is left, for the caller to remove.
-    EXPECT_EQ(replacementTestEntries(cache), std::vector<std::string>{"incoming.tif"});
+    // Only the caller's temporary is left, for the caller to remove (and the folder of the
+    // records, with no record).
+    EXPECT_EQ(awTest::entriesOf(cache), (std::vector<std::string>{"incoming.tif", "temporaries"}));
+    EXPECT_EQ(replacementTestRecords(cache + "/temporaries"), std::vector<std::string>{});
 }
 
-// A save killed while writing its temporary file leaves it beside the drawing, and its process's
-// record lists it (and none of the saves that process finished before); once its process has gone
-// it goes, with the record, with the next save to that folder (of the same drawing or another) or
-// at the next start. A file the program did not make stays however much its name looks like one,
-// and so do the temporary and record of a save still running in another process.
+// A save killed while writing its temporary file leaves it beside the drawing, and its instance's
+// record lists it (and none of the saves that instance finished before); once its instance has
+// ended it goes, with the record and the lock file, with the next save to that folder (of the same
+// drawing or another) or at the next start. A file the program did not make stays however much its
+// name looks like one, and so do the temporary, record and lock file of a save still running in
+// another instance.
 TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
 {
     enum class Next { eSaveOfTheSameFile, eSaveOfAnotherFile, eStart };
@@ -248,14 +261,14 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
             if (entry != "drawing.tif" && entry != runningName)
                 left = entry;
         // Files of someone else's named as the program names its temporaries, with the same id.
-        const std::size_t id = left.find("-vq") + 3;
-        const std::string pid = left.substr(id, left.find('-', id) - id);
-        const std::vector<std::string> foreign = {".drawing-vq" + pid + "-Zz9Yy8.tif", ".notes-vq" + pid + "-abcdef.txt"};
+        const std::string id = replacementTestIdIn(left);
+        const std::vector<std::string> foreign = {".drawing-vq" + id + "-Zz9Yy8.tif", ".notes-vq" + id + "-abcdef.txt"};
         for (const std::string& name : foreign)
             ASSERT_TRUE(awTest::writeFile(dir / name, "theirs"));
         const std::string records = caches / "Velloquine Pro/temporaries/";
-        EXPECT_EQ(awTest::readFile(records + pid), (dir / left) + "\n");
-        const std::string runningRecord = records + std::to_string(other);
+        EXPECT_EQ(awTest::readFile(records + id), (dir / left) + "\n");
+        EXPECT_TRUE(awTest::exists(records + id + ".lock"));
+        const std::string runningRecord = records + replacementTestIdIn(running);
         EXPECT_EQ(awTest::readFile(runningRecord), running + "\n");
 
         std::string mine;
@@ -269,8 +282,10 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
             EXPECT_EQ(awTest::readFile(dir / name), "theirs") << name;
         EXPECT_FALSE(running.empty());
         EXPECT_TRUE(awTest::exists(running)) << "the running save's temporary";
-        EXPECT_FALSE(awTest::exists(records + pid));
+        EXPECT_FALSE(awTest::exists(records + id));
+        EXPECT_FALSE(awTest::exists(records + id + ".lock"));
         EXPECT_TRUE(awTest::exists(runningRecord));
+        EXPECT_TRUE(awTest::exists(runningRecord + ".lock"));
         EXPECT_EQ(next == Next::eStart, mine.empty());
         awOS::FileReplacement::sDiscardTemporary(mine);
         (void)!::write(release[1], "x", 1);
@@ -282,30 +297,36 @@ TEST(awOSFileReplacement, TemporariesOfAKilledSaveGoWithTheNextSaveOrStart)
 }
 
 // The records are read as damaged files may be: each line that is not a regular file of ours named
-// as a temporary of the record's process removes nothing, and a record that is not a regular file
-// is not read (a FIFO there blocks nothing).
+// as a temporary of the record's instance removes nothing (nor a folder, unless the line says it is
+// one), and a record that is not a regular file is not read (a FIFO there blocks nothing): it
+// stays, and so does its lock file. Nothing an instance whose lock file is not found listed is
+// removed, nor what an earlier version (records named by process ids) listed.
 TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
 {
     awTest::TempFolder dir, caches;
     awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
-    const pid_t gone = awTest::endedProcessId();
-    ASSERT_GT(gone, 0);
-    const std::string id = std::to_string(gone);
     const std::string records = caches / "Velloquine Pro/temporaries";
     ASSERT_TRUE(std::filesystem::create_directories(records));
+    // Instances that have ended: their lock files are there, and nobody holds their locks.
+    const std::string id = "0123456789abcdef", fifoRecord = "1111111111111111", folderRecord = "2222222222222222";
+    for (const std::string& ended : {id, fifoRecord, folderRecord})
+        ASSERT_TRUE(awTest::writeFile(records + "/" + ended + ".lock", ""));
 
     const std::string left = dir / (".a-vq" + id + "-abc123.tif");
     ASSERT_TRUE(awTest::writeFile(left, "half"));
+    const std::string mine = awOS::temporaryNameStem("");
     struct Kept {
         const char* what;
         std::string path;
+        std::string line;
     };
     const std::vector<Kept> kept = {
-        {"a name without the process's id", dir / ".a-vq1-abc123.tif"},
-        {"a name without the leading dot", dir / ("a-vq" + id + "-abc123.tif")},
-        {"a folder", dir / (".b-vq" + id + "-abc123.tif")},
-        {"a link", dir / (".c-vq" + id + "-abc123.tif")},
-        {"a file of the running process", dir / (".d-vq" + std::to_string(::getpid()) + "-abc123.tif")},
+        {"a name without the instance's id", dir / ".a-vq1-abc123.tif", ""},
+        {"a name without the leading dot", dir / ("a-vq" + id + "-abc123.tif"), ""},
+        {"a folder", dir / (".b-vq" + id + "-abc123.tif"), ""},
+        {"a link", dir / (".c-vq" + id + "-abc123.tif"), ""},
+        {"a file of this instance's", dir / (".d-vq" + mine + "abc123.tif"), ""},
+        {"a file listed as a folder", dir / (".e-vq" + id + "-abc123.tif"), dir / (".e-vq" + id + "-abc123.tif/")},
     };
     for (const Kept& k : kept) {
         if (std::string(k.what) == "a folder")
@@ -317,33 +338,46 @@ TEST(awOSFileReplacement, DamagedRecordsOfTemporariesRemoveNothingElse)
     }
     std::string record = left + "\n\n\x01\xff garbage\nrelative/.a-vq" + id + "-abc123.tif\n";
     for (const Kept& k : kept)
-        record += k.path + "\n";
+        record += (k.line.empty() ? k.path : k.line) + "\n";
     // The last line cut short, without its line end.
     record += left.substr(0, left.size() - 3);
     ASSERT_TRUE(awTest::writeFile(records + "/" + id, record));
-    // A FIFO and a folder in the places of records of processes that never were (past any process
-    // id the system gives), and a name that is no process id.
-    ASSERT_EQ(::mkfifo((records + "/999999999").c_str(), 0600), 0);
-    ASSERT_EQ(::mkdir((records + "/999999998").c_str(), 0700), 0);
+    // A FIFO and a folder in the places of records, and a name that is no instance's id.
+    ASSERT_EQ(::mkfifo((records + "/" + fifoRecord).c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((records + "/" + folderRecord).c_str(), 0700), 0);
     ASSERT_TRUE(awTest::writeFile(records + "/notes", left + "\n"));
+    // The record of an instance whose lock file is not found, and one an earlier version left
+    // under the id of a process that has ended.
+    const std::string unknown = "3333333333333333", earlier = std::to_string(awTest::endedProcessId());
+    const std::vector<std::string> listedByOthers = {dir / (".f-vq" + unknown + "-abc123.tif"),
+                                                     dir / (".f-vq" + earlier + "-abc123.tif")};
+    for (const std::string& path : listedByOthers)
+        ASSERT_TRUE(awTest::writeFile(path, "theirs"));
+    ASSERT_TRUE(awTest::writeFile(records + "/" + unknown, listedByOthers[0] + "\n"));
+    ASSERT_TRUE(awTest::writeFile(records + "/" + earlier, listedByOthers[1] + "\n"));
 
     EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
     EXPECT_FALSE(awTest::exists(left));
     for (const Kept& k : kept)
         EXPECT_TRUE(std::filesystem::symlink_status(k.path).type() != std::filesystem::file_type::not_found) << k.what;
+    for (const std::string& path : listedByOthers)
+        EXPECT_TRUE(awTest::exists(path)) << path;
     EXPECT_FALSE(awTest::exists(records + "/" + id));
-    EXPECT_TRUE(awTest::exists(records + "/notes"));
+    EXPECT_FALSE(awTest::exists(records + "/" + id + ".lock"));
+    const std::string self = mine.substr(0, mine.size() - 1);
+    std::vector<std::string> stay = {"notes", earlier, unknown, fifoRecord, fifoRecord + ".lock", folderRecord,
+                                     folderRecord + ".lock", self + ".lock"};
+    std::sort(stay.begin(), stay.end());
+    EXPECT_EQ(awTest::entriesOf(records), stay);
 }
 
-// However long a gone process's record has grown (a record once got a line a save and lost none),
-// it is read to its end, a line at a time, and removed with the temporaries it lists: at the next
-// start and by the next save's temporary. So is the new record a process killed while rewriting
-// its record left.
+// However long an ended instance's record has grown (a record once got a line a save and lost
+// none), it is read to its end, a line at a time, and removed with the temporaries it lists and
+// the instance's lock file: at the next start and by the next save's temporary. So is the new
+// record an instance killed while rewriting its record left.
 TEST(awOSFileReplacement, RecordsOfAnySizeAreSweptAndRemoved)
 {
-    const pid_t gone = awTest::endedProcessId();
-    ASSERT_GT(gone, 0);
-    const std::string id = std::to_string(gone);
+    const std::string id = "0123456789abcdef";
     enum class Next { eStart, eSave };
     const struct {
         const char* name;
@@ -370,6 +404,8 @@ TEST(awOSFileReplacement, RecordsOfAnySizeAreSweptAndRemoved)
         record += left + "\n";
         ASSERT_GT(record.size(), std::size_t{1} << 20);
         ASSERT_TRUE(awTest::writeFile(records + "/" + id + c.recordSuffix, record));
+        // Its instance has ended: its lock file is there, and nobody holds its lock.
+        ASSERT_TRUE(awTest::writeFile(records + "/" + id + ".lock", ""));
 
         if (c.next == Next::eStart) {
             EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
@@ -379,18 +415,23 @@ TEST(awOSFileReplacement, RecordsOfAnySizeAreSweptAndRemoved)
             awOS::FileReplacement::sDiscardTemporary(mine);
         }
         EXPECT_FALSE(awTest::exists(left));
-        EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+        EXPECT_FALSE(awTest::exists(records + "/" + id + ".lock"));
+        EXPECT_EQ(replacementTestRecords(records), std::vector<std::string>{});
     }
 }
 
-// A save that ends, however it ends, takes its line out of its process's record: the record lists
-// only the saves in flight, and is gone (with no new one left beside it) when none is.
+// A save that ends, however it ends, takes its line out of its instance's record: the record lists
+// only the saves in flight, and is gone (with no new one left beside it) when none is; the
+// instance's lock file stays while it runs.
 TEST(awOSFileReplacement, ARecordListsOnlyTheSavesInFlight)
 {
     awTest::TempFolder dir, caches;
     awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
     const std::string records = caches / "Velloquine Pro/temporaries";
-    const std::string record = records + "/" + std::to_string(::getpid());
+    // This instance's lock file is made in the records' folder set here before the first save.
+    const std::string self = awOS::temporaryNameStem("").substr(0, 16);
+    const std::string record = records + "/" + self;
+    const std::vector<std::string> lockOnly = {self + ".lock"};
     const std::string target = dir / "drawing.tif";
     const std::string fifo = dir / "pipe.tif";
     ASSERT_TRUE(awTest::writeFile(target, "old"));
@@ -427,7 +468,7 @@ TEST(awOSFileReplacement, ARecordListsOnlyTheSavesInFlight)
         EXPECT_FALSE(awTest::exists(temporary));
         EXPECT_EQ(replacementTestLines(record), std::vector<std::string>{other});
         awOS::FileReplacement::sDiscardTemporary(other);
-        EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+        EXPECT_EQ(awTest::entriesOf(records), lockOnly);
     }
     for (int save = 0; save < 100; ++save) {
         const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
@@ -435,7 +476,7 @@ TEST(awOSFileReplacement, ARecordListsOnlyTheSavesInFlight)
         ASSERT_TRUE(awOS::FileReplacement::sReplace(temporary, target));
     }
     EXPECT_EQ(awTest::readFile(target), "99");
-    EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+    EXPECT_EQ(awTest::entriesOf(records), lockOnly);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"drawing.tif", "pipe.tif"}));
 }
 
@@ -446,7 +487,8 @@ TEST(awOSFileReplacement, SavesOnManyThreadsKeepTheRecordWhole)
     awTest::TempFolder dir, caches;
     awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
     const std::string records = caches / "Velloquine Pro/temporaries";
-    const std::string record = records + "/" + std::to_string(::getpid());
+    const std::string self = awOS::temporaryNameStem("").substr(0, 16);
+    const std::string record = records + "/" + self;
     constexpr int kThreads = 4, kSaves = 40;
     std::atomic<int> failed{0}, unlisted{0};
     std::vector<std::thread> threads;
@@ -474,35 +516,8 @@ TEST(awOSFileReplacement, SavesOnManyThreadsKeepTheRecordWhole)
         thread.join();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(unlisted.load(), 0);
-    EXPECT_EQ(replacementTestEntries(records), std::vector<std::string>{});
+    EXPECT_EQ(awTest::entriesOf(records), std::vector<std::string>{self + ".lock"});
     EXPECT_EQ(dir.entries(), targets);
-}
-
-// A record already under this process's id is one an earlier process of the same id left: its
-// temporaries go with this process's first save, before this process's own record takes the name.
-TEST(awOSFileReplacement, ARecordLeftUnderThisProcesssIdGoesFirst)
-{
-    awTest::TempFolder dir, caches;
-    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
-    // In a child: a process that has not saved yet.
-    const awTest::ChildOutcome outcome = awTest::runInChild([&] {
-        const std::string id = std::to_string(::getpid());
-        const std::string record = caches / ("Velloquine Pro/temporaries/" + id);
-        const std::string left = dir / (".drawing-vq" + id + "-abc123.tif");
-        if (!awTest::writeFile(left, "half") || !awTest::writeFile(record, left + "\n"))
-            return 1;
-        const std::string temporary = awOS::FileReplacement::sMakeTemporary(dir / "drawing.tif");
-        if (temporary.empty())
-            return 2;
-        if (awTest::exists(left))
-            return 3;
-        if (awTest::readFile(record) != temporary + "\n")
-            return 4;
-        awOS::FileReplacement::sDiscardTemporary(temporary);
-        return awTest::exists(record) ? 5 : 0;
-    });
-    ASSERT_TRUE(outcome.ran);
-    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST(awOSFileReplacement, AFolderIsNeverATarget)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -83,9 +84,13 @@ TEST(awOSFileCopy, CopiesAndReplacesOnlyWhenAllowed)
     // Overwrite replaces the content and keeps the old file's permissions; the replacement a
     // killed copy over it left goes too.
     awTest::writeFile(dir / "old", "old");
-    const pid_t killedCopy = awTest::endedProcessId();
-    ASSERT_GT(killedCopy, 0);
-    const std::string stale = dir / (".old.vq" + std::to_string(killedCopy) + "-aB3xYz");
+    // The instance of the killed copy has ended: its lock file is there, and nobody holds its lock.
+    awTest::TempFolder caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+    const std::string killedCopy = "0123456789abcdef";
+    ASSERT_TRUE(std::filesystem::create_directories(caches / "Velloquine Pro/temporaries"));
+    ASSERT_TRUE(awTest::writeFile(caches / ("Velloquine Pro/temporaries/" + killedCopy + ".lock"), ""));
+    const std::string stale = dir / (".old.vq" + killedCopy + "-aB3xYz");
     awTest::writeFile(stale, "half");
     ::chmod((dir / "old").c_str(), 0640);
     ASSERT_EQ(awOS::fileCopy(fn(dir / "src"), fn(dir / "old"), true).code(), 0);

@@ -71,3 +71,40 @@ TEST(ChildProcess, AnUnprivilegedChildRunsAsNobodyWhenTheTestIsRoot)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0);
 }
+
+// A child in a PID namespace of its own is process 1 there, and its answer comes back as any
+// child's: made so directly, and as an unprivileged user (then in a user namespace of its own too).
+TEST(ChildProcess, AChildInItsOwnPidNamespaceIsProcessOne)
+{
+    for (const bool unprivileged : {false, true}) {
+        SCOPED_TRACE(unprivileged);
+        const awTest::ChildOutcome outcome =
+            awTest::runInChild([] { return ::getpid() == 1 ? 7 : 1; }, awTest::ChildLimits{-1, unprivileged, true});
+        if (!outcome.notRun.empty())
+            GTEST_SKIP() << outcome.notRun;
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.exitCode, 7);
+    }
+}
+
+// A held child stops where its body asks (the first time only) until the test releases it; its
+// answer comes back then. One that ends without holding is not waited for.
+TEST(ChildProcess, AHeldChildWaitsUntilReleased)
+{
+    awTest::TempFolder folder;
+    const std::string path = folder / "after";
+    awTest::HeldChild child([&path] {
+        awTest::HeldChild::sHoldHere();
+        awTest::writeFile(path, "x");
+        awTest::HeldChild::sHoldHere();
+        return 3;
+    });
+    ASSERT_TRUE(child.waitUntilHeld());
+    EXPECT_FALSE(awTest::exists(path));
+    EXPECT_EQ(child.release().exitCode, 3);
+    EXPECT_TRUE(awTest::exists(path));
+
+    awTest::HeldChild quick([] { return 4; });
+    EXPECT_FALSE(quick.waitUntilHeld());
+    EXPECT_EQ(quick.release().exitCode, 4);
+}

@@ -4,8 +4,12 @@
 #include "awXMLSAXAttributes.h"
 #include "awXMLSAXContentHandler.h"
 #include "awXMLSAXXMLReader.h"
+#include "awOSFileReplacement.h"
 #include "awOSQuitSignals.h"
+#include "awOSStorage.h"
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
+#include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -285,27 +289,77 @@ TEST(XMLFileWriter, TheStepBeforeReplacingSeesTheWholeFileAndMayRefuse)
     EXPECT_FALSE(called);
 }
 
+// A writer killed in its flush to the disk leaves its temporary, listed in its instance's record;
+// once that instance has ended the temporary goes when the file is written again (the record and
+// lock file then with the next start's sweep), or at the next start with the record and lock file.
 TEST(XMLFileWriter, TemporariesOfAKilledWriterGoWhenTheFileIsWrittenAgain)
 {
-    TempFolder tmp;
+    for (const bool writtenAgain : {true, false}) {
+        SCOPED_TRACE(writtenAgain ? "written again" : "the next start");
+        TempFolder tmp, caches;
+        awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
+        const std::string records = caches / "Velloquine Pro/temporaries";
+        const std::string path = (tmp / "prefs.xml");
+        writeFile(path, "old contents");
+        const awTest::ChildOutcome killed = awTest::runInChild([&] {
+            awOS::Storage::sSetSyncFunction([](int) -> int { return ::raise(SIGKILL); });
+            awXML::XMLFileWriter w;
+            return w.open(IString(path.c_str(), awString::eUTF8)) && w.beginDocument() && w.close() ? 0 : 1;
+        });
+        ASSERT_EQ(killed.signal, SIGKILL);
+        ASSERT_EQ(filesIn(tmp.path()), 2);
+        ASSERT_EQ(filesIn(records), 2); // the record and the lock file
+        if (writtenAgain) {
+            awXML::XMLFileWriter w;
+            ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
+            EXPECT_TRUE(w.close());
+            EXPECT_EQ(filesIn(tmp.path()), 1);
+            EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 0);
+        } else {
+            EXPECT_EQ(awOS::FileReplacement::sRemoveLeftTemporaries(), 1);
+            EXPECT_EQ(readFile(path), "old contents");
+        }
+        EXPECT_EQ(filesIn(tmp.path()), 1);
+        EXPECT_EQ(filesIn(records), writtenAgain ? 1 : 0) << "only this instance's lock file may stay";
+    }
+}
+
+// Another instance writes the same file from a PID namespace of its own (as in a sandbox or a
+// container, where this instance's process id names no process) while this one's write is in
+// flight, its flush slow: both writes end whole, and this one's temporary is not removed meanwhile.
+TEST(XMLFileWriter, AnotherInstanceInAnotherPidNamespaceLeavesAWriteInFlightWhole)
+{
+    TempFolder tmp, caches;
+    awTest::ScopedEnv cacheHome("XDG_CACHE_HOME", caches.path().c_str());
     const std::string path = (tmp / "prefs.xml");
     writeFile(path, "old contents");
-    // A writer killed after open.
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto write = [&](const wchar_t* root) {
         awXML::XMLFileWriter w;
-        const bool opened = w.open(IString(path.c_str(), awString::eUTF8));
-        ::_exit(opened && w.beginDocument() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return w.open(IString(path.c_str(), awString::eUTF8)) && w.beginDocument() &&
+               w.beginElement(IString(root)) && w.close();
+    };
+    awTest::HeldChild a([&] {
+        awOS::Storage::sSetSyncFunction(awTest::HeldChild::sHeldSync);
+        return write(L"a") ? 0 : 1;
+    });
+    ASSERT_TRUE(a.waitUntilHeld());
     ASSERT_EQ(filesIn(tmp.path()), 2);
-    {
-        awXML::XMLFileWriter w;
-        ASSERT_TRUE(w.open(IString(path.c_str(), awString::eUTF8)));
-        EXPECT_TRUE(w.close());
-    }
+
+    const awTest::ChildOutcome b = awTest::runInChild(
+        [&] {
+            if (::getpid() != 1)
+                return 9;
+            (void)awOS::FileReplacement::sRemoveLeftTemporaries();
+            return write(L"b") ? 0 : 1;
+        },
+        awTest::ChildLimits{-1, false, true});
+    if (!b.notRun.empty())
+        GTEST_SKIP() << b.notRun;
+    EXPECT_EQ(b.exitCode, 0) << "B's write";
+    EXPECT_EQ(readFile(path), kDeclaration + "<b/>\n");
+    EXPECT_EQ(filesIn(tmp.path()), 2) << "A's temporary was removed";
+    EXPECT_EQ(a.release().exitCode, 0) << "A's write";
+    EXPECT_EQ(readFile(path), kDeclaration + "<a/>\n");
     EXPECT_EQ(filesIn(tmp.path()), 1);
 }
 

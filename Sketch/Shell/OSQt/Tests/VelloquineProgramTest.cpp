@@ -46,15 +46,13 @@ TEST(VelloquineProgram, StartsWithoutTheWebEngine)
 #endif
 }
 
-// A run killed while saving left its temporary beside the drawing: the next start removes it, and
-// leaves a file of the same look it did not make.
+// A run killed while saving left its temporary beside the drawing, its record and its lock file:
+// the next start removes all three, and leaves a file of the same look it did not make.
 TEST(VelloquineProgram, TheNextStartRemovesTheTemporaryAKilledSaveLeft)
 {
     awTest::TempFolder folder;
-    // The id of a process that has ended, as the killed run's was.
-    const pid_t gone = awTest::endedProcessId();
-    ASSERT_GT(gone, 0);
-    const std::string id = std::to_string(gone);
+    // The id of the killed run, whose lock nobody holds now.
+    const std::string id = "0123456789abcdef";
     const std::string left = folder / (".drawing-vq" + id + "-aB3xYz.tif");
     const std::string foreign = folder / (".drawing-vq" + id + "-Qw7Er5.tif");
     ASSERT_TRUE(awTest::writeFile(left, "half a drawing"));
@@ -62,6 +60,7 @@ TEST(VelloquineProgram, TheNextStartRemovesTheTemporaryAKilledSaveLeft)
     const std::string records = folder / ".cache/Velloquine Pro/temporaries";
     ASSERT_TRUE(std::filesystem::create_directories(records));
     ASSERT_TRUE(awTest::writeFile(records + "/" + id, left + "\n"));
+    ASSERT_TRUE(awTest::writeFile(records + "/" + id + ".lock", ""));
 
     // A start that saves nothing, ended by SIGTERM once it handles the signal (SigCgt, bit 15).
     const ProgramRun run = runInProgramFolder(
@@ -74,4 +73,5 @@ TEST(VelloquineProgram, TheNextStartRemovesTheTemporaryAKilledSaveLeft)
     EXPECT_FALSE(awTest::exists(left));
     EXPECT_EQ(awTest::readFile(foreign), "not ours");
     EXPECT_FALSE(awTest::exists(records + "/" + id));
+    EXPECT_FALSE(awTest::exists(records + "/" + id + ".lock"));
 }
