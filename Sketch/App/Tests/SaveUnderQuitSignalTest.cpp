@@ -144,8 +144,8 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
     ASSERT_GE(drawing.size(), 2u);
 
     const std::vector<SlowSave> table = {
-        {"mkostemps", false}, {"write", false}, {"fsync", false}, {"chmod", false}, {"rename", false},
-        {"mkostemps", true},  {"write", true},  {"fsync", true},  {"chmod", true},  {"rename", true},
+        {"create", false}, {"write", false}, {"fsync", false}, {"chmod", false}, {"rename", false},
+        {"create", true},  {"write", true},  {"fsync", true},  {"chmod", true},  {"rename", true},
     };
     // Every row at once, each in a program of its own: the time is that of the slowest.
     struct Run {

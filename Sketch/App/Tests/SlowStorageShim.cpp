@@ -1,11 +1,13 @@
 // Preloaded into the program by the save tests: storage that answers late. The first call of the
-// kind VQ_SLOW_CALL ("mkostemps", "write", "fsync", "chmod" or "rename") on a file whose path
+// kind VQ_SLOW_CALL ("create": an open that makes the file, "write", "fsync", "chmod" or
+// "rename") on a file whose path
 // holds VQ_SLOW_NAME sleeps VQ_SLOW_MILLISECONDS before it is made, as a network share that
 // waits for its server does: no processor time, no byte written, the thread asleep. On falling
 // asleep it makes the file VQ_SLOW_NOTE, so the test knows the save waits there now. Every other
 // call goes straight through.
 
 #include <atomic>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -61,11 +63,18 @@ Function slowNext(const char* symbol)
 
 extern "C" {
 
-int mkostemps(char* pattern, int suffixLength, int flags)
+int open(const char* path, int flags, ...)
 {
-    static const auto next = slowNext<int (*)(char*, int, int)>("mkostemps");
-    slowMaybeSleep("mkostemps", pattern);
-    return next(pattern, suffixLength, flags);
+    static const auto next = slowNext<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if (flags & (O_CREAT | O_TMPFILE)) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+        slowMaybeSleep("create", path);
+    }
+    return next(path, flags, mode);
 }
 
 ssize_t write(int fd, const void* data, size_t size)

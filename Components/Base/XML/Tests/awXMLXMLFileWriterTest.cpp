@@ -517,10 +517,12 @@ TEST(XMLFileWriter, AFileIsASaveInFlightFromOpenUntilItEnds)
             }
             if (end == End::eDiscarded)
                 w.discard();
-            if (end == End::eClosed || end == End::eDiscarded)
+            if (end == End::eClosed || end == End::eDiscarded) {
                 EXPECT_EQ(w.close(), end == End::eClosed);
-            if (end != End::eDestroyed)
+            }
+            if (end != End::eDestroyed) {
                 EXPECT_FALSE(awOS::QuitSignals::sSaveInFlight());
+            }
         }
         EXPECT_FALSE(awOS::QuitSignals::sSaveInFlight());
     }
