@@ -11,6 +11,7 @@
 #include "awTestDisplay.h"
 #include "awTestFiles.h"
 #include "awTestLoopbackHttpServer.h"
+#include "awTestProgramLink.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,7 +33,6 @@
 namespace {
 
 using namespace quitondisplay;
-namespace fs = std::filesystem;
 
 // The titles of the layers introduction and of the update check's windows.
 const char* const kIntroductionTitle = "Layers";
@@ -195,7 +194,7 @@ double secondsNow() { return std::chrono::duration<double>(std::chrono::steady_c
 // SIGTERM: the progress window closes at once, as its Cancel would (the check is cancelled: its
 // connection closes), and Quit's question follows; no "Failed to check updates!" comes, even past
 // the check's time-out. The program reads its link file in resources beside itself: it runs as a
-// link of it in a folder of the test's own beside it, whose resources name the server.
+// link whose resources name the server.
 TEST(VelloquineWaitingWindows, TheUpdateCheckGivesWayToQuitsQuestionAtOnce)
 {
     awTest::LoopbackHttpServer server;
@@ -203,31 +202,14 @@ TEST(VelloquineWaitingWindows, TheUpdateCheckGivesWayToQuitsQuestionAtOnce)
     stalled.stall = true;
     server.setReply("/feed", stalled);
 
-    const fs::path velloquine(VQ_VELLOQUINE);
-    const fs::path folder = velloquine.parent_path() / ("update-check-run-" + std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(folder, error);
-    ASSERT_TRUE(fs::create_directories(folder / "resources"));
-    struct Cleanup {
-        fs::path path;
-        ~Cleanup()
-        {
-            std::error_code e;
-            fs::remove_all(path, e);
-        }
-    } cleanup{folder};
-    fs::create_hard_link(velloquine, folder / "velloquine", error);
-    ASSERT_FALSE(error) << "the program is linked: " << error.message();
-    for (const fs::directory_entry& entry : fs::directory_iterator(velloquine.parent_path() / "resources"))
-        if (entry.path().filename() != "webLinks.xml")
-            fs::create_symlink(entry.path(), folder / "resources" / entry.path().filename());
-    ASSERT_TRUE(awTest::writeFile((folder / "resources" / "webLinks.xml").string(),
-                                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                                  "<userPreferences version=\"1.1\">\n  <string name=\"update feed\" value=\"" +
-                                      server.url("/feed") + "\" default=\"\"/>\n</userPreferences>\n"));
+    const awTest::ProgramLink link(VQ_VELLOQUINE, "update-check-run");
+    ASSERT_EQ(link.error(), "");
+    ASSERT_TRUE(link.writeResource("webLinks.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                                   "<userPreferences version=\"1.1\">\n  <string name=\"update feed\" "
+                                                   "value=\"" + server.url("/feed") + "\" default=\"\"/>\n</userPreferences>\n"));
 
     ProgramWithAStroke program;
-    program.run.program = (folder / "velloquine").string();
+    program.run.program = link.program();
     ASSERT_TRUE(program.start());
     const std::string& display = program.run.display;
     // Help › Check for Updates…, the item above the last one.
