@@ -119,7 +119,7 @@ int awQtAlertBackend::run(const Request& request)
 {
     if (isHeadless())
         return awAlertMessage::headlessBackend().run(request);
-    // Over the drawing window and above every panel, whichever window is active.
+    // Over the main window and above every panel, whichever window is active.
     awQtAlertDialog dialog(request);
     awQtScreen::openOverApplication(&dialog);
     return dialog.runModal();
