@@ -85,8 +85,9 @@ QWidget* awQtScreen::dialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible())
         return modal;
+    // A minimised main window would hide its dialogs with it.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible())
+        if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible() && !w->isMinimized())
             return w;
     return QApplication::activeWindow();
 }

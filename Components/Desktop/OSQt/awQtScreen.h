@@ -38,7 +38,8 @@ QPoint clearPlace(const QWidget* window, const QRect& ruled);
 
 // The window a dialog or question of the application opens over: the modal window waiting for
 // the person when there is one (a question asked from a dialog is that dialog's), else the shown
-// main window (the drawing window), else the active window; null without any. A pane, a floating
+// main window (the drawing window) unless it is minimised, else the active window; null without
+// any. A pane, a floating
 // panel or an introduction may be the active window, but never a question's parent: it may be
 // small, at the screen's edge, or hidden while the application is inactive.
 QWidget* dialogParent();

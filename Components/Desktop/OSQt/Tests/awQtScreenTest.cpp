@@ -27,7 +27,7 @@ TEST(awQtScreen, APointFindsTheScreenHoldingItAndAWindowItsPlace)
 
 // Which window a dialog or question opens over, whatever window is active: a small panel at the
 // screen's edge (a pane, an introduction) never is one; the drawing window (the main window) is,
-// unless a modal dialog waits, whose own question it is.
+// unless a modal dialog waits, whose own question it is, or it is minimised.
 TEST(awQtScreen, ADialogOpensOverTheMainWindowOrTheModalDialogNeverAPanel)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -60,4 +60,10 @@ TEST(awQtScreen, ADialogOpensOverTheMainWindowOrTheModalDialogNeverAPanel)
     EXPECT_EQ(question.parentWidget(), &drawing);
     EXPECT_EQ(question.windowFlags(),
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+
+    // A minimised main window would take its dialogs out of sight with it.
+    drawing.showMinimized();
+    panel.activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(awQtScreen::dialogParent(), &panel);
 }
