@@ -9,6 +9,7 @@
 
 #include "TpAutoUpdate.h"
 #include "TpAutoUpdateDialogs.h"
+#include "TpQtModalDialog.h"
 #include "TpQtOnlineDialogs.h"
 #include "TpWeb.h"
 #include "awOSQuitSignals.h"
@@ -161,6 +162,15 @@ const Row kRows[] = {
      true},
     {"a dialog of the program", [](TpQtQuitSignal&, std::atomic<bool>&) { return runPlainDialog(); }, "cancelled",
      false},
+    {"the frame of Canvas Size, Image Size and Playback Options",
+     [](TpQtQuitSignal&, std::atomic<bool>&) {
+         TpQtModalDialog dialog("Canvas Size");
+         bool cancelled = false;
+         dialog.onCancel = [&cancelled] { cancelled = true; };
+         const bool accepted = dialog.exec() == QDialog::Accepted;
+         return QString(accepted ? "accepted" : cancelled ? "cancelled" : "closed without its Cancel");
+     },
+     "cancelled", false},
     {"a pop-up menu",
      [](TpQtQuitSignal&, std::atomic<bool>&) {
          QMenu menu;

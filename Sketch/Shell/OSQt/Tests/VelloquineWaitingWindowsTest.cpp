@@ -8,11 +8,9 @@
 #include <QString>
 
 #include "QuitSignalOnDisplay.h"
-#include "awTestDisplay.h"
-#include "awTestFiles.h"
+#include "TpAutoUpdateDialogs.h"
 #include "awTestLoopbackHttpServer.h"
 #include "awTestProgramLink.h"
-#include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +240,7 @@ TEST(VelloquineWaitingWindows, TheUpdateCheckGivesWayToQuitsQuestionAtOnce)
     EXPECT_TRUE(view.screenshot(program.dir() + "/update-check-quit.png", "update-check-quit.png"));
 
     // Past the check's time-out: Quit's question alone, no failure message.
-    const double timeOut = 40.0;
-    const double wait = checkStarted + timeOut + 5.0 - secondsNow();
+    const double wait = checkStarted + TpAutoUpdateProgressController::kTimeOutSeconds + 5.0 - secondsNow();
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     ASSERT_TRUE(program.running()) << program.shown();
