@@ -1,6 +1,7 @@
 #include "awQtAlertDialog.h"
 
 #include "awHelp.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
 
 #include <QApplication>
@@ -118,7 +119,9 @@ int awQtAlertBackend::run(const Request& request)
 {
     if (isHeadless())
         return awAlertMessage::headlessBackend().run(request);
-    awQtAlertDialog dialog(request, QApplication::activeWindow());
+    // Over the main window and above every panel, whichever window is active.
+    awQtAlertDialog dialog(request);
+    awQtScreen::openOverApplication(&dialog);
     return dialog.runModal();
 }
 

@@ -34,7 +34,8 @@ private:
     int m_pressed = -1;
 };
 
-// The alert backend the application installs: the dialog above, or the headless backend when
+// The alert backend the application installs: the dialog above, opened over the main window
+// and above every panel (awQtScreen::openOverApplication), or the headless backend when
 // there is no display (the offscreen and minimal platforms, no QApplication) or headless mode
 // was asked for (test runs).
 class awQtAlertBackend : public awAlertBackend {

@@ -80,3 +80,19 @@ QPoint awQtScreen::clearPlace(const QWidget* window, const QRect& ruled)
     const awRect place = awClearPlace::place(rectOf(screen->availableGeometry()), rectOf(ruled), pane, keepClear);
     return QPoint(place.x, place.y);
 }
+
+QWidget* awQtScreen::dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible())
+        return modal;
+    // A minimised main window would hide its dialogs with it.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible() && !w->isMinimized())
+            return w;
+    return QApplication::activeWindow();
+}
+
+void awQtScreen::openOverApplication(QWidget* dialog)
+{
+    dialog->setParent(dialogParent(), dialog->windowFlags() | Qt::WindowStaysOnTopHint);
+}

@@ -35,4 +35,16 @@ QSize framedSize(const QWidget* window);
 // every other visible window but popups and tooltips, and the installed canvas parts. Returns
 // the frame's top-left corner (move() places it); ruled's when there is no screen.
 QPoint clearPlace(const QWidget* window, const QRect& ruled);
+
+// The window a dialog or question of the application opens over: the modal window waiting for
+// the person when there is one (a question asked from a dialog is that dialog's), else the shown
+// main window (the drawing window) unless it is minimised, else the active window; null without
+// any. A pane, a floating
+// panel or an introduction may be the active window, but never a question's parent: it may be
+// small, at the screen's edge, or hidden while the application is inactive.
+QWidget* dialogParent();
+// Makes dialog (not shown yet) open over dialogParent(), centred on it, and above every panel:
+// the introductions and tips stay on top of other windows and would cover a window that does
+// not. Its other window flags stay.
+void openOverApplication(QWidget* dialog);
 } // namespace awQtScreen

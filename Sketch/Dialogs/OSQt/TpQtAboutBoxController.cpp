@@ -1,9 +1,9 @@
 #include "TpQtAboutBoxController.h"
 
 #include "awQtResourceManager.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +28,7 @@ TpAboutBoxController* makeQtAboutBox(TpSketchWindowController* window) { return 
 } // namespace
 
 TpQtAboutBoxController::TpQtAboutBoxController(TpSketchWindowController* window)
-    : TpAboutBoxController(window), m_dialog(new AboutDialog(QApplication::activeWindow(), *this))
+    : TpAboutBoxController(window), m_dialog(new AboutDialog(nullptr, *this))
 {
     m_banner = new QLabel(m_dialog.get());
     m_banner->setAlignment(Qt::AlignCenter);
@@ -73,6 +73,7 @@ bool TpQtAboutBoxController::doModal()
     m_productId->setText(awQtString::fromIString(productId()));
     m_buildId->setText(awQtString::fromIString(buildId()));
     m_copyright->setPlainText(awQtString::fromIString(copyright()));
+    awQtScreen::openOverApplication(m_dialog.get());
     return m_dialog->exec() != 0;
 }
 

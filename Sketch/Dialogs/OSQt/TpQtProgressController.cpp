@@ -1,9 +1,8 @@
 #include "TpQtProgressController.h"
 
+#include "awQtScreen.h"
 #include "awQtString.h"
 #include "awResourceManager.h"
-
-#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +28,7 @@ TpProgressController* makeQtProgressController() { return new TpQtProgressContro
 
 } // namespace
 
-TpQtProgressController::TpQtProgressController() : m_dialog(new ProgressDialog(QApplication::activeWindow()))
+TpQtProgressController::TpQtProgressController() : m_dialog(new ProgressDialog)
 {
     m_dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
     m_bar = new QProgressBar(m_dialog.get());
@@ -60,6 +59,7 @@ bool TpQtProgressController::doModal(TpSketchWindowController*)
     m_dialog->setWindowTitle(awQtString::fromIString(awResourceManager::_theOne->localizedString(getTitle())));
     m_finished = false;
     m_timer->start();
+    awQtScreen::openOverApplication(m_dialog.get());
     m_dialog->exec();
     m_timer->stop();
     return m_finished;

@@ -1,9 +1,9 @@
 #include "TpQtOnlineDialogs.h"
 
+#include "awQtScreen.h"
 #include "awQtString.h"
 #include "awResourceManager.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -27,17 +29,22 @@ QString onlineLocalized(const wchar_t* key)
     return awQtString::fromIString(awResourceManager::_theOne->localizedString(awString::IString(key)));
 }
 
-// Escape and the close box do nothing in the progress dialog: the check decides when it ends.
+// Escape (and a quit signal, which closes a waiting dialog through reject) is the Cancel button:
+// the check is cancelled and the dialog ends once its thread has, without a failure message.
+// The close box is hidden.
 class OnlineProgressDialog final : public QDialog {
 public:
-    using QDialog::QDialog;
-    void reject() override {}
+    explicit OnlineProgressDialog(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    void reject() override { m_cancel(); }
+
+private:
+    std::function<void()> m_cancel;
 };
 
 } // namespace
 
 TpQtAutoUpdateProgressController::TpQtAutoUpdateProgressController()
-    : m_dialog(new OnlineProgressDialog(QApplication::activeWindow()))
+    : m_dialog(new OnlineProgressDialog([this] { onCancel(); }))
 {
     m_dialog->setObjectName("AutoUpdateProgress");
     m_dialog->setWindowTitle(kOnlineWindowTitle);
@@ -71,6 +78,7 @@ bool TpQtAutoUpdateProgressController::doModal()
         return false;
     m_timer->start();
     s_onlineShown = m_dialog.get();
+    awQtScreen::openOverApplication(m_dialog.get());
     const int result = m_dialog->exec();
     s_onlineShown = nullptr;
     m_timer->stop();
@@ -86,7 +94,7 @@ void TpQtAutoUpdateProgressController::exitModal()
 void TpQtAutoUpdateProgressController::setProgress(float value) { m_bar->setValue(static_cast<int>(value * 10.0f)); }
 
 TpQtAutoUpdateNotifyController::TpQtAutoUpdateNotifyController(const awString::IString& prompt)
-    : TpAutoUpdateNotifyController(prompt), m_dialog(new QDialog(QApplication::activeWindow()))
+    : TpAutoUpdateNotifyController(prompt), m_dialog(new QDialog)
 {
     m_dialog->setObjectName("AutoUpdateNotify");
     m_dialog->setWindowTitle(kOnlineWindowTitle);
@@ -120,6 +128,7 @@ TpQtAutoUpdateNotifyController::~TpQtAutoUpdateNotifyController() = default;
 bool TpQtAutoUpdateNotifyController::doModal()
 {
     s_onlineShown = m_dialog.get();
+    awQtScreen::openOverApplication(m_dialog.get());
     const int result = m_dialog->exec();
     s_onlineShown = nullptr;
     return result != 0;

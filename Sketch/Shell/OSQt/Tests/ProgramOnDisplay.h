@@ -103,11 +103,12 @@ inline bool windowShown(const std::string& display, const std::string& text)
 // An X server of the test's own with the program running on it in the background (its status
 // goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ..."; args:
 // its arguments (shell words). With windowManager set, openbox runs on the server before the
-// program starts.
+// program starts; program: another path of the program to run.
 struct ProgramOnItsOwnDisplay {
     std::string display;
     int xvfb = 0;
     bool windowManager = false;
+    std::string program = VQ_VELLOQUINE;
 
     // False (with a failure recorded) when the server did not come up.
     bool start(const std::string& dir, const std::string& env, const std::string& args = "")
@@ -152,7 +153,7 @@ struct ProgramOnItsOwnDisplay {
                       0);
         }
         EXPECT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " + env + " " +
-                               velloquineCommand(dir, args + " >out.txt", display) +
+                               velloquineCommand(dir, args + " >out.txt", display, program) +
                                " & echo $! > run.pid; wait $!; echo $? > status.txt) >/dev/null 2>&1 &")
                                   .c_str()),
                   0);

@@ -31,12 +31,14 @@ inline ProgramRun runShellCommand(const std::string& command)
 }
 
 // The shell words that start the program with args, its standard error going to FOLDER/.stderr.
-// With display given (":N") the program runs on that X display instead.
-inline std::string velloquineCommand(const std::string& folder, const std::string& args, const std::string& display = "")
+// With display given (":N") the program runs on that X display instead. program: another path of
+// the program (a link of it beside resources of the test's own).
+inline std::string velloquineCommand(const std::string& folder, const std::string& args, const std::string& display = "",
+                                     const std::string& program = VQ_VELLOQUINE)
 {
     const std::string where = display.empty() ? "-u DISPLAY" : "DISPLAY='" + display + "'";
     return "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + where + " XDG_DATA_HOME='" + folder + "/.data' XDG_CACHE_HOME='" +
-           folder + "/.cache' XDG_RUNTIME_DIR='" + folder + "/.run' '" + VQ_VELLOQUINE + "' " + args + " 2>'" + folder +
+           folder + "/.cache' XDG_RUNTIME_DIR='" + folder + "/.run' '" + program + "' " + args + " 2>'" + folder +
            "/.stderr'";
 }
 

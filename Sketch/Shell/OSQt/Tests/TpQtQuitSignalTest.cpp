@@ -2,16 +2,25 @@
 // row: each row runs in a fresh process of its own with the real handlers and watchdog at a grace
 // period of 300 ms, whose end would end the process by the signal. The window that has a Cancel
 // closes as its Cancel would, one without waits for its answer; either way Quit's question is
-// asked once, when no window waits any more, however long the person takes, and a second
-// signal ends the process at once.
+// asked once, when no window waits any more, however long the person takes, no message follows
+// the window, and a second signal ends the process at once.
 
 #include "TpQtQuitSignal.h"
 
+#include "TpAutoUpdate.h"
+#include "TpAutoUpdateDialogs.h"
+#include "TpQtModalDialog.h"
+#include "TpQtOnlineDialogs.h"
+#include "TpWeb.h"
 #include "awOSQuitSignals.h"
 #include "awQtAlertDialog.h"
+#include "awTestFiles.h"
+#include "awTestLoopbackHttpServer.h"
+#include "awTestTempFolder.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
@@ -27,6 +36,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +52,22 @@ struct Seen {
     bool windowUpAtTheQuestion = false;
     bool quitCalled = false;
     long long questionAfterMilliseconds = -1; // from the signal
+    std::vector<std::string> messages;          // shown through awAlertMessage, in order
+};
+
+// The program's messages (awAlertMessage), answered at once with their default button.
+class RecordingAlerts final : public awAlertBackend {
+public:
+    explicit RecordingAlerts(std::vector<std::string>& titles) : m_titles(titles) {}
+    int run(const Request& request) override
+    {
+        m_titles.push_back(request.title.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+
+private:
+    std::vector<std::string>& m_titles;
 };
 
 // A dialog of the program with OK and Cancel (the size dialogs, the preferences).
@@ -72,6 +98,43 @@ QString runAlert(int count, bool withCancel)
     return withCancel && pressed == count - 1 ? "cancelled" : "answered " + QString::number(pressed);
 }
 
+// Help › Check for Updates… while the update server takes the request and never answers. A clock
+// sixteen times as fast brings the check's 40 s time-out once the person would have answered,
+// and with it "Failed to check updates!"; Cancel ends the check quietly.
+QString runUpdateCheck()
+{
+    awTest::LoopbackHttpServer server;
+    awTest::LoopbackHttpServer::Reply stalled;
+    stalled.stall = true;
+    server.setReply("/feed", stalled);
+    awTest::TempFolder links;
+    (void)awTest::writeFile(links / "webLinks.xml",
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                            "<userPreferences version=\"1.1\">\n  <string name=\"update feed\" value=\"" +
+                                server.url("/feed") + "\" default=\"\"/>\n</userPreferences>\n");
+    TpWeb web(awString::IString(links.path().c_str(), awString::eUTF8));
+    TpWeb::install(&web);
+    TpQtOnlineDialogs::install();
+    QElapsedTimer clock;
+    clock.start();
+    TpAutoUpdateProgressController::sSetClock([&clock] {
+        return double(clock.elapsed()) * TpAutoUpdateProgressController::kTimeOutSeconds / kPersonMilliseconds;
+    });
+    TpAutoUpdate* update = TpAutoUpdate::theOne();
+    update->manuallyCheckForUpdates();
+    const TpThreadedTaskCheckUpdate* check = update->checkTask();
+    const QString outcome = !check                                                      ? "not started"
+                            : check->status() == TpThreadedTaskCheckUpdate::eCancelled ? "cancelled"
+                            : check->isTimeOut()                                       ? "timed out"
+                                                                                       : "answered";
+    TpAutoUpdate::destroy();
+    TpAutoUpdateProgressController::sSetClock(nullptr);
+    TpAutoUpdateProgressController::sSetFactory(nullptr);
+    TpAutoUpdateNotifyController::sSetFactory(nullptr);
+    TpWeb::install(nullptr);
+    return outcome;
+}
+
 // One kind of waiting window: opens it from the event loop, runs it and answers what its run
 // answered ("cancelled" when it closed as its Cancel would).
 struct Row {
@@ -99,6 +162,15 @@ const Row kRows[] = {
      true},
     {"a dialog of the program", [](TpQtQuitSignal&, std::atomic<bool>&) { return runPlainDialog(); }, "cancelled",
      false},
+    {"the frame of Canvas Size, Image Size and Playback Options",
+     [](TpQtQuitSignal&, std::atomic<bool>&) {
+         TpQtModalDialog dialog("Canvas Size");
+         bool cancelled = false;
+         dialog.onCancel = [&cancelled] { cancelled = true; };
+         const bool accepted = dialog.exec() == QDialog::Accepted;
+         return QString(accepted ? "accepted" : cancelled ? "cancelled" : "closed without its Cancel");
+     },
+     "cancelled", false},
     {"a pop-up menu",
      [](TpQtQuitSignal&, std::atomic<bool>&) {
          QMenu menu;
@@ -106,6 +178,8 @@ const Row kRows[] = {
          return QString(menu.exec(QPoint(100, 100)) == nullptr ? "cancelled" : "chosen");
      },
      "cancelled", false},
+    {"the update check's progress", [](TpQtQuitSignal&, std::atomic<bool>&) { return runUpdateCheck(); }, "cancelled",
+     false},
     {"a panel run modally (a nested loop of its own)",
      [](TpQtQuitSignal&, std::atomic<bool>&) {
          QWidget panel;
@@ -188,6 +262,8 @@ int runRow(const Row& row, bool secondSignal)
         });
     };
     host.quit = [&seen] { seen.quitCalled = true; };
+    RecordingAlerts alerts(seen.messages);
+    awAlertMessage::setBackend(&alerts);
     TpQtQuitSignal quitSignal(host);
     signal = &quitSignal;
     if (!quitSignal.install(kGraceMilliseconds)) {
@@ -211,6 +287,7 @@ int runRow(const Row& row, bool secondSignal)
     // A question that never comes.
     QTimer::singleShot(6 * kPersonMilliseconds, &app, &QApplication::quit);
     app.exec();
+    awAlertMessage::setBackend(nullptr);
 
     std::string wrong;
     if (seen.windowOutcome != row.outcome)
@@ -227,6 +304,8 @@ int runRow(const Row& row, bool secondSignal)
         wrong += "Quit's question came before the person answered the window; ";
     if (seen.quitCalled)
         wrong += "the quit went on after Cancel; ";
+    for (const std::string& message : seen.messages)
+        wrong += "the message \"" + message + "\" followed the window; ";
     if (!wrong.empty()) {
         std::fprintf(stderr, "%s: %s\n", row.name, wrong.c_str());
         return 1;

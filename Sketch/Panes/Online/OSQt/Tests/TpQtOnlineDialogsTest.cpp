@@ -116,24 +116,40 @@ using TpQtOnlineOffscreen = TpQtOnlineFixture;
 
 TEST_F(TpQtOnlineOffscreen, TheCheckShowsProgressThenTheNotice) { runCheckThroughTheWindows(*this, browser(), ""); }
 
-// Cancel in the progress dialog while the server stalls: the dialog closes, nothing else shows.
+// Cancel in the progress dialog while the server stalls, clicked or as Escape (a quit signal
+// closes the dialog the same way, through its reject): the check is cancelled, the dialog
+// closes, nothing else shows.
 TEST_F(TpQtOnlineOffscreen, CancelInTheProgressDialogEndsQuietly)
 {
-    awTest::LoopbackHttpServer server;
-    awTest::LoopbackHttpServer::Reply stalled;
-    stalled.stall = true;
-    server.setReply("/feed.xml", stalled);
-    setLinksFor(server.url("/feed.xml"));
-    int clicks = 0;
-    whileShownFor([&](QDialog* dialog) {
-        if (dialog->objectName() == "AutoUpdateProgress" && clicks++ == 3)
-            QTest::mouseClick(dialog->findChild<QPushButton*>("Cancel"), Qt::LeftButton);
-    });
-    TpAutoUpdate::theOne()->manuallyCheckForUpdates();
-    stopTimers();
-    EXPECT_GT(clicks, 3);
-    EXPECT_TRUE(alerts().titles.empty());
-    EXPECT_TRUE(server.waitForClientCloses(1, std::chrono::seconds(5)));
+    const struct {
+        const char* name;
+        std::function<void(QDialog*)> cancel;
+    } ways[] = {
+        {"the Cancel button", [](QDialog* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("Cancel"), Qt::LeftButton); }},
+        {"Escape", [](QDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        awTest::LoopbackHttpServer server;
+        awTest::LoopbackHttpServer::Reply stalled;
+        stalled.stall = true;
+        server.setReply("/feed.xml", stalled);
+        setLinksFor(server.url("/feed.xml"));
+        int ticks = 0;
+        whileShownFor([&](QDialog* dialog) {
+            if (dialog->objectName() == "AutoUpdateProgress" && ticks++ == 3)
+                way.cancel(dialog);
+        });
+        TpAutoUpdate::theOne()->manuallyCheckForUpdates();
+        stopTimers();
+        EXPECT_GT(ticks, 3);
+        const TpThreadedTaskCheckUpdate* check = TpAutoUpdate::theOne()->checkTask();
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->status(), TpThreadedTaskCheckUpdate::eCancelled);
+        EXPECT_TRUE(alerts().titles.empty());
+        EXPECT_TRUE(server.waitForClientCloses(1, std::chrono::seconds(5)));
+        TpAutoUpdate::destroy();
+    }
 }
 
 TEST_F(TpQtOnlineWindows, TheNoticeOnAScreen)

@@ -5,6 +5,7 @@
 #include "TpOnlineTestFixture.h"
 #include "awPersistentDataMap.h"
 #include "awTestLoopbackHttpServer.h"
+#include "awTestProgramLink.h"
 #include "awUserPreference.h"
 #include "awUserPreferenceIO.h"
 
@@ -25,24 +26,10 @@ TEST(TpQtOnlineProgram, ATestRunAsksNothingOfAStalledServer)
     for (const char* target : {"/feed", "/test", "/update", "/n", "/beta", "/alpha"})
         server.setReply(target, stalled);
 
-    const fs::path program(VQ_VELLOQUINE);
-    const fs::path folder = program.parent_path() / ("online-run-" + std::to_string(::getpid()));
-    std::error_code error;
-    fs::remove_all(folder, error);
-    ASSERT_TRUE(fs::create_directories(folder / "resources"));
-    struct Cleanup {
-        fs::path path;
-        ~Cleanup()
-        {
-            std::error_code e;
-            fs::remove_all(path, e);
-        }
-    } cleanup{folder};
-    fs::create_hard_link(program, folder / "velloquine", error);
-    if (error)
-        GTEST_SKIP() << "cannot link the program: " << error.message();
-    for (const fs::directory_entry& entry : fs::directory_iterator(program.parent_path() / "resources"))
-        fs::create_symlink(entry.path(), folder / "resources" / entry.path().filename());
+    const awTest::ProgramLink link(VQ_VELLOQUINE, "online-run");
+    if (!link.error().empty())
+        GTEST_SKIP() << "cannot link the program: " << link.error();
+    const fs::path folder(link.folder());
 
     awPersistentDataMap links;
     const std::pair<const wchar_t*, std::string> keys[] = {

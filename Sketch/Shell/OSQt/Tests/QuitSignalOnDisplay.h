@@ -1,0 +1,223 @@
+#pragma once
+// What the tests of the quit signal in the real window share: velloquine on an X server of the
+// test's own with a window manager and an empty home, mouse and keys through the server's test
+// extension, the program's windows told apart by their titles, and a stroke drawn so that Quit
+// asks whether to save.
+
+#include "ProgramOnDisplay.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace quitondisplay {
+
+using programondisplay::ShownWindow;
+
+// Mouse and keys pressed through the X server's test extension, on a connection of the test's own.
+class ServerInput {
+public:
+    explicit ServerInput(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        m_ok = m_display != nullptr && XTestQueryExtension(m_display, &event, &error, &major, &minor);
+    }
+    ~ServerInput()
+    {
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+    ServerInput(const ServerInput&) = delete;
+    ServerInput& operator=(const ServerInput&) = delete;
+
+    bool ok() const { return m_ok; }
+    // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates).
+    void drag(int x0, int y0, int x1, int y1)
+    {
+        XTestFakeMotionEvent(m_display, -1, x0, y0, CurrentTime);
+        XSync(m_display, False);
+        ::usleep(100000);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XSync(m_display, False);
+        constexpr int kSteps = 30;
+        for (int i = 1; i <= kSteps; ++i) {
+            ::usleep(15000);
+            XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
+            XSync(m_display, False);
+        }
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // A press and release at (x, y) (root coordinates).
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        ::usleep(100000);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // symbol pressed and released, with Control held when control, Alt when alt.
+    void key(KeySym symbol, bool control = false, bool alt = false)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        const KeyCode modifier = XKeysymToKeycode(m_display, alt ? XK_Alt_L : XK_Control_L);
+        if (control || alt)
+            XTestFakeKeyEvent(m_display, modifier, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (control || alt)
+            XTestFakeKeyEvent(m_display, modifier, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display* m_display;
+    bool m_ok = false;
+};
+
+inline bool isDrawingWindow(const std::string& title)
+{
+    return title.find("Untitled") != std::string::npos || title.find("big.tif") != std::string::npos;
+}
+
+inline bool isSaving(const std::string& title) { return title == "Saving..."; }
+
+// The file choosers: Qt's own, titled by what they do.
+inline bool isChooser(const std::string& title) { return title == "Save As" || title == "Open"; }
+
+// A question (the save prompt among them): the program's other titled windows.
+inline bool isPrompt(const std::string& title)
+{
+    return !title.empty() && !isDrawingWindow(title) && !isSaving(title) && !isChooser(title);
+}
+
+// The titles of the windows shown, for a failure to tell what was on the screen instead.
+inline std::string shownTitles(const std::string& display)
+{
+    std::string titles;
+    (void)programondisplay::shownWindow(display, [&titles](const std::string& title) {
+        if (!title.empty())
+            titles += "\"" + title + "\" ";
+        return false;
+    });
+    return titles;
+}
+
+// The window matching within seconds; not found when none did.
+inline ShownWindow waitForWindow(const std::string& display, bool (*matches)(const std::string&), int seconds)
+{
+    ShownWindow shown;
+    for (int i = 0; i < seconds * 10 && !shown.found; ++i) {
+        shown = programondisplay::shownWindow(display, matches);
+        if (!shown.found)
+            ::usleep(100000);
+    }
+    return shown;
+}
+
+// Whether the drawing window's title carries the edited mark within seconds.
+inline bool drawingShownEdited(const std::string& display, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        const ShownWindow drawing = programondisplay::shownWindow(display, isDrawingWindow);
+        if (drawing.found && !drawing.title.empty() && drawing.title.back() == '*')
+            return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
+// A stroke across the middle of the drawing window, where the canvas is; whether the window then
+// shows the drawing edited.
+inline bool strokeDrawn(const std::string& display, ServerInput& input)
+{
+    const ShownWindow drawing = programondisplay::shownWindow(display, isDrawingWindow);
+    if (!drawing.found)
+        return false;
+    const int midX = drawing.x + drawing.width / 2, midY = drawing.y + drawing.height / 2;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        input.drag(midX - 120, midY - 40 + 30 * attempt, midX + 120, midY + 40 + 30 * attempt);
+        if (drawingShownEdited(display, 10))
+            return true;
+    }
+    return false;
+}
+
+// The window matching, other than the one of id other, within seconds; not found when none came.
+inline ShownWindow waitForAnotherWindow(const std::string& display, bool (*matches)(const std::string&), std::uint32_t other,
+                                 int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        const ShownWindow shown = programondisplay::shownWindow(display, matches);
+        if (shown.found && shown.id != other)
+            return shown;
+        ::usleep(100000);
+    }
+    return {};
+}
+
+// A person's session with the program: velloquine on an X server of its own with a window
+// manager, an empty home, a stroke drawn on the new drawing.
+class ProgramWithAStroke {
+public:
+    // False (with a failure recorded) when any of it did not come about. A run that is to end
+    // through its shutdown does so with the canvas's OpenGL driver (Mesa) unloaded, whose state
+    // LeakSanitizer would then count lost (awTestDisplay.h): the program's own leaks are checked
+    // by its runs without a display.
+    bool start(bool endsThroughShutdown = false)
+    {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0) {
+            ADD_FAILURE() << "no Xvfb and openbox to start a display of the test's own";
+            return false;
+        }
+        run.windowManager = true;
+        const std::string leaks = endsThroughShutdown ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" : "";
+        if (!run.start(dir(), "HOME='" + dir() + "'" + leaks) || !run.windowCameUp("Untitled")) {
+            ADD_FAILURE() << "the drawing window came up";
+            return false;
+        }
+        pid = std::atoi(awTest::readFile(dir() + "/run.pid").c_str());
+        input = std::make_unique<ServerInput>(run.display);
+        if (pid <= 0 || !input->ok()) {
+            ADD_FAILURE() << "the program's id and the X server's test extension";
+            return false;
+        }
+        if (!strokeDrawn(run.display, *input)) {
+            ADD_FAILURE() << "the stroke marked the drawing edited";
+            return false;
+        }
+        return true;
+    }
+    std::string dir() const { return folder.path(); }
+    // The program's status once it ended within seconds, else "".
+    std::string status(int seconds) const { return ProgramOnItsOwnDisplay::status(dir(), seconds); }
+    bool running() const { return awTest::readFile(dir() + "/status.txt").empty(); }
+    // What was on the screen and what the program printed, for a failure.
+    std::string shown() const
+    {
+        return "shown: " + shownTitles(run.display) + "\n" + awTest::readFile(dir() + "/.stderr") +
+               awTest::readFile(dir() + "/out.txt");
+    }
+
+    awTest::TempFolder folder;
+    ProgramOnItsOwnDisplay run;
+    int pid = 0;
+    std::unique_ptr<ServerInput> input;
+};
+
+// Past the minute of grace periods a busy program gets: a quit that waits for a person outlasts it.
+inline constexpr int kPastEveryGracePeriod = 65;
+
+} // namespace quitondisplay
