@@ -22,7 +22,8 @@ bool TpQtMessagePump::isUserInput(int eventType) { return TpQtZazevaDero::isUser
 bool TpQtMessagePump::eventFilter(QObject* watched, QEvent* event)
 {
     awPlaybackManager* playback = awPlaybackManager::sExisting();
-    if (playback && playback->isPlaying() && isUserInput(event->type()))
+    if (playback && playback->isPlaying() && isUserInput(event->type()) &&
+        !TpQtZazevaDero::reachesDuringPlayback(watched, event))
         return true;
     return QObject::eventFilter(watched, event);
 }
@@ -36,8 +37,8 @@ void TpQtMessagePump::pumpMessages()
         app->installEventFilter(this);
         m_filtering = true;
     }
-    // The drawing window drops what is queued for it; without one, the filter above keeps input
-    // out while a recording plays.
+    // The drawing window drops what is queued for it; the filter above keeps input out of every
+    // other window but those that wait for the person while a recording plays.
     auto* canvas = dynamic_cast<TpQtZazevaDeroController*>(TpZazevaDeroController::currentZazevaDeroController());
     if (canvas && canvas->canvasView()) {
         canvas->canvasView()->pumpMessages();
