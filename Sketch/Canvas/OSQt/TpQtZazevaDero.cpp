@@ -22,7 +22,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -465,40 +464,7 @@ bool TpQtZazevaDero::isUserInput(int eventType)
 }
 
 namespace {
-QKeySequence s_quitKeys;
-
-bool waitsForPerson(Qt::WindowModality modality, Qt::WindowType type)
-{
-    return modality != Qt::NonModal || type == Qt::Popup;
-}
-} // namespace
-
-void TpQtZazevaDero::sSetQuitKeys(const QKeySequence& keys) { s_quitKeys = keys; }
-
-bool TpQtZazevaDero::reachesDuringPlayback(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
-        !s_quitKeys.isEmpty()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (QKeySequence(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()))) == s_quitKeys)
-            return true;
-    }
-    if (auto* widget = qobject_cast<QWidget*>(watched)) {
-        const QWidget* top = widget->window();
-        return waitsForPerson(top->windowModality(), top->windowType());
-    }
-    if (auto* window = qobject_cast<QWindow*>(watched)) {
-        while (QWindow* parent = window->parent())
-            window = parent;
-        return waitsForPerson(window->modality(), window->type());
-    }
-    return false;
-}
-
-namespace {
-// Swallows the input events addressed to one window and to the widgets in it, but for what
-// reaches a person's windows during a playback (File › Quit's keys).
+// Swallows the input events addressed to one window and to the widgets in it.
 class WindowInputDropper final : public QObject {
 public:
     explicit WindowInputDropper(QWidget* window) : m_window(window) {}
@@ -506,7 +472,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!TpQtZazevaDero::isUserInput(event->type()) || TpQtZazevaDero::reachesDuringPlayback(watched, event))
+        if (!TpQtZazevaDero::isUserInput(event->type()))
             return false;
         if (auto* widget = qobject_cast<QWidget*>(watched))
             return widget->window() == m_window;

@@ -25,7 +25,6 @@
 
 #include "TpQtGLView.h"
 
-#include <QKeySequence>
 #include <QTimer>
 
 #include <vector>
@@ -94,12 +93,6 @@ public:
     void pumpMessages();
     // The events a person makes with the pointer, pen, keys, wheel or touch.
     static bool isUserInput(int eventType);
-    // Input a playback never keeps off: what goes to a window that waits for the person (a modal
-    // dialog, a message box, a chooser, a pop-up) and File › Quit's keys, so that a person can
-    // always answer and quit while a recording plays.
-    static bool reachesDuringPlayback(QObject* watched, QEvent* event);
-    // File › Quit's keys (none until the menus set them).
-    static void sSetQuitKeys(const QKeySequence& keys);
 
     // The frame-rate overlay (on when QVX_FPS is set when the canvas is made).
     bool showsFrameRate() const { return m_frameRate.isRunning(); }

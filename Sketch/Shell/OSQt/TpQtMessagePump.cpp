@@ -8,6 +8,12 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+bool waits(Qt::WindowModality modality, Qt::WindowType type) { return modality != Qt::NonModal || type == Qt::Popup; }
+} // namespace
 
 TpQtMessagePump::TpQtMessagePump() = default;
 
@@ -19,11 +25,24 @@ TpQtMessagePump::~TpQtMessagePump()
 
 bool TpQtMessagePump::isUserInput(int eventType) { return TpQtZazevaDero::isUserInput(eventType); }
 
+bool TpQtMessagePump::waitsForPerson(const QObject* target)
+{
+    if (auto* widget = qobject_cast<const QWidget*>(target)) {
+        const QWidget* window = widget->window();
+        return waits(window->windowModality(), window->windowType());
+    }
+    if (auto* window = qobject_cast<const QWindow*>(target)) {
+        while (const QWindow* parent = window->parent())
+            window = parent;
+        return waits(window->modality(), window->type());
+    }
+    return false;
+}
+
 bool TpQtMessagePump::eventFilter(QObject* watched, QEvent* event)
 {
     awPlaybackManager* playback = awPlaybackManager::sExisting();
-    if (playback && playback->isPlaying() && isUserInput(event->type()) &&
-        !TpQtZazevaDero::reachesDuringPlayback(watched, event))
+    if (playback && playback->isPlaying() && isUserInput(event->type()) && !waitsForPerson(watched))
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -159,9 +159,6 @@ TpQtSketchMenuDispatcher::TpQtSketchMenuDispatcher(QMenuBar* bar, Manager* manag
         m_actions[row.command] = item;
         m_rows[item] = &row;
     }
-    // Quit's keys reach the drawing window while a recording plays.
-    if (QAction* quit = action("quit"))
-        TpQtZazevaDero::sSetQuitKeys(quit->shortcut());
     m_aboutTitle = localized(kAboutTitle);
     m_quitTitle = localized(kQuitTitle);
     m_helpTitle = localized(kHelpTitle);

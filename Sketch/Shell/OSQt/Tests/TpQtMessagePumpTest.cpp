@@ -1,7 +1,5 @@
 #include "TpQtMessagePump.h"
 
-#include "TpQtZazevaDero.h"
-
 #include "ActionTestSupport.h"
 #include "awAction.h"
 #include "awActionList.h"
@@ -48,21 +46,6 @@ void postInputAndOwnEvent(EventSink* sink)
     QCoreApplication::postEvent(sink, new QEvent(kOwnEvent));
 }
 
-// A recorded step that posts the user's input and an event of the application's own.
-class PostingAction final : public awAction {
-public:
-    explicit PostingAction(EventSink* sink) : m_sink(sink) { setStartTime(0.0f); }
-    bool performAction() override
-    {
-        postInputAndOwnEvent(m_sink);
-        return true;
-    }
-    awString::CString stringName() const override { return "PostingTest"; }
-
-private:
-    EventSink* m_sink;
-};
-
 // A recorded step that runs what it is given (once the playback runs).
 class StepAction final : public awAction {
 public:
@@ -107,8 +90,8 @@ QMouseEvent* press()
 } // namespace
 
 // While a recording plays, the person's input still reaches the windows that wait for them (a
-// modal dialog, a message box, a pop-up), and File › Quit's keys reach the drawing window; the
-// rest of their input to the drawing window and its canvas is kept off.
+// modal dialog, a message box, a pop-up); their input to the drawing window and its canvas is kept
+// off.
 TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
 {
     int argc = 1;
@@ -118,7 +101,6 @@ TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
     actiontest::ScopedActionSeams seams;
     TpQtMessagePump pump;
     awMessagePump::sInstall(&pump);
-    TpQtZazevaDero::sSetQuitKeys(QKeySequence("Ctrl+Q"));
 
     QWidget drawing;
     auto* canvas = new QWidget(&drawing);
@@ -158,9 +140,6 @@ TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
             QCoreApplication::postEvent(row.target, press());
             QCoreApplication::postEvent(row.target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
         }
-        // File › Quit's keys, and a key with Control that is not one of them.
-        QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
-        QCoreApplication::postEvent(canvas, new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier));
     }));
     awPlaybackManager* playback = awPlaybackManager::instance();
     playback->setActions(list);
@@ -170,20 +149,13 @@ TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         // A widget's key comes with its shortcut override first.
-        const std::vector<QEvent::Type> key = qobject_cast<QWidget*>(row.target)
-                                                  ? std::vector<QEvent::Type>{QEvent::ShortcutOverride, QEvent::KeyPress}
-                                                  : std::vector<QEvent::Type>{QEvent::KeyPress};
         std::vector<QEvent::Type> expected;
-        if (row.reaches) {
-            expected = key;
-            expected.insert(expected.begin(), QEvent::MouseButtonPress);
-        }
-        // Only Ctrl+Q of the canvas's keys.
-        if (row.target == canvas)
-            expected = key;
+        if (row.reaches && qobject_cast<QWidget*>(row.target))
+            expected = {QEvent::MouseButtonPress, QEvent::ShortcutOverride, QEvent::KeyPress};
+        else if (row.reaches)
+            expected = {QEvent::MouseButtonPress, QEvent::KeyPress};
         EXPECT_EQ(log.received[row.name], expected);
     }
-    TpQtZazevaDero::sSetQuitKeys(QKeySequence());
     awMessagePump::sInstall(nullptr);
     playback->startRecording();
     playback->stopRecording();
@@ -201,7 +173,7 @@ TEST(TpQtMessagePump, DropsTheUsersInputOnlyWhilePlaying)
     EventSink sink;
 
     awActionList list;
-    list.addAction(new PostingAction(&sink));
+    list.addAction(new StepAction([&sink] { postInputAndOwnEvent(&sink); }));
     awPlaybackManager* playback = awPlaybackManager::instance();
     playback->setActions(list);
     awPlaybackStats stats;

@@ -6,16 +6,12 @@
 
 #include "LayeredTiffReading.h"
 #include "ProgramOnDisplay.h"
+#include "ServerInput.h"
 #include "awTestDisplay.h"
 #include "awTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <csignal>
 #include <cstdint>
@@ -31,106 +27,8 @@
 // Named (not anonymous): the helpers of the other window tests built with this file keep to theirs.
 namespace playbackquit {
 
+using programondisplay::ServerInput;
 using programondisplay::ShownWindow;
-
-// The person at the X server: mouse and keys through its test extension, and the screen's pixels,
-// on a connection of the test's own.
-class Person {
-public:
-    explicit Person(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        m_ok = m_display != nullptr && XTestQueryExtension(m_display, &event, &error, &major, &minor);
-    }
-    ~Person()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-    Person(const Person&) = delete;
-    Person& operator=(const Person&) = delete;
-
-    bool ok() const { return m_ok; }
-    void click(int x, int y)
-    {
-        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(150000);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(300000);
-    }
-    // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates).
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        XTestFakeMotionEvent(m_display, -1, x0, y0, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(100000);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XSync(m_display, False);
-        constexpr int kSteps = 30;
-        for (int i = 1; i <= kSteps; ++i) {
-            ::usleep(15000);
-            XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
-            XSync(m_display, False);
-        }
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(300000);
-    }
-    // symbol pressed and released, with Control held when control (Shift too when the symbol
-    // needs it).
-    void key(KeySym symbol, bool control = false)
-    {
-        const KeyCode code = XKeysymToKeycode(m_display, symbol);
-        const bool shift = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
-        const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
-        const KeyCode shiftKey = XKeysymToKeycode(m_display, XK_Shift_L);
-        if (control)
-            XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
-        if (shift)
-            XTestFakeKeyEvent(m_display, shiftKey, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-        if (shift)
-            XTestFakeKeyEvent(m_display, shiftKey, False, CurrentTime);
-        if (control)
-            XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(80000);
-    }
-    void keys(std::initializer_list<KeySym> symbols)
-    {
-        for (KeySym symbol : symbols)
-            key(symbol);
-    }
-    // Printable ASCII typed key by key (its keysyms are its codes).
-    void type(const std::string& text)
-    {
-        for (char c : text)
-            key(static_cast<KeySym>(static_cast<unsigned char>(c)));
-    }
-    // The screen's pixels in a rectangle (root coordinates), row by row; empty when unreadable.
-    std::vector<std::uint32_t> pixels(const ShownWindow& area)
-    {
-        std::vector<std::uint32_t> out;
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), area.x, area.y, unsigned(area.width),
-                                  unsigned(area.height), AllPlanes, ZPixmap);
-        if (image == nullptr)
-            return out;
-        out.reserve(std::size_t(area.width) * std::size_t(area.height));
-        for (int y = 0; y < area.height; ++y)
-            for (int x = 0; x < area.width; ++x)
-                out.push_back(std::uint32_t(XGetPixel(image, x, y)));
-        XDestroyImage(image);
-        return out;
-    }
-
-private:
-    Display* m_display;
-    bool m_ok = false;
-};
 
 bool isDrawingWindow(const std::string& title) { return title.find("Untitled") != std::string::npos; }
 bool isChooser(const std::string& title) { return title == "Save As"; }
@@ -198,8 +96,8 @@ public:
             return false;
         }
         pid = std::atoi(awTest::readFile(dir() + "/run.pid").c_str());
-        person = std::make_unique<Person>(run.display);
-        if (pid <= 0 || !person->ok()) {
+        input = std::make_unique<ServerInput>(run.display);
+        if (pid <= 0 || !input->ok()) {
             ADD_FAILURE() << "the program's id and the X server's test extension";
             return false;
         }
@@ -227,14 +125,14 @@ public:
     void choose(Menu menu, std::initializer_list<KeySym> item)
     {
         const ShownWindow window = drawing();
-        person->click(window.x + 18, window.y + 10);
+        input->click(window.x + 18, window.y + 10);
         ::usleep(500000);
         for (int i = 0; i < int(menu); ++i)
-            person->key(XK_Right);
+            input->keys({XK_Right});
         ::usleep(500000);
-        person->keys(item);
+        input->keys(item);
         screenshot("menu-" + std::to_string(++menusChosen));
-        person->key(XK_Return);
+        input->key(XK_Return);
         ::usleep(500000);
     }
     // A stroke across the canvas, at a height of its own.
@@ -242,10 +140,15 @@ public:
     {
         const ShownWindow window = drawing();
         const int midX = window.x + window.width / 2, midY = window.y + window.height / 2;
-        person->drag(midX - 150, midY - 40 + 60 * n, midX + 150, midY + 60 * n);
+        input->drag(midX - 150, midY - 40 + 60 * n, midX + 150, midY + 60 * n);
+        ::usleep(300000);
     }
     // The drawing window's pixels.
-    std::vector<std::uint32_t> frame() { return person->pixels(drawing()); }
+    std::vector<std::uint32_t> frame()
+    {
+        const ShownWindow window = drawing();
+        return input->pixels(window.x, window.y, window.width, window.height);
+    }
     // VQ_SCREENSHOT_DIR: the screen kept there as <row>-<moment>.png, to be looked at.
     void screenshot(const std::string& moment) const
     {
@@ -274,7 +177,7 @@ public:
     awTest::TempFolder folder;
     ProgramOnItsOwnDisplay run;
     int pid = 0;
-    std::unique_ptr<Person> person;
+    std::unique_ptr<ServerInput> input;
 };
 
 // The quit of path.
@@ -287,11 +190,11 @@ void quit(PlaybackSession& session, Path path)
     case Path::eCloseBox: {
         // The window manager's close box, at the right end of the frame's title bar over the window.
         const ShownWindow window = session.drawing();
-        session.person->click(window.x + window.width - 10, window.y - 10);
+        session.input->click(window.x + window.width - 10, window.y - 10);
         break;
     }
     case Path::eQuitKeys:
-        session.person->key(XK_q, true);
+        session.input->key(XK_q, true);
         break;
     }
 }
@@ -331,7 +234,7 @@ void playAndQuit(const Row& row)
     session.name = row.name;
     ASSERT_TRUE(session.start());
     const std::string display = session.run.display;
-    Person& person = *session.person;
+    ServerInput& input = *session.input;
 
     // Action › Start Recording, three strokes, Action › Stop.
     session.choose(eActionMenu, {});
@@ -344,16 +247,17 @@ void playAndQuit(const Row& row)
     ASSERT_TRUE(loop.found) << "the loop parameters; " << session.shown();
     ::sleep(1);
     // The loop count's field, at the top right (OK has the keys).
-    person.click(loop.x + loop.width * 2 / 3, loop.y + 24);
-    person.key(XK_a, true);
-    person.type("50");
+    input.click(loop.x + loop.width * 2 / 3, loop.y + 24);
+    ::usleep(300000);
+    input.key(XK_a, true);
+    input.type("50");
     ::sleep(1);
     session.screenshot("1-loop-count");
     // OK, past the speed's slider.
-    person.keys({XK_Tab, XK_Tab, XK_space});
+    input.keys({XK_Tab, XK_Tab, XK_space});
     ASSERT_TRUE(windowGone(display, isLoopParameters, 10)) << session.shown();
     // The last stroke undone, then Action › Playback: the playback puts it back.
-    person.key(XK_z, true);
+    input.key(XK_z, true);
     ::sleep(1);
     const std::vector<std::uint32_t> undone = session.frame();
     session.screenshot("2-undone");
@@ -371,13 +275,13 @@ void playAndQuit(const Row& row)
 
     switch (row.answer) {
     case Answer::eSave: {
-        person.key(XK_Return);
+        input.key(XK_Return);
         ASSERT_TRUE(waitForWindow(display, isChooser, 30).found) << "Save As follows; " << session.shown();
         ::sleep(2);
         session.screenshot("5-chooser");
         const std::string file = session.folder / "played.tif";
-        person.type(file);
-        person.key(XK_Return);
+        input.type(file);
+        input.key(XK_Return);
         const std::string status = session.status(120);
         ASSERT_FALSE(status.empty()) << "the program ended; " << session.shown();
         EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
@@ -386,14 +290,14 @@ void playAndQuit(const Row& row)
     }
     case Answer::eDontSave: {
         // The button after the default one.
-        person.keys({XK_Tab, XK_space});
+        input.keys({XK_Tab, XK_space});
         const std::string status = session.status(60);
         ASSERT_FALSE(status.empty()) << "Don't Save quits; " << session.shown();
         EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
         break;
     }
     case Answer::eCancel: {
-        person.key(XK_Escape);
+        input.key(XK_Escape);
         ASSERT_TRUE(windowGone(display, isQuestion, 10)) << "Escape answered the question; " << session.shown();
         ::sleep(1);
         session.screenshot("5-cancelled");
@@ -401,9 +305,9 @@ void playAndQuit(const Row& row)
         ASSERT_TRUE(session.running()) << session.shown();
         EXPECT_TRUE(session.drawingEdited());
         // The person has the window again: Ctrl+Q asks, Don't Save quits.
-        person.key(XK_q, true);
+        input.key(XK_q, true);
         ASSERT_TRUE(waitForWindow(display, isQuestion, 30).found) << "Ctrl+Q asks again; " << session.shown();
-        person.keys({XK_Tab, XK_space});
+        input.keys({XK_Tab, XK_space});
         const std::string status = session.status(60);
         ASSERT_FALSE(status.empty()) << "Don't Save quits; " << session.shown();
         EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
