@@ -204,7 +204,7 @@ TEST_F(TpStartupShutdownTest, AQuitAskedForDuringTheQuitPromptShowsNoSecondPromp
     EXPECT_EQ(steps, std::vector<std::string>{"save prompt"});
 }
 
-// A quit while Action › Playback loops stops the playback as Action › Stop does before its
+// A quit while Action > Playback loops stops the playback as Action > Stop does before its
 // question: the question sees no playback running, and whatever the answer (Cancel included) no
 // later step and no later run plays.
 TEST_F(TpStartupShutdownTest, AQuitDuringAPlaybackStopsItBeforeTheQuestion)

@@ -1,6 +1,6 @@
 // A quit while a long playback runs, as a person meets it: velloquine with its Action menu on an X
 // server of the test's own with a window manager, an empty home, three strokes recorded, the loop
-// count set to 50, the last stroke undone and Action › Playback chosen, all through the server.
+// count set to 50, the last stroke undone and Action > Playback chosen, all through the server.
 // The quit comes by SIGTERM, by the drawing window's close box or by Ctrl+Q: the playback stops,
 // the drawing stays as it is under Quit's question, and the question takes the person's answer.
 
@@ -236,12 +236,12 @@ void playAndQuit(const Row& row)
     const std::string display = session.run.display;
     ServerInput& input = *session.input;
 
-    // Action › Start Recording, three strokes, Action › Stop.
+    // Action > Start Recording, three strokes, Action > Stop.
     session.choose(eActionMenu, {});
     for (int n = 0; n < 3; ++n)
         session.stroke(n);
     session.choose(eActionMenu, {});
-    // Action › Loop Parameters: 50 runs.
+    // Action > Loop Parameters: 50 runs.
     session.choose(eActionMenu, {XK_Up});
     const ShownWindow loop = waitForWindow(display, isLoopParameters, 30);
     ASSERT_TRUE(loop.found) << "the loop parameters; " << session.shown();
@@ -256,7 +256,7 @@ void playAndQuit(const Row& row)
     // OK, past the speed's slider.
     input.keys({XK_Tab, XK_Tab, XK_space});
     ASSERT_TRUE(windowGone(display, isLoopParameters, 10)) << session.shown();
-    // The last stroke undone, then Action › Playback: the playback puts it back.
+    // The last stroke undone, then Action > Playback: the playback puts it back.
     input.key(XK_z, true);
     ::sleep(1);
     const std::vector<std::uint32_t> undone = session.frame();
