@@ -143,6 +143,13 @@ public:
         input->drag(midX - 150, midY - 40 + 60 * n, midX + 150, midY + 60 * n);
         ::usleep(300000);
     }
+    // The pixels of the band stroke n crosses (none of the others reaches it).
+    std::vector<std::uint32_t> strokeBand(int n)
+    {
+        const ShownWindow window = drawing();
+        const int midX = window.x + window.width / 2, midY = window.y + window.height / 2;
+        return input->pixels(midX - 160, midY - 50 + 60 * n, 320, 60);
+    }
     // The drawing window's pixels.
     std::vector<std::uint32_t> frame()
     {
@@ -264,7 +271,7 @@ void playAndQuit(const Row& row)
     session.choose(eActionMenu, {XK_Down});
     ::sleep(4);
     session.screenshot("3-playing");
-    ASSERT_NE(session.frame(), undone) << "the playback draws; " << session.shown();
+    ASSERT_TRUE(session.frame() != undone) << "the playback draws; " << session.shown();
 
     quit(session, row.path);
     const ShownWindow question = waitForWindow(display, isQuestion, 60);
@@ -304,7 +311,13 @@ void playAndQuit(const Row& row)
         EXPECT_TRUE(drawingStill(session)) << "the playback stays stopped";
         ASSERT_TRUE(session.running()) << session.shown();
         EXPECT_TRUE(session.drawingEdited());
-        // The person has the window again: Ctrl+Q asks, Don't Save quits.
+        // The person has the canvas again (a playback would keep their stroke off), then Ctrl+Q
+        // asks and Don't Save quits.
+        const std::vector<std::uint32_t> band = session.strokeBand(4);
+        session.stroke(4);
+        ::sleep(1);
+        session.screenshot("6-own-stroke");
+        EXPECT_TRUE(session.strokeBand(4) != band) << "the person's stroke is drawn";
         input.key(XK_q, true);
         ASSERT_TRUE(waitForWindow(display, isQuestion, 30).found) << "Ctrl+Q asks again; " << session.shown();
         input.keys({XK_Tab, XK_space});
