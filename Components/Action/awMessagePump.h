@@ -1,8 +1,9 @@
 #pragma once
 // One pass of the platform event loop, run between clock readings while a recording plays, so
 // the window stays alive; the application's pump drops the canvas window's pending input, so
-// nothing the user does is dispatched during playback. The application installs its pump at
-// start-up; until then instance() is a pump that does nothing.
+// nothing the user does is dispatched during playback but to a window that waits for them (a
+// question asked meanwhile). The application installs its pump at start-up; until then instance()
+// is a pump that does nothing.
 
 class awMessagePump {
 public:

@@ -381,6 +381,12 @@ bool TpApplication::shouldTerminate()
     // prompt) gets no second prompt: the one shown answers for both.
     if (m_askingToQuit)
         return false;
+    // A playback running stops as Action > Stop stops it, loops and all, and stays stopped after
+    // Cancel: the question, and the save that may follow, see the drawing as it stands, and the
+    // quit is not held up by the runs still to come.
+    const awPlaybackManager* playback = awPlaybackManager::sExisting();
+    if (m_menuManager && playback && playback->isPlaying())
+        m_menuManager->onActionStop();
     if (!m_hooks.closeForQuit)
         return true;
     m_askingToQuit = true;

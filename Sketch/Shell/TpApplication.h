@@ -89,8 +89,9 @@ public:
     // must end: no window controller, or a start-up test that asked to end.
     bool startup();
     // Whether the application may quit now: true without a window controller, and at once after
-    // a start-up test (nobody is there to answer a save prompt); otherwise the document is closed
-    // with the save prompt, whose Cancel answers false.
+    // a start-up test (nobody is there to answer a save prompt); otherwise a playback running is
+    // stopped (Action > Stop) and the document is closed with the save prompt, whose Cancel
+    // answers false.
     bool shouldTerminate();
     // Writes the user data, stops the engine's timers, ends tools, window controller and menu
     // manager, then destroys this object. Nothing may use it afterwards.

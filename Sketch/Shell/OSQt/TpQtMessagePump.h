@@ -1,7 +1,9 @@
 #pragma once
 // The message pump the playback manager turns while it plays a recording: Qt's pending events
 // are processed, but while a recording plays the user's own input (mouse, tablet, keys, wheel,
-// touch) is dropped, so that only the recording draws. Main thread only.
+// touch) is dropped, so that only the recording draws; but input to a window that waits for the
+// person (a modal dialog, a message box, a chooser, a pop-up) reaches it, so that a question asked
+// meanwhile can be answered. Main thread only.
 
 #include "awMessagePump.h"
 
@@ -14,8 +16,10 @@ public:
 
     void pumpMessages() override;
 
-    // True for the input events dropped during playback.
+    // True for the input events dropped during playback (unless they reach a waiting window).
     static bool isUserInput(int eventType);
+    // True for a widget or window (or one in it) that waits for the person: modal or a pop-up.
+    static bool waitsForPerson(const QObject* target);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,8 @@
 #include "TpTestHarness.h"
 #include "awAction.h"
 #include "awActionFactory.h"
+#include "awActionList.h"
+#include "awPlaybackManager.h"
 #include "awTestFiles.h"
 #include "awTestScopedEnv.h"
 #include "awTestTempFolder.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +58,28 @@ struct NotingSteps final : TpTestHarness::Steps {
     bool saveAs(const awString::IString&) override { return true; }
     void startClock() override {}
     double elapsedSeconds() override { return 0.0; }
+};
+
+// A recorded step that notes its name and, when given one, runs a quit as it comes in the middle
+// of a playback (a signal's, the close box's or Ctrl+Q's question, taken in the playback's pump).
+class QuittingStep final : public awAction {
+public:
+    QuittingStep(std::string name, std::function<void()> quit) : m_name(std::move(name)), m_quit(std::move(quit))
+    {
+        setStartTime(0.0f);
+    }
+    bool performAction() override
+    {
+        note(m_name);
+        if (m_quit)
+            m_quit();
+        return true;
+    }
+    awString::CString stringName() const override { return "QuittingStep"; }
+
+private:
+    std::string m_name;
+    std::function<void()> m_quit;
 };
 
 } // namespace
@@ -177,6 +202,44 @@ TEST_F(TpStartupShutdownTest, AQuitAskedForDuringTheQuitPromptShowsNoSecondPromp
     prompts = 1;
     EXPECT_TRUE(app->shouldTerminate());
     EXPECT_EQ(steps, std::vector<std::string>{"save prompt"});
+}
+
+// A quit while Action > Playback loops stops the playback as Action > Stop does before its
+// question: the question sees no playback running, and whatever the answer (Cancel included) no
+// later step and no later run plays.
+TEST_F(TpStartupShutdownTest, AQuitDuringAPlaybackStopsItBeforeTheQuestion)
+{
+    ASSERT_TRUE(app->startup());
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    TpSketchMenuManager::m_loopCount = 3;
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        bool playingAtQuestion = true;
+        TpApplication::Hooks h = hooks();
+        h.closeForQuit = [this, &playingAtQuestion] {
+            note("save prompt");
+            playingAtQuestion = awPlaybackManager::instance()->isPlaying();
+            return promptAnswer;
+        };
+        app->setHooks(h);
+        promptAnswer = answer;
+        bool quitting = !answer;
+        awActionList list;
+        list.addAction(new QuittingStep("first", [this, &quitting] { quitting = app->shouldTerminate(); }));
+        list.addAction(new QuittingStep("second", nullptr));
+        playback->setActions(list);
+        steps.clear();
+        app->menuManager()->onActionPlayback();
+        EXPECT_EQ(quitting, answer);
+        EXPECT_FALSE(playingAtQuestion);
+        EXPECT_FALSE(playback->isPlaying());
+        EXPECT_EQ(steps, (std::vector<std::string>{"first", "save prompt"}));
+        // Drops the recording.
+        playback->startRecording();
+        playback->stopRecording();
+    }
+    TpSketchMenuManager::m_loopCount = 1;
+    TpSketchMenuManager::m_stopLoop = false;
 }
 
 TEST_F(TpStartupShutdownTest, WithoutAWindowControllerTheStartFailsAndShutdownSkipsItsSteps)

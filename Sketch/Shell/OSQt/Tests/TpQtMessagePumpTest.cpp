@@ -6,11 +6,22 @@
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,22 +46,120 @@ void postInputAndOwnEvent(EventSink* sink)
     QCoreApplication::postEvent(sink, new QEvent(kOwnEvent));
 }
 
-// A recorded step that posts the user's input and an event of the application's own.
-class PostingAction final : public awAction {
+// A recorded step that runs what it is given (once the playback runs).
+class StepAction final : public awAction {
 public:
-    explicit PostingAction(EventSink* sink) : m_sink(sink) { setStartTime(0.0f); }
+    explicit StepAction(std::function<void()> step) : m_step(std::move(step)) { setStartTime(0.0f); }
     bool performAction() override
     {
-        postInputAndOwnEvent(m_sink);
+        m_step();
         return true;
     }
-    awString::CString stringName() const override { return "PostingTest"; }
+    awString::CString stringName() const override { return "StepTest"; }
 
 private:
-    EventSink* m_sink;
+    std::function<void()> m_step;
 };
 
+// The person's input each watched object got, by name; looked at after the application's filters.
+class InputLog final : public QObject {
+public:
+    void watch(QObject* target, const std::string& name)
+    {
+        m_names[target] = name;
+        target->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (TpQtMessagePump::isUserInput(event->type()))
+            received[m_names[watched]].push_back(event->type());
+        return false;
+    }
+    std::map<std::string, std::vector<QEvent::Type>> received;
+
+private:
+    std::map<QObject*, std::string> m_names;
+};
+
+QMouseEvent* press()
+{
+    return new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+}
+
 } // namespace
+
+// While a recording plays, the person's input still reaches the windows that wait for them (a
+// modal dialog, a message box, a pop-up); their input to the drawing window and its canvas is kept
+// off.
+TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    actiontest::ScopedActionSeams seams;
+    TpQtMessagePump pump;
+    awMessagePump::sInstall(&pump);
+
+    QWidget drawing;
+    auto* canvas = new QWidget(&drawing);
+    drawing.show();
+    QDialog dialog(&drawing);
+    dialog.setModal(true);
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    QMessageBox box(QMessageBox::Question, "Quit", "Save?", QMessageBox::Save | QMessageBox::Cancel, &drawing);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QMenu popup(&drawing);
+    popup.addAction("Item");
+
+    InputLog log;
+    log.watch(canvas, "canvas");
+    log.watch(drawing.windowHandle(), "drawing window");
+    log.watch(field, "dialog field");
+    log.watch(dialog.windowHandle(), "dialog window");
+    log.watch(box.button(QMessageBox::Save), "message box button");
+    log.watch(&popup, "pop-up");
+    const struct {
+        const char* name;
+        QObject* target;
+        bool reaches;
+    } rows[] = {
+        {"canvas", canvas, false},
+        {"drawing window", drawing.windowHandle(), false},
+        {"dialog field", field, true},
+        {"dialog window", dialog.windowHandle(), true},
+        {"message box button", box.button(QMessageBox::Save), true},
+        {"pop-up", &popup, true},
+    };
+    awActionList list;
+    list.addAction(new StepAction([&] {
+        for (const auto& row : rows) {
+            QCoreApplication::postEvent(row.target, press());
+            QCoreApplication::postEvent(row.target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        }
+    }));
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    playback->setActions(list);
+    awPlaybackStats stats;
+    EXPECT_TRUE(playback->playback(stats));
+
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A widget's key comes with its shortcut override first.
+        std::vector<QEvent::Type> expected;
+        if (row.reaches && qobject_cast<QWidget*>(row.target))
+            expected = {QEvent::MouseButtonPress, QEvent::ShortcutOverride, QEvent::KeyPress};
+        else if (row.reaches)
+            expected = {QEvent::MouseButtonPress, QEvent::KeyPress};
+        EXPECT_EQ(log.received[row.name], expected);
+    }
+    awMessagePump::sInstall(nullptr);
+    playback->startRecording();
+    playback->stopRecording();
+}
 
 TEST(TpQtMessagePump, DropsTheUsersInputOnlyWhilePlaying)
 {
@@ -64,7 +173,7 @@ TEST(TpQtMessagePump, DropsTheUsersInputOnlyWhilePlaying)
     EventSink sink;
 
     awActionList list;
-    list.addAction(new PostingAction(&sink));
+    list.addAction(new StepAction([&sink] { postInputAndOwnEvent(&sink); }));
     awPlaybackManager* playback = awPlaybackManager::instance();
     playback->setActions(list);
     awPlaybackStats stats;

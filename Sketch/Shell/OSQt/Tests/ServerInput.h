@@ -1,0 +1,120 @@
+#pragma once
+// A person at an X server: the mouse and keys through the server's test extension, and the
+// screen's pixels, on a connection of the test's own (the window tests of the whole program).
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace programondisplay {
+
+class ServerInput {
+public:
+    explicit ServerInput(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        m_ok = m_display != nullptr && XTestQueryExtension(m_display, &event, &error, &major, &minor);
+    }
+    ~ServerInput()
+    {
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+    ServerInput(const ServerInput&) = delete;
+    ServerInput& operator=(const ServerInput&) = delete;
+
+    bool ok() const { return m_ok; }
+    // A click of the first button at (x, y) (root coordinates).
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        ::usleep(150000);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates).
+    void drag(int x0, int y0, int x1, int y1)
+    {
+        XTestFakeMotionEvent(m_display, -1, x0, y0, CurrentTime);
+        XSync(m_display, False);
+        ::usleep(100000);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XSync(m_display, False);
+        constexpr int kSteps = 30;
+        for (int i = 1; i <= kSteps; ++i) {
+            ::usleep(15000);
+            XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
+            XSync(m_display, False);
+        }
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // symbol pressed and released, with Control held when control, and Shift when the symbol is
+    // on its key's shifted level.
+    void key(KeySym symbol, bool control = false)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, symbol);
+        const bool shift = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
+        const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
+        const KeyCode shiftKey = XKeysymToKeycode(m_display, XK_Shift_L);
+        if (control)
+            XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(m_display, shiftKey, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(m_display, shiftKey, False, CurrentTime);
+        if (control)
+            XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // The symbols one after another, a moment apart.
+    void keys(std::initializer_list<KeySym> symbols)
+    {
+        for (KeySym symbol : symbols) {
+            key(symbol);
+            ::usleep(80000);
+        }
+    }
+    // Printable ASCII typed key by key (its keysyms are its codes).
+    void type(const std::string& text)
+    {
+        for (char c : text) {
+            key(static_cast<KeySym>(static_cast<unsigned char>(c)));
+            ::usleep(80000);
+        }
+    }
+    // The screen's pixels in the rectangle at (x, y) of width by height (root coordinates), row by
+    // row; empty when unreadable.
+    std::vector<std::uint32_t> pixels(int x, int y, int width, int height)
+    {
+        std::vector<std::uint32_t> out;
+        XImage* image =
+            XGetImage(m_display, DefaultRootWindow(m_display), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return out;
+        out.reserve(std::size_t(width) * std::size_t(height));
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                out.push_back(std::uint32_t(XGetPixel(image, column, row)));
+        XDestroyImage(image);
+        return out;
+    }
+
+private:
+    Display* m_display;
+    bool m_ok = false;
+};
+
+} // namespace programondisplay

@@ -1,0 +1,349 @@
+// A quit while a long playback runs, as a person meets it: velloquine with its Action menu on an X
+// server of the test's own with a window manager, an empty home, three strokes recorded, the loop
+// count set to 50, the last stroke undone and Action > Playback chosen, all through the server.
+// The quit comes by SIGTERM, by the drawing window's close box or by Ctrl+Q: the playback stops,
+// the drawing stays as it is under Quit's question, and the question takes the person's answer.
+
+#include "LayeredTiffReading.h"
+#include "ProgramOnDisplay.h"
+#include "ServerInput.h"
+#include "awTestDisplay.h"
+#include "awTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+// Named (not anonymous): the helpers of the other window tests built with this file keep to theirs.
+namespace playbackquit {
+
+using programondisplay::ServerInput;
+using programondisplay::ShownWindow;
+
+bool isDrawingWindow(const std::string& title) { return title.find("Untitled") != std::string::npos; }
+bool isChooser(const std::string& title) { return title == "Save As"; }
+bool isLoopParameters(const std::string& title) { return title == "Playback Options"; }
+// Quit's question: the program's other titled windows.
+bool isQuestion(const std::string& title)
+{
+    return !title.empty() && !isDrawingWindow(title) && !isChooser(title) && !isLoopParameters(title) &&
+           title != "Saving...";
+}
+
+// The window matching within seconds; not found when none did.
+ShownWindow waitForWindow(const std::string& display, bool (*matches)(const std::string&), int seconds)
+{
+    ShownWindow shown;
+    for (int i = 0; i < seconds * 10 && !shown.found; ++i) {
+        shown = programondisplay::shownWindow(display, matches);
+        if (!shown.found)
+            ::usleep(100000);
+    }
+    return shown;
+}
+
+// Whether no window matching is shown within seconds.
+bool windowGone(const std::string& display, bool (*matches)(const std::string&), int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (!programondisplay::shownWindow(display, matches).found)
+            return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
+enum class Path { eSignal, eCloseBox, eQuitKeys };
+enum class Answer { eSave, eDontSave, eCancel };
+
+struct Row {
+    const char* name;
+    Path path;
+    Answer answer;
+};
+
+inline void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+// The menus of the drawing window, left to right.
+enum Menu { eFileMenu = 0, eActionMenu = 4 };
+
+// A person's session: velloquine with its Action menu, a recording of three strokes played 50
+// times over, the last stroke undone first so that the playback shows on the screen.
+class PlaybackSession {
+public:
+    bool start()
+    {
+        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0) {
+            ADD_FAILURE() << "no Xvfb and openbox to start a display of the test's own";
+            return false;
+        }
+        run.windowManager = true;
+        // Every run ends through its shutdown, with the canvas's OpenGL driver (Mesa) unloaded,
+        // whose state LeakSanitizer would then count lost (awTestDisplay.h).
+        if (!run.start(dir(), "HOME='" + dir() + "' QVX_ACTION=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"") ||
+            !run.windowCameUp("Untitled")) {
+            ADD_FAILURE() << "the drawing window came up";
+            return false;
+        }
+        pid = std::atoi(awTest::readFile(dir() + "/run.pid").c_str());
+        input = std::make_unique<ServerInput>(run.display);
+        if (pid <= 0 || !input->ok()) {
+            ADD_FAILURE() << "the program's id and the X server's test extension";
+            return false;
+        }
+        // A first stroke, before the recording, once the canvas takes the pen.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            stroke(-1);
+            for (int i = 0; i < 100 && !drawingEdited(); ++i)
+                ::usleep(100000);
+            if (drawingEdited())
+                return true;
+        }
+        ADD_FAILURE() << "a stroke marked the drawing edited; " << shown();
+        return false;
+    }
+
+    ShownWindow drawing() const { return programondisplay::shownWindow(run.display, isDrawingWindow); }
+    bool drawingEdited() const
+    {
+        const std::string title = drawing().title;
+        return !title.empty() && title.back() == '*';
+    }
+    // An item of a menu of the drawing window: the leftmost title clicked, the arrows to the menu
+    // (which opens on its first enabled item), then the keys that move to the item (disabled
+    // items are passed over).
+    void choose(Menu menu, std::initializer_list<KeySym> item)
+    {
+        const ShownWindow window = drawing();
+        input->click(window.x + 18, window.y + 10);
+        ::usleep(500000);
+        for (int i = 0; i < int(menu); ++i)
+            input->keys({XK_Right});
+        ::usleep(500000);
+        input->keys(item);
+        screenshot("menu-" + std::to_string(++menusChosen));
+        input->key(XK_Return);
+        ::usleep(500000);
+    }
+    // A stroke across the canvas, at a height of its own.
+    void stroke(int n)
+    {
+        const ShownWindow window = drawing();
+        const int midX = window.x + window.width / 2, midY = window.y + window.height / 2;
+        input->drag(midX - 150, midY - 40 + 60 * n, midX + 150, midY + 60 * n);
+        ::usleep(300000);
+    }
+    // The pixels of the band stroke n crosses (none of the others reaches it).
+    std::vector<std::uint32_t> strokeBand(int n)
+    {
+        const ShownWindow window = drawing();
+        const int midX = window.x + window.width / 2, midY = window.y + window.height / 2;
+        return input->pixels(midX - 160, midY - 50 + 60 * n, 320, 60);
+    }
+    // The drawing window's pixels.
+    std::vector<std::uint32_t> frame()
+    {
+        const ShownWindow window = drawing();
+        return input->pixels(window.x, window.y, window.width, window.height);
+    }
+    // VQ_SCREENSHOT_DIR: the screen kept there as <row>-<moment>.png, to be looked at.
+    void screenshot(const std::string& moment) const
+    {
+        if (const char* folder = std::getenv("VQ_SCREENSHOT_DIR"))
+            (void)std::system(("import -display '" + run.display + "' -window root '" + folder + "/" + name + "-" +
+                               moment + ".png' >/dev/null 2>&1")
+                                  .c_str());
+    }
+    std::string dir() const { return folder.path(); }
+    bool running() const { return awTest::readFile(dir() + "/status.txt").empty(); }
+    std::string status(int seconds) const { return ProgramOnItsOwnDisplay::status(dir(), seconds); }
+    // What was on the screen and what the program printed, for a failure.
+    std::string shown() const
+    {
+        std::string titles;
+        (void)programondisplay::shownWindow(run.display, [&titles](const std::string& title) {
+            if (!title.empty())
+                titles += "\"" + title + "\" ";
+            return false;
+        });
+        return "shown: " + titles + "\n" + awTest::readFile(dir() + "/.stderr") + awTest::readFile(dir() + "/out.txt");
+    }
+
+    std::string name;
+    int menusChosen = 0;
+    awTest::TempFolder folder;
+    ProgramOnItsOwnDisplay run;
+    int pid = 0;
+    std::unique_ptr<ServerInput> input;
+};
+
+// The quit of path.
+void quit(PlaybackSession& session, Path path)
+{
+    switch (path) {
+    case Path::eSignal:
+        EXPECT_EQ(::kill(session.pid, SIGTERM), 0);
+        break;
+    case Path::eCloseBox: {
+        // The window manager's close box, at the right end of the frame's title bar over the window.
+        const ShownWindow window = session.drawing();
+        session.input->click(window.x + window.width - 10, window.y - 10);
+        break;
+    }
+    case Path::eQuitKeys:
+        session.input->key(XK_q, true);
+        break;
+    }
+}
+
+// Whether the drawing window shows the same pixels over a few seconds.
+bool drawingStill(PlaybackSession& session)
+{
+    const std::vector<std::uint32_t> before = session.frame();
+    ::sleep(3);
+    return !before.empty() && session.frame() == before;
+}
+
+// Whether the drawing is a whole layered TIFF: every directory read with its pixels, the
+// composite the canvas's size with strokes on it (not all one colour).
+void expectWholeDrawing(const std::string& path)
+{
+    const std::vector<layeredtiff::TiffDirectory> directories = layeredtiff::readDirectories(path, true);
+    ASSERT_FALSE(directories.empty()) << path;
+    for (const layeredtiff::TiffDirectory& directory : directories) {
+        EXPECT_GT(directory.width, 0u);
+        EXPECT_EQ(directory.rgba.size(), std::size_t(directory.width) * directory.height * 4) << "every directory reads";
+    }
+    const std::vector<std::uint8_t>& composite = directories.front().rgba;
+    bool painted = false;
+    for (std::size_t i = 4; i + 4 <= composite.size() && !painted; i += 4)
+        painted = std::memcmp(&composite[i], &composite[0], 4) != 0;
+    EXPECT_TRUE(painted) << "the strokes are in the file";
+}
+
+// A person's session from the start, with the path of row's quit and the answer at its question.
+// Save: the Save As chooser follows, the name typed there gets the whole drawing and the program
+// ends with status 0; Don't Save ends it with status 0; Cancel keeps it running with the playback
+// stopped (the drawing stays as it is) and a later Ctrl+Q asks again.
+void playAndQuit(const Row& row)
+{
+    PlaybackSession session;
+    session.name = row.name;
+    ASSERT_TRUE(session.start());
+    const std::string display = session.run.display;
+    ServerInput& input = *session.input;
+
+    // Action > Start Recording, three strokes, Action > Stop.
+    session.choose(eActionMenu, {});
+    for (int n = 0; n < 3; ++n)
+        session.stroke(n);
+    session.choose(eActionMenu, {});
+    // Action > Loop Parameters: 50 runs.
+    session.choose(eActionMenu, {XK_Up});
+    const ShownWindow loop = waitForWindow(display, isLoopParameters, 30);
+    ASSERT_TRUE(loop.found) << "the loop parameters; " << session.shown();
+    ::sleep(1);
+    // The loop count's field, at the top right (OK has the keys).
+    input.click(loop.x + loop.width * 2 / 3, loop.y + 24);
+    ::usleep(300000);
+    input.key(XK_a, true);
+    input.type("50");
+    ::sleep(1);
+    session.screenshot("1-loop-count");
+    // OK, past the speed's slider.
+    input.keys({XK_Tab, XK_Tab, XK_space});
+    ASSERT_TRUE(windowGone(display, isLoopParameters, 10)) << session.shown();
+    // The last stroke undone, then Action > Playback: the playback puts it back.
+    input.key(XK_z, true);
+    ::sleep(1);
+    const std::vector<std::uint32_t> undone = session.frame();
+    session.screenshot("2-undone");
+    session.choose(eActionMenu, {XK_Down});
+    ::sleep(4);
+    session.screenshot("3-playing");
+    ASSERT_TRUE(session.frame() != undone) << "the playback draws; " << session.shown();
+
+    quit(session, row.path);
+    const ShownWindow question = waitForWindow(display, isQuestion, 60);
+    ASSERT_TRUE(question.found) << "Quit's question; " << session.shown();
+    ::sleep(1);
+    session.screenshot("4-question");
+    EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the question";
+
+    switch (row.answer) {
+    case Answer::eSave: {
+        input.key(XK_Return);
+        ASSERT_TRUE(waitForWindow(display, isChooser, 30).found) << "Save As follows; " << session.shown();
+        ::sleep(2);
+        session.screenshot("5-chooser");
+        const std::string file = session.folder / "played.tif";
+        input.type(file);
+        input.key(XK_Return);
+        const std::string status = session.status(120);
+        ASSERT_FALSE(status.empty()) << "the program ended; " << session.shown();
+        EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
+        expectWholeDrawing(file);
+        break;
+    }
+    case Answer::eDontSave: {
+        // The button after the default one.
+        input.keys({XK_Tab, XK_space});
+        const std::string status = session.status(60);
+        ASSERT_FALSE(status.empty()) << "Don't Save quits; " << session.shown();
+        EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
+        break;
+    }
+    case Answer::eCancel: {
+        input.key(XK_Escape);
+        ASSERT_TRUE(windowGone(display, isQuestion, 10)) << "Escape answered the question; " << session.shown();
+        ::sleep(1);
+        session.screenshot("5-cancelled");
+        EXPECT_TRUE(drawingStill(session)) << "the playback stays stopped";
+        ASSERT_TRUE(session.running()) << session.shown();
+        EXPECT_TRUE(session.drawingEdited());
+        // The person has the canvas again (a playback would keep their stroke off), then Ctrl+Q
+        // asks and Don't Save quits.
+        const std::vector<std::uint32_t> band = session.strokeBand(4);
+        session.stroke(4);
+        ::sleep(1);
+        session.screenshot("6-own-stroke");
+        EXPECT_TRUE(session.strokeBand(4) != band) << "the person's stroke is drawn";
+        input.key(XK_q, true);
+        ASSERT_TRUE(waitForWindow(display, isQuestion, 30).found) << "Ctrl+Q asks again; " << session.shown();
+        input.keys({XK_Tab, XK_space});
+        const std::string status = session.status(60);
+        ASSERT_FALSE(status.empty()) << "Don't Save quits; " << session.shown();
+        EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
+        break;
+    }
+    }
+}
+
+} // namespace playbackquit
+
+class VelloquinePlaybackQuit : public testing::TestWithParam<playbackquit::Row> {};
+
+TEST_P(VelloquinePlaybackQuit, TheQuitStopsThePlaybackAndItsQuestionTakesTheAnswer)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0)
+        VQ_SKIP_WITHOUT_DISPLAY("no Xvfb and openbox to start a display of the test's own");
+    playbackquit::playAndQuit(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VelloquinePlaybackQuit,
+                         testing::Values(playbackquit::Row{"SignalThenSave", playbackquit::Path::eSignal, playbackquit::Answer::eSave},
+                                         playbackquit::Row{"CloseBoxThenSave", playbackquit::Path::eCloseBox, playbackquit::Answer::eSave},
+                                         playbackquit::Row{"QuitKeysThenDontSave", playbackquit::Path::eQuitKeys,
+                                                           playbackquit::Answer::eDontSave},
+                                         playbackquit::Row{"SignalThenCancel", playbackquit::Path::eSignal, playbackquit::Answer::eCancel}),
+                         [](const testing::TestParamInfo<playbackquit::Row>& info) { return std::string(info.param.name); });
