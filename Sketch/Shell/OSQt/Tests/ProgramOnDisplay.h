@@ -98,6 +98,18 @@ inline bool windowShown(const std::string& display, const std::string& text)
     return shownWindow(display, [&text](const std::string& title) { return title.find(text) != std::string::npos; }).found;
 }
 
+// The window matching within seconds; not found when none did.
+inline ShownWindow waitForWindow(const std::string& display, bool (*matches)(const std::string&), int seconds)
+{
+    ShownWindow shown;
+    for (int i = 0; i < seconds * 10 && !shown.found; ++i) {
+        shown = shownWindow(display, matches);
+        if (!shown.found)
+            ::usleep(100000);
+    }
+    return shown;
+}
+
 } // namespace programondisplay
 
 // An X server of the test's own with the program running on it in the background (its status

@@ -5,6 +5,7 @@
 // asks whether to save.
 
 #include "ProgramOnDisplay.h"
+#include "ServerInput.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -22,70 +23,9 @@
 
 namespace quitondisplay {
 
+using programondisplay::ServerInput;
 using programondisplay::ShownWindow;
-
-// Mouse and keys pressed through the X server's test extension, on a connection of the test's own.
-class ServerInput {
-public:
-    explicit ServerInput(const std::string& display) : m_display(XOpenDisplay(display.c_str()))
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        m_ok = m_display != nullptr && XTestQueryExtension(m_display, &event, &error, &major, &minor);
-    }
-    ~ServerInput()
-    {
-        if (m_display != nullptr)
-            XCloseDisplay(m_display);
-    }
-    ServerInput(const ServerInput&) = delete;
-    ServerInput& operator=(const ServerInput&) = delete;
-
-    bool ok() const { return m_ok; }
-    // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates).
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        XTestFakeMotionEvent(m_display, -1, x0, y0, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(100000);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XSync(m_display, False);
-        constexpr int kSteps = 30;
-        for (int i = 1; i <= kSteps; ++i) {
-            ::usleep(15000);
-            XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
-            XSync(m_display, False);
-        }
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-    }
-    // A press and release at (x, y) (root coordinates).
-    void click(int x, int y)
-    {
-        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-        XSync(m_display, False);
-        ::usleep(100000);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-    }
-    // symbol pressed and released, with Control held when control, Alt when alt.
-    void key(KeySym symbol, bool control = false, bool alt = false)
-    {
-        const KeyCode code = XKeysymToKeycode(m_display, symbol);
-        const KeyCode modifier = XKeysymToKeycode(m_display, alt ? XK_Alt_L : XK_Control_L);
-        if (control || alt)
-            XTestFakeKeyEvent(m_display, modifier, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-        if (control || alt)
-            XTestFakeKeyEvent(m_display, modifier, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-    bool m_ok = false;
-};
+using programondisplay::waitForWindow;
 
 inline bool isDrawingWindow(const std::string& title)
 {
@@ -113,18 +53,6 @@ inline std::string shownTitles(const std::string& display)
         return false;
     });
     return titles;
-}
-
-// The window matching within seconds; not found when none did.
-inline ShownWindow waitForWindow(const std::string& display, bool (*matches)(const std::string&), int seconds)
-{
-    ShownWindow shown;
-    for (int i = 0; i < seconds * 10 && !shown.found; ++i) {
-        shown = programondisplay::shownWindow(display, matches);
-        if (!shown.found)
-            ::usleep(100000);
-    }
-    return shown;
 }
 
 // Whether the drawing window's title carries the edited mark within seconds.

@@ -59,22 +59,27 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
     }
-    // symbol pressed and released, with Control held when control, and Shift when the symbol is
-    // on its key's shifted level.
-    void key(KeySym symbol, bool control = false)
+    // symbol pressed and released, with Control held when control, Alt when alt, and Shift when
+    // the symbol is on its key's shifted level.
+    void key(KeySym symbol, bool control = false, bool alt = false)
     {
         const KeyCode code = XKeysymToKeycode(m_display, symbol);
         const bool shift = XkbKeycodeToKeysym(m_display, code, 0, 0) != symbol;
         const KeyCode ctrl = XKeysymToKeycode(m_display, XK_Control_L);
+        const KeyCode altKey = XKeysymToKeycode(m_display, XK_Alt_L);
         const KeyCode shiftKey = XKeysymToKeycode(m_display, XK_Shift_L);
         if (control)
             XTestFakeKeyEvent(m_display, ctrl, True, CurrentTime);
+        if (alt)
+            XTestFakeKeyEvent(m_display, altKey, True, CurrentTime);
         if (shift)
             XTestFakeKeyEvent(m_display, shiftKey, True, CurrentTime);
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         if (shift)
             XTestFakeKeyEvent(m_display, shiftKey, False, CurrentTime);
+        if (alt)
+            XTestFakeKeyEvent(m_display, altKey, False, CurrentTime);
         if (control)
             XTestFakeKeyEvent(m_display, ctrl, False, CurrentTime);
         XSync(m_display, False);

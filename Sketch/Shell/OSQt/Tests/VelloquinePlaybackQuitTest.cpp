@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +28,7 @@ namespace playbackquit {
 
 using programondisplay::ServerInput;
 using programondisplay::ShownWindow;
+using programondisplay::waitForWindow;
 
 bool isDrawingWindow(const std::string& title) { return title.find("Untitled") != std::string::npos; }
 bool isChooser(const std::string& title) { return title == "Save As"; }
@@ -38,18 +38,6 @@ bool isQuestion(const std::string& title)
 {
     return !title.empty() && !isDrawingWindow(title) && !isChooser(title) && !isLoopParameters(title) &&
            title != "Saving...";
-}
-
-// The window matching within seconds; not found when none did.
-ShownWindow waitForWindow(const std::string& display, bool (*matches)(const std::string&), int seconds)
-{
-    ShownWindow shown;
-    for (int i = 0; i < seconds * 10 && !shown.found; ++i) {
-        shown = programondisplay::shownWindow(display, matches);
-        if (!shown.found)
-            ::usleep(100000);
-    }
-    return shown;
 }
 
 // Whether no window matching is shown within seconds.
