@@ -1,30 +1,13 @@
 #include "TpQtBrushSetNameEditorDialog.h"
 
 #include "TpBrushPaletteController.h"
+#include "awQtScreen.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-// The drawing window: the active window, else the largest visible top-level one.
-QWidget* drawingWindow(const QWidget* self)
-{
-    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != self)
-        return active;
-    QWidget* best = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != self && w->isVisible() && !qobject_cast<QDialog*>(w) &&
-            (best == nullptr || w->width() * w->height() > best->width() * best->height()))
-            best = w;
-    return best;
-}
-
-} // namespace
 
 TpQtBrushSetNameEditorDialog::TpQtBrushSetNameEditorDialog(QWidget* parent)
     : QDialog(parent), m_name(new QLineEdit(this))
@@ -50,7 +33,7 @@ bool TpQtBrushSetNameEditorDialog::doModal(int x, int y, awString::IString& name
         move(x, y);
     } else {
         QRect area;
-        if (const QWidget* window = drawingWindow(this))
+        if (const QWidget* window = awQtScreen::dialogParent())
             area = window->frameGeometry();
         else if (const QScreen* screen = QGuiApplication::primaryScreen())
             area = screen->availableGeometry();
