@@ -96,6 +96,30 @@ inline ShownWindow waitForAnotherWindow(const std::string& display, bool (*match
     return {};
 }
 
+// Starts velloquine in dir on an X server of its own with a window manager, HOME the empty dir
+// and the environment words env besides, and opens the server's test extension for the person's
+// mouse and keys: false (with a failure recorded) when any of it did not come about.
+inline bool startWithAPerson(ProgramOnItsOwnDisplay& run, const std::string& dir, const std::string& env, int& pid,
+                             std::unique_ptr<ServerInput>& input)
+{
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0) {
+        ADD_FAILURE() << "no Xvfb and openbox to start a display of the test's own";
+        return false;
+    }
+    run.windowManager = true;
+    if (!run.start(dir, "HOME='" + dir + "'" + env) || !run.windowCameUp("Untitled")) {
+        ADD_FAILURE() << "the drawing window came up";
+        return false;
+    }
+    pid = std::atoi(awTest::readFile(dir + "/run.pid").c_str());
+    input = std::make_unique<ServerInput>(run.display);
+    if (pid <= 0 || !input->ok()) {
+        ADD_FAILURE() << "the program's id and the X server's test extension";
+        return false;
+    }
+    return true;
+}
+
 // A person's session with the program: velloquine on an X server of its own with a window
 // manager, an empty home, a stroke drawn on the new drawing.
 class ProgramWithAStroke {
@@ -106,22 +130,9 @@ public:
     // by its runs without a display.
     bool start(bool endsThroughShutdown = false)
     {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0) {
-            ADD_FAILURE() << "no Xvfb and openbox to start a display of the test's own";
-            return false;
-        }
-        run.windowManager = true;
         const std::string leaks = endsThroughShutdown ? " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" : "";
-        if (!run.start(dir(), "HOME='" + dir() + "'" + leaks) || !run.windowCameUp("Untitled")) {
-            ADD_FAILURE() << "the drawing window came up";
+        if (!startWithAPerson(run, dir(), leaks, pid, input))
             return false;
-        }
-        pid = std::atoi(awTest::readFile(dir() + "/run.pid").c_str());
-        input = std::make_unique<ServerInput>(run.display);
-        if (pid <= 0 || !input->ok()) {
-            ADD_FAILURE() << "the program's id and the X server's test extension";
-            return false;
-        }
         if (!strokeDrawn(run.display, *input)) {
             ADD_FAILURE() << "the stroke marked the drawing edited";
             return false;

@@ -6,6 +6,7 @@
 
 #include "LayeredTiffReading.h"
 #include "ProgramOnDisplay.h"
+#include "QuitSignalOnDisplay.h"
 #include "ServerInput.h"
 #include "awTestDisplay.h"
 #include "awTestTempFolder.h"
@@ -71,24 +72,12 @@ class PlaybackSession {
 public:
     bool start()
     {
-        if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0) {
-            ADD_FAILURE() << "no Xvfb and openbox to start a display of the test's own";
-            return false;
-        }
-        run.windowManager = true;
         // Every run ends through its shutdown, with the canvas's OpenGL driver (Mesa) unloaded,
         // whose state LeakSanitizer would then count lost (awTestDisplay.h).
-        if (!run.start(dir(), "HOME='" + dir() + "' QVX_ACTION=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"") ||
-            !run.windowCameUp("Untitled")) {
-            ADD_FAILURE() << "the drawing window came up";
+        if (!quitondisplay::startWithAPerson(run, dir(),
+                                             " QVX_ACTION=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"", pid,
+                                             input))
             return false;
-        }
-        pid = std::atoi(awTest::readFile(dir() + "/run.pid").c_str());
-        input = std::make_unique<ServerInput>(run.display);
-        if (pid <= 0 || !input->ok()) {
-            ADD_FAILURE() << "the program's id and the X server's test extension";
-            return false;
-        }
         // A first stroke, before the recording, once the canvas takes the pen.
         for (int attempt = 0; attempt < 3; ++attempt) {
             stroke(-1);
