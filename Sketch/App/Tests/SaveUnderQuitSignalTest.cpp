@@ -29,8 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Long past the program's grace period (5 s) after which a blocked program is ended.
-constexpr int kSlowMilliseconds = 12000;
+// Well past the program's grace period (5 s) after which a blocked program is ended.
+constexpr int kSlowMilliseconds = 9000;
 
 struct SlowSave {
     const char* call;    // the step whose storage answers late
@@ -128,21 +128,29 @@ std::vector<std::vector<uint8_t>> pixelsOf(const std::string& path)
     return pixels;
 }
 
+// The drawing as a save no signal comes to writes it: the recording played and saved once for
+// every test here; empty when that run failed (its error output in why).
+const std::vector<std::vector<uint8_t>>& referenceDrawing(std::string& why)
+{
+    static std::string failed;
+    static const std::vector<std::vector<uint8_t>> drawing = [] {
+        static awTest::TempFolder reference("vqSlowSaveRef");
+        const pid_t child = startSave(reference.path(), SlowSave{"none", false}, reference / ".note");
+        const int status = child > 0 ? waitForEnd(child, std::chrono::seconds(300)) : -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed = "the save without a signal failed: " + awTest::readFile(reference / ".stderr");
+            return std::vector<std::vector<uint8_t>>();
+        }
+        return pixelsOf(reference / "out.tif");
+    }();
+    why = failed;
+    return drawing;
+}
+
 } // namespace
 
 TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondEndsTheProgram)
 {
-    // The drawing as a save no signal comes to writes it.
-    awTest::TempFolder reference("vqSlowSaveRef");
-    {
-        const pid_t child = startSave(reference.path(), SlowSave{"none", false}, reference / ".note");
-        ASSERT_GT(child, 0);
-        const int status = waitForEnd(child, 300s);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << awTest::readFile(reference / ".stderr");
-    }
-    const std::vector<std::vector<uint8_t>> drawing = pixelsOf(reference / "out.tif");
-    ASSERT_GE(drawing.size(), 2u);
-
     const std::vector<SlowSave> table = {
         {"create", false}, {"write", false}, {"fsync", false}, {"chmod", false}, {"rename", false},
         {"create", true},  {"write", true},  {"fsync", true},  {"chmod", true},  {"rename", true},
@@ -183,8 +191,12 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
             }
             statuses[i] = waitForEnd(child, 240s);
         });
+    // The same drawing saved without a signal, while the rows wait on their slow storage.
+    std::string why;
+    const std::vector<std::vector<uint8_t>>& drawing = referenceDrawing(why);
     for (std::thread& t : signallers)
         t.join();
+    ASSERT_GE(drawing.size(), 2u) << why;
 
     for (std::size_t i = 0; i < table.size(); ++i) {
         const SlowSave& slow = table[i];
@@ -224,14 +236,11 @@ TEST(SaveUnderQuitSignal, ASaveToASlowShareFinishesUnderOneSignal)
         GTEST_SKIP() << "no FUSE here: /dev/fuse cannot be opened";
     if (std::system("command -v fusermount3 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no FUSE here: fusermount3 is not installed (Debian package fuse3)";
-    awTest::TempFolder reference("vqSlowShareRef"), backing("vqSlowShareBacking"), mountPoint("vqSlowShareMount"),
-        home("vqSlowShareHome"), notes("vqSlowShareNote");
-    {
-        const pid_t child = startSave(reference.path(), SlowSave{"none", false}, reference / ".note");
-        ASSERT_GT(child, 0);
-        const int status = waitForEnd(child, 300s);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << awTest::readFile(reference / ".stderr");
-    }
+    awTest::TempFolder backing("vqSlowShareBacking"), mountPoint("vqSlowShareMount"), home("vqSlowShareHome"),
+        notes("vqSlowShareNote");
+    std::string why;
+    const std::vector<std::vector<uint8_t>>& drawing = referenceDrawing(why);
+    ASSERT_GE(drawing.size(), 2u) << why;
     ASSERT_TRUE(awTest::writeFile(backing / "out.tif", "old"));
 
     const std::string note = notes / "waiting";
@@ -273,6 +282,6 @@ TEST(SaveUnderQuitSignal, ASaveToASlowShareFinishesUnderOneSignal)
     ASSERT_TRUE(waited) << "the save never wrote to the share: " << awTest::readFile(home / ".stderr");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << ": " << awTest::readFile(home / ".stderr");
-    EXPECT_EQ(pixelsOf(backing / "out.tif"), pixelsOf(reference / "out.tif")) << "the new drawing whole at its name";
+    EXPECT_EQ(pixelsOf(backing / "out.tif"), drawing) << "the new drawing whole at its name";
     EXPECT_EQ(backing.entries(), std::vector<std::string>{"out.tif"}) << "nothing beside it";
 }

@@ -275,8 +275,9 @@ TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
                         ::usleep(3 * kGraceMilliseconds * 1000);
                         (void)::kill(::getpid(), SIGTERM);
                     }).detach();
-                // Asleep for longer than a busy loop thread is ever given.
-                ::usleep(15 * kGraceMilliseconds * 1000);
+                // Asleep, using no processor time, for several periods: a program doing nothing
+                // else is taken for blocked after one.
+                ::usleep(5 * kGraceMilliseconds * 1000);
             };
             if (!signalledAndWoken(wake))
                 return 2;
