@@ -33,9 +33,10 @@ bool s_haveLoopClock = false;
 constexpr int kWorkPlaces = 4;
 std::atomic<pid_t> s_workers[kWorkPlaces];
 std::atomic<unsigned> s_workChanges{0};
-// The saves in flight in any thread, and how many began so far.
+// The saves in flight in any thread, and a count of their starts and ends: a period in which a
+// save ended counts as one with progress, so the quit that waited for it gets a whole period again.
 std::atomic<int> s_savesInFlight{0};
-std::atomic<unsigned> s_savesBegun{0};
+std::atomic<unsigned> s_saveChanges{0};
 
 constexpr char kSignalled = 'S';
 constexpr char kStop = 'X';
@@ -147,7 +148,7 @@ WorkDone workDoneBy(pid_t thread)
 struct WorkSample {
     unsigned changes = 0;
     int savesInFlight = 0;
-    unsigned savesBegun = 0;
+    unsigned saveChanges = 0;
     pid_t threads[kWorkPlaces] = {};
     WorkDone done[kWorkPlaces];
 };
@@ -157,7 +158,7 @@ WorkSample sampleWork()
     WorkSample sample;
     sample.changes = s_workChanges.load();
     sample.savesInFlight = s_savesInFlight.load();
-    sample.savesBegun = s_savesBegun.load();
+    sample.saveChanges = s_saveChanges.load();
     for (int i = 0; i < kWorkPlaces; ++i) {
         sample.threads[i] = s_workers[i].load();
         if (sample.threads[i] != 0)
@@ -166,12 +167,12 @@ WorkSample sampleWork()
     return sample;
 }
 
-// Whether the quit is to wait on: a save is in flight or began meanwhile (a save ends in its own
-// time, whatever it waits on), work for the loop started or ended, or a working thread used
+// Whether the quit is to wait on: a save is in flight, began or ended meanwhile (a save ends in its
+// own time, whatever it waits on), work for the loop started or ended, or a working thread used
 // processor time or wrote.
 bool workProgressed(const WorkSample& before, const WorkSample& after)
 {
-    if (after.savesInFlight > 0 || before.savesBegun != after.savesBegun || before.changes != after.changes)
+    if (after.savesInFlight > 0 || before.saveChanges != after.saveChanges || before.changes != after.changes)
         return true;
     constexpr long long kWorkingMilliseconds = 20;
     for (int i = 0; i < kWorkPlaces; ++i) {
@@ -335,11 +336,17 @@ void QuitSignals::sWorkEnded()
 
 QuitSignals::SaveInFlight::SaveInFlight()
 {
-    s_savesBegun.fetch_add(1);
+    s_saveChanges.fetch_add(1);
     s_savesInFlight.fetch_add(1);
 }
 
-QuitSignals::SaveInFlight::~SaveInFlight() { s_savesInFlight.fetch_sub(1); }
+QuitSignals::SaveInFlight::~SaveInFlight()
+{
+    // Counted before it leaves the flight: a sample that no longer sees it in flight (read first)
+    // sees that it ended.
+    s_saveChanges.fetch_add(1);
+    s_savesInFlight.fetch_sub(1);
+}
 
 bool QuitSignals::sSaveInFlight() { return s_savesInFlight.load() > 0; }
 

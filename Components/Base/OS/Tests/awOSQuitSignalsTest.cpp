@@ -247,8 +247,8 @@ TEST(awOSQuitSignals, TheLoopsOwnFlushToSlowStorageIsWaitedFor)
 
 // A save in flight when the signal comes, asleep for many grace periods wherever it waits (no
 // processor time, no byte written, no storage call: a network share that answers late): the quit
-// waits for it on whichever thread it runs, then goes on under the grace periods again, so a loop
-// that then blocks is still ended. A second signal during the save ends the process at once.
+// waits for it on whichever thread it runs, then goes on under the grace periods again with a
+// whole period from the save's end, so a loop that then blocks is still ended. A second signal during the save ends the process at once.
 TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
 {
     enum class Then { eQuits, eBlocks, eSecondSignal };
@@ -276,8 +276,9 @@ TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
                         (void)::kill(::getpid(), SIGTERM);
                     }).detach();
                 // Asleep, using no processor time, for several periods: a program doing nothing
-                // else is taken for blocked after one.
-                ::usleep(5 * kGraceMilliseconds * 1000);
+                // else is taken for blocked after one. It ends a quarter period before a period
+                // would end (they run from the signal).
+                ::usleep((5 * kGraceMilliseconds - kGraceMilliseconds / 4) * 1000);
             };
             if (!signalledAndWoken(wake))
                 return 2;
@@ -290,6 +291,9 @@ TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
             if (c.then == Then::eBlocks)
                 for (;;)
                     ::pause();
+            // The quit goes on idle for half a period more than was left of the one the save
+            // ended in: it has a whole period again.
+            ::usleep(kGraceMilliseconds / 2 * 1000);
             awOS::QuitSignals::sUninstall();
             return 0;
         });
