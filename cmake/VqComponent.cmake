@@ -214,12 +214,14 @@ function(_vq_register_tests name gl threads env shards_of_labelled)
     set(rest "-${filter}")
     if(shards_of_labelled GREATER 1)
       # Long window or threaded suites split over several processes (a window suite's each on an
-      # X server of its own): <Component>.gl<n>of<N>, <Component>.threads<n>of<N>.
+      # X server of its own): <Component>.gl<n>of<N>, <Component>.threads<n>of<N>. Each share is
+      # still longer than a suite run whole (that is why it was split), so it starts first (COST):
+      # a fresh tree has no times of an earlier run to order by.
       math(EXPR last "${shards_of_labelled} - 1")
       foreach(i RANGE ${last})
         math(EXPR n "${i} + 1")
         set(shard_env ${label_env} "GTEST_TOTAL_SHARDS=${shards_of_labelled}" "GTEST_SHARD_INDEX=${i}")
-        _vq_add_test_entry(${name}.${label}${n}of${shards_of_labelled} ${target} "${filter}" 1 ${label}
+        _vq_add_test_entry(${name}.${label}${n}of${shards_of_labelled} ${target} "${filter}" 2 ${label}
                            "${shard_env}")
       endforeach()
     else()
