@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
@@ -108,6 +110,55 @@ inline ShownWindow waitForWindow(const std::string& display, bool (*matches)(con
             ::usleep(100000);
     }
     return shown;
+}
+
+// The shown windows that the window manager leaves alone (override-redirect: an open menu, a
+// tooltip, the manager's own), directly under the root, bottom to top; empty without the display.
+inline std::vector<std::uint32_t> shownPopups(const std::string& display)
+{
+    std::vector<std::uint32_t> popups;
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (!xcb_connection_has_error(connection) && screens.rem > 0) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, screens.data->root), nullptr);
+        const int count = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < count; ++i) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+            if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect)
+                popups.push_back(children[i]);
+            std::free(attributes);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return popups;
+}
+
+// A popup shown within seconds that is not among before (a menu that opened); 0 when none was.
+inline std::uint32_t waitForNewPopup(const std::string& display, const std::vector<std::uint32_t>& before, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        for (const std::uint32_t popup : shownPopups(display))
+            if (std::find(before.begin(), before.end(), popup) == before.end())
+                return popup;
+        ::usleep(100000);
+    }
+    return 0;
+}
+
+// Whether popup is no longer shown within seconds.
+inline bool waitForPopupGone(const std::string& display, std::uint32_t popup, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        const std::vector<std::uint32_t> shown = shownPopups(display);
+        if (std::find(shown.begin(), shown.end(), popup) == shown.end())
+            return true;
+        ::usleep(100000);
+    }
+    return false;
 }
 
 } // namespace programondisplay

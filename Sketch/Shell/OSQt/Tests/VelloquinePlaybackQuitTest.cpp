@@ -63,8 +63,8 @@ struct Row {
 
 inline void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-// The menus of the drawing window, left to right.
-enum Menu { eFileMenu = 0, eActionMenu = 4 };
+// The menu of the drawing window these sessions use, by the letter that opens it with Alt.
+enum Menu : KeySym { eActionMenu = XK_a };
 
 // A person's session: velloquine with its Action menu, a recording of three strokes played 50
 // times over, the last stroke undone first so that the playback shows on the screen.
@@ -96,21 +96,29 @@ public:
         const std::string title = drawing().title;
         return !title.empty() && title.back() == '*';
     }
-    // An item of a menu of the drawing window: the leftmost title clicked, the arrows to the menu
-    // (which opens on its first enabled item), then the keys that move to the item (disabled
-    // items are passed over).
-    void choose(Menu menu, std::initializer_list<KeySym> item)
+    // An item of a menu of the drawing window: the menu opened with its Alt key (on its first
+    // enabled item) and seen open, the keys that move to the item (disabled items are passed
+    // over), Return, and the menu seen closed. False (with a failure recorded) when it never
+    // opened or closed: keys sent to a menu not yet shown would choose another item.
+    bool choose(Menu menu, std::initializer_list<KeySym> item)
     {
-        const ShownWindow window = drawing();
-        input->click(window.x + 18, window.y + 10);
-        ::usleep(500000);
-        for (int i = 0; i < int(menu); ++i)
-            input->keys({XK_Right});
-        ::usleep(500000);
+        const std::vector<std::uint32_t> before = programondisplay::shownPopups(run.display);
+        input->key(menu, false, true);
+        const std::uint32_t opened = programondisplay::waitForNewPopup(run.display, before, 20);
+        if (opened == 0) {
+            ADD_FAILURE() << "the menu opens; " << shown();
+            return false;
+        }
+        ::usleep(300000);
         input->keys(item);
         screenshot("menu-" + std::to_string(++menusChosen));
         input->key(XK_Return);
-        ::usleep(500000);
+        if (!programondisplay::waitForPopupGone(run.display, opened, 20)) {
+            ADD_FAILURE() << "the menu closes; " << shown();
+            return false;
+        }
+        ::usleep(300000);
+        return true;
     }
     // A stroke across the canvas, at a height of its own.
     void stroke(int n)
@@ -221,12 +229,12 @@ void playAndQuit(const Row& row)
     ServerInput& input = *session.input;
 
     // Action > Start Recording, three strokes, Action > Stop.
-    session.choose(eActionMenu, {});
+    ASSERT_TRUE(session.choose(eActionMenu, {}));
     for (int n = 0; n < 3; ++n)
         session.stroke(n);
-    session.choose(eActionMenu, {});
+    ASSERT_TRUE(session.choose(eActionMenu, {}));
     // Action > Loop Parameters: 50 runs.
-    session.choose(eActionMenu, {XK_Up});
+    ASSERT_TRUE(session.choose(eActionMenu, {XK_Up}));
     const ShownWindow loop = waitForWindow(display, isLoopParameters, 30);
     ASSERT_TRUE(loop.found) << "the loop parameters; " << session.shown();
     ::sleep(1);
@@ -245,7 +253,7 @@ void playAndQuit(const Row& row)
     ::sleep(1);
     const std::vector<std::uint32_t> undone = session.frame();
     session.screenshot("2-undone");
-    session.choose(eActionMenu, {XK_Down});
+    ASSERT_TRUE(session.choose(eActionMenu, {XK_Down}));
     ::sleep(4);
     session.screenshot("3-playing");
     ASSERT_TRUE(session.frame() != undone) << "the playback draws; " << session.shown();
