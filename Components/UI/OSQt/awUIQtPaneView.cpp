@@ -210,6 +210,9 @@ void QtPaneView::forwardButton(QMouseEvent* event, bool pressed)
     }
     if (m_window) {
         MouseEvent e = awUIQtEventUtil::createMouseEvent(m_window, this, *event);
+        // A move still held for the next tick came before this button: it goes first, so a drag
+        // ends where the button came up (a slider's value is the last move's).
+        m_window->dispatchLastDeferEvent();
         m_window->forwardEvent(e);
     }
     // From the press to its release the pointer belongs to the panel: no enter or leave.

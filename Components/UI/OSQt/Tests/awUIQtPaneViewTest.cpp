@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -219,6 +220,33 @@ TEST_F(awUIQtPanel, DragsAreDeferredUnlessThePanelIsModal)
                                                           "leave", "wheel"}))
             << "modal " << modal;
     }
+}
+
+// A drag's moves are held until the next timer tick; a release before it (a quick pull of a slider,
+// a busy machine) delivers the held move first, so the panel sees the drag reach the place where
+// the button came up, not end a move short.
+TEST_F(awUIQtPanel, AReleaseDeliversTheHeldMoveFirst)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 100, 80));
+    panel->deferForReal = true;
+    QWidget* view = viewOf(panel);
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, double y) {
+        QMouseEvent e(type, QPointF(20, y), view->mapToGlobal(QPointF(20, y)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 10);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 30);
+    send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 60);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 60);
+    ASSERT_EQ(panel->calls, (std::vector<std::string>{"forward:initialPress", "forward:drag", "forward:finalRelease"}));
+    EXPECT_EQ(panel->heights[1], panel->heights[2]) << "the drag reached the release";
+    EXPECT_NE(panel->heights[0], panel->heights[1]);
+    // The tick that was due brings nothing more.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(panel->calls.size(), 3u);
 }
 
 TEST_F(awUIQtPanel, SettingThePresentFrameDoesNothing)

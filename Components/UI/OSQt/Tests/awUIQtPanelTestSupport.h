@@ -24,6 +24,7 @@ public:
     bool forwardEvent(awUI::MouseEvent& e) override
     {
         calls.push_back(std::string("forward:") + e.kindName());
+        heights.push_back(e.getLocalXY().y);
         return true;
     }
     bool forwardEvent(awUI::WheelEvent&) override
@@ -33,6 +34,8 @@ public:
     }
     bool deferForwardEvent(awUI::MouseEvent& e) override
     {
+        if (deferForReal)
+            return awUI::PanelWindow::deferForwardEvent(e);
         calls.push_back(std::string("defer:") + e.kindName());
         return true;
     }
@@ -56,7 +59,11 @@ public:
     }
     using awUI::Window::visit;
 
+    // Moves go through the window's own deferral (held until a timer tick) instead of the record.
+    bool deferForReal = false;
     std::vector<std::string> calls;
+    // Where each event forwarded lay (local y).
+    std::vector<double> heights;
     std::vector<std::vector<awUI::Rectangle>> updates;
 };
 

@@ -112,6 +112,35 @@ inline ShownWindow waitForWindow(const std::string& display, bool (*matches)(con
     return shown;
 }
 
+// Whether the keyboard's focus is in window (on it or on a window inside it) within seconds: a
+// question is seen some moments before the window manager gives it the keys, and keys sent
+// meanwhile go to the window under it.
+inline bool waitForFocus(const std::string& display, std::uint32_t window, int seconds)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        bool focused = false;
+        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+        if (!xcb_connection_has_error(connection)) {
+            xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            xcb_window_t at = focus != nullptr ? focus->focus : XCB_NONE;
+            std::free(focus);
+            // Up from the focus to the root.
+            for (int depth = 0; depth < 16 && at != XCB_NONE && !focused; ++depth) {
+                focused = at == window;
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, at), nullptr);
+                at = tree != nullptr && tree->parent != tree->root ? tree->parent : XCB_NONE;
+                std::free(tree);
+            }
+        }
+        xcb_disconnect(connection);
+        if (focused)
+            return true;
+        ::usleep(100000);
+    }
+    return false;
+}
+
 // The shown windows that the window manager leaves alone (override-redirect: an open menu, a
 // tooltip, the manager's own), directly under the root, bottom to top; empty without the display.
 inline std::vector<std::uint32_t> shownPopups(const std::string& display)

@@ -263,12 +263,15 @@ void playAndQuit(const Row& row)
     ASSERT_TRUE(question.found) << "Quit's question; " << session.shown();
     ::sleep(1);
     session.screenshot("4-question");
+    ASSERT_TRUE(programondisplay::waitForFocus(display, question.id, 30)) << "the question takes the keys";
     EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the question";
 
     switch (row.answer) {
     case Answer::eSave: {
         input.key(XK_Return);
-        ASSERT_TRUE(waitForWindow(display, isChooser, 30).found) << "Save As follows; " << session.shown();
+        const ShownWindow chooser = waitForWindow(display, isChooser, 30);
+        ASSERT_TRUE(chooser.found) << "Save As follows; " << session.shown();
+        ASSERT_TRUE(programondisplay::waitForFocus(display, chooser.id, 30)) << "the chooser takes the keys";
         ::sleep(2);
         session.screenshot("5-chooser");
         const std::string file = session.folder / "played.tif";
@@ -304,7 +307,9 @@ void playAndQuit(const Row& row)
         session.screenshot("6-own-stroke");
         EXPECT_TRUE(session.strokeBand(4) != band) << "the person's stroke is drawn";
         input.key(XK_q, true);
-        ASSERT_TRUE(waitForWindow(display, isQuestion, 30).found) << "Ctrl+Q asks again; " << session.shown();
+        const ShownWindow again = waitForWindow(display, isQuestion, 30);
+        ASSERT_TRUE(again.found) << "Ctrl+Q asks again; " << session.shown();
+        ASSERT_TRUE(programondisplay::waitForFocus(display, again.id, 30)) << "the question takes the keys";
         input.keys({XK_Tab, XK_space});
         const std::string status = session.status(60);
         ASSERT_FALSE(status.empty()) << "Don't Save quits; " << session.shown();

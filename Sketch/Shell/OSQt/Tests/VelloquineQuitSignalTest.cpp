@@ -81,7 +81,9 @@ TEST(VelloquineQuitSignal, CancelAtThePromptKeepsTheProgramAndTheNextSignalAsksA
     ASSERT_TRUE(strokeDrawn(run.display, input)) << "the stroke marked the drawing edited";
 
     ASSERT_EQ(::kill(program, SIGTERM), 0);
-    ASSERT_TRUE(waitForWindow(run.display, isPrompt, 60).found) << "SIGTERM asks whether to save";
+    const ShownWindow prompt = waitForWindow(run.display, isPrompt, 60);
+    ASSERT_TRUE(prompt.found) << "SIGTERM asks whether to save";
+    ASSERT_TRUE(programondisplay::waitForFocus(run.display, prompt.id, 30)) << "the prompt takes the keys";
     input.key(XK_Escape);
     bool promptGone = false;
     for (int i = 0; i < 100 && !promptGone; ++i) {
@@ -164,13 +166,15 @@ TEST(VelloquineQuitSignal, TheSaveAsChooserGivesWayToQuitsQuestion)
     ASSERT_TRUE(waitForWindow(program.run.display, isChooser, 60).found) << "Ctrl+S shows the chooser; " << program.shown();
 
     ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
-    ASSERT_TRUE(waitForWindow(program.run.display, isPrompt, 30).found) << "Quit's question; " << program.shown();
+    const ShownWindow quits = waitForWindow(program.run.display, isPrompt, 30);
+    ASSERT_TRUE(quits.found) << "Quit's question; " << program.shown();
     ::sleep(kPastEveryGracePeriod);
     ASSERT_TRUE(program.running()) << program.shown();
     EXPECT_FALSE(programondisplay::shownWindow(program.run.display, isChooser).found) << "the chooser closed";
     EXPECT_TRUE(programondisplay::shownWindow(program.run.display, isPrompt).found) << "Quit's question waits";
     EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
 
+    ASSERT_TRUE(programondisplay::waitForFocus(program.run.display, quits.id, 30)) << "the question takes the keys";
     program.input->key(XK_Escape);
     for (int i = 0; i < 100 && programondisplay::shownWindow(program.run.display, isPrompt).found; ++i)
         ::usleep(100000);
@@ -206,6 +210,7 @@ TEST(VelloquineQuitSignal, OpensQuestionGivesWayToQuitsQuestion)
     EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
 
     // Don't Save: the button after the default one.
+    ASSERT_TRUE(programondisplay::waitForFocus(program.run.display, quits.id, 30)) << "the question takes the keys";
     program.input->key(XK_Tab);
     program.input->key(XK_space);
     const std::string status = program.status(60);

@@ -308,6 +308,7 @@ TEST(VelloquineWaitingWindows, QuitsQuestionOpensOverTheDrawingAboveEveryPanel)
     EXPECT_NEAR(question.centreY(), drawingFrame.centreY(), 30) << question << " over " << drawingFrame;
     EXPECT_EQ(windowsOver(view, quits.id), "") << "windows over the question " << question;
 
+    ASSERT_TRUE(programondisplay::waitForFocus(display, quits.id, 30)) << "the question takes the keys";
     program.input->key(XK_Escape);
     for (int i = 0; i < 100 && programondisplay::shownWindow(display, isQuestion).found; ++i)
         ::usleep(100000);
