@@ -2,8 +2,8 @@
 // The Linux error-report client. initialize reads every value the crash path needs from the
 // information source and prepares the sender's path, the counter file's paths and the launcher,
 // then handles SIGILL, SIGFPE, SIGBUS, SIGSEGV, SIGSYS and SIGALRM on an alternate stack (so a
-// stack overflow is reported too). SIGINT and SIGTERM stay the application's: they quit through
-// the normal shutdown, a clean close.
+// stack overflow is reported too). SIGINT, SIGTERM and SIGHUP stay the application's: they quit
+// through the normal shutdown, a clean close.
 //
 // The handler runs on whichever thread faulted and uses only async-signal-safe steps: it counts
 // the crash, writes the counter file, starts the sender and waits for it, then calls the clean-up

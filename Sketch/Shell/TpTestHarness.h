@@ -61,7 +61,7 @@ public:
     bool haveTestToPerformAtStartup() const { return !m_recordingFile.isEmpty(); }
     // Runs the test; true when the application is to keep running (no save-image file).
     bool performTestAtStartup();
-    // From the quit signals (SIGINT, SIGTERM): a test running stops its playback at the next
+    // From the quit signals (SIGINT, SIGTERM, SIGHUP): a test running stops its playback at the next
     // event, saves nothing and asks to end with eInterrupted; one not started yet never plays.
     void interrupt();
     bool wasInterrupted() const { return m_interrupted; }

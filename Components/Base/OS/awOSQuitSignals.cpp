@@ -21,6 +21,17 @@ namespace {
 std::atomic<int> s_wakeFd{-1};
 int s_watchdogPipe[2] = {-1, -1};
 std::atomic<int> s_quitSignal{0};
+// The quit signals that came together with the first one (a bit each, by number): the first of
+// each is part of the same quit, not a second one.
+std::atomic<unsigned> s_companions{0};
+// Quit-signal handlers running now, on any thread.
+std::atomic<int> s_handlersRunning{0};
+// Whether SIGHUP is ours: a program started with hang-ups ignored (nohup) keeps ignoring them.
+bool s_hangUpTaken = false;
+
+constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+constexpr unsigned signalBit(int signal) { return 1u << static_cast<unsigned>(signal); }
 std::atomic<int> s_graceMilliseconds{0};
 std::thread* s_watchdog = nullptr;
 // The processor clock of the thread that installed the handlers (the event loop's).
@@ -63,14 +74,36 @@ void endBySignal(int signal)
 extern "C" void quitSignalHandler(int signal)
 {
     const int saved = errno;
+    s_handlersRunning.fetch_add(1);
     int expected = 0;
-    if (!s_quitSignal.compare_exchange_strong(expected, signal))
-        endBySignal(signal);   // the second one while the quit is under way
+    if (!s_quitSignal.compare_exchange_strong(expected, signal)) {
+        // Under way already. One sent together with the first is part of the same quit: pending
+        // when the first was taken (a session's stop sends SIGTERM and SIGHUP at once, and the
+        // lower number is delivered first), or taken on another thread while the first's handler
+        // runs. A hang-up never insists either (the terminal closing, the session ending). Neither
+        // cuts a save short; any other is the second one, and ends the process at once.
+        const unsigned bit = signalBit(signal);
+        const bool together = (s_companions.fetch_and(~bit) & bit) != 0 || s_handlersRunning.load() > 1;
+        if (!together && signal != SIGHUP)
+            endBySignal(signal);
+        s_handlersRunning.fetch_sub(1);
+        errno = saved;
+        return;
+    }
+    // The other quit signals are blocked in this handler: those sent already are still pending.
+    unsigned companions = 0;
+    sigset_t pending;
+    if (::sigpending(&pending) == 0)
+        for (const int other : kQuitSignals)
+            if (other != signal && sigismember(&pending, other) == 1)
+                companions |= signalBit(other);
+    s_companions.store(companions);
     const char byte = 1;
     const int wake = s_wakeFd.load();
     if (wake >= 0)
         (void)!::write(wake, &byte, 1);
     (void)!::write(s_watchdogPipe[1], &kSignalled, 1);
+    s_handlersRunning.fetch_sub(1);
     errno = saved;
 }
 
@@ -268,18 +301,38 @@ bool QuitSignals::sInstall(int wakeFd, int graceMilliseconds)
     s_wakeFd = wakeFd;
     s_graceMilliseconds = graceMilliseconds;
     s_quitSignal.store(0);
+    s_companions.store(0);
     s_haveLoopClock = ::pthread_getcpuclockid(::pthread_self(), &s_loopClock) == 0;
+    // The watchdog takes no quit signal itself: it is made with them blocked, and keeps them so.
+    sigset_t quitSignals, was;
+    sigemptyset(&quitSignals);
+    for (const int signal : kQuitSignals)
+        sigaddset(&quitSignals, signal);
+    (void)::pthread_sigmask(SIG_BLOCK, &quitSignals, &was);
     try {
         s_watchdog = new std::thread(watchdogRun);
     } catch (...) {
+        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
         for (int& fd : s_watchdogPipe) {
             ::close(fd);
             fd = -1;
         }
         return false;
     }
-    std::signal(SIGINT, quitSignalHandler);
-    std::signal(SIGTERM, quitSignalHandler);
+    (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    struct sigaction hangUp {};
+    s_hangUpTaken = ::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN;
+    // One quit signal's handler at a time: the others sent meanwhile stay pending, so the handler
+    // sees which came with it.
+    struct sigaction quit {};
+    quit.sa_handler = quitSignalHandler;
+    quit.sa_flags = SA_RESTART;
+    sigemptyset(&quit.sa_mask);
+    for (const int signal : kQuitSignals)
+        sigaddset(&quit.sa_mask, signal);
+    for (const int signal : kQuitSignals)
+        if (signal != SIGHUP || s_hangUpTaken)
+            (void)::sigaction(signal, &quit, nullptr);
     return true;
 }
 
@@ -289,6 +342,9 @@ void QuitSignals::sUninstall()
         return;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    if (s_hangUpTaken)
+        std::signal(SIGHUP, SIG_DFL);
+    s_hangUpTaken = false;
     tellWatchdog(kStop);
     s_watchdog->join();
     delete s_watchdog;
@@ -309,6 +365,7 @@ void QuitSignals::sQuitCancelled()
     // The watchdog hears of the cancel before a new signal can be a first one again: that
     // signal's byte then comes after the cancel's.
     tellWatchdog(kCancelled);
+    s_companions.store(0);
     s_quitSignal.store(0);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The quit signals, SIGINT and SIGTERM, handled so that the program quits through its own
+// The quit signals, SIGINT, SIGTERM and SIGHUP, handled so that the program quits through its own
 // shutdown and yet always ends: the handler only wakes the event loop (one byte written to the
 // descriptor it was given); should the loop not finish the quit within the grace period while
 // its thread uses next to no processor time (blocked in a system call: a FIFO nobody writes), a
@@ -10,7 +10,13 @@
 // user's file is in flight (SaveInFlight), on any thread, no grace period runs at all: the quit
 // waits for the save to end however long it takes and whatever it waits on (a flush to a USB
 // stick, a network share that answers late, a codec's own writes), then goes on under the grace
-// periods. A second quit signal while the quit is under way ends the process at once.
+// periods. A second quit signal while the quit is under way ends the process at once, but for a
+// hang-up and the signals sent together with the first one:
+// - SIGHUP (the terminal closing, a session's logout or shutdown) quits as the others do, yet
+//   never insists: it never ends the process at once, nor cuts a save short. A program started
+//   with hang-ups ignored (nohup) keeps ignoring them.
+// - A signal already pending when the first one is taken (a session's stop sends SIGTERM and
+//   SIGHUP at once, and the lower number, SIGHUP, is delivered first) is part of the same quit.
 //
 // The loop may ask the person first (the save prompt): no grace period runs while they answer
 // (sAsking). Their answer either lets the quit go on under the grace periods again
@@ -28,7 +34,7 @@ public:
     // with nothing installed, when the watchdog cannot be started. Installed already, only the
     // descriptor and the grace period change.
     static bool sInstall(int wakeFd, int graceMilliseconds);
-    // Gives both signals their default action back and stops the watchdog: the quit was taken.
+    // Gives the signals their default action back and stops the watchdog: the quit was taken.
     static void sUninstall();
 
     // The loop took the signal and asks the person before quitting: the grace periods wait for

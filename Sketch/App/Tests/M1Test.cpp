@@ -169,31 +169,40 @@ TEST(M1, BadInputEndsWithItsStatusAndMessage)
 }
 
 // A quit signal during a headless playback (of a recording whose only action would come after
-// 30 years) stops it at the next event, saves nothing, and ends with the status of an
-// interrupted run.
+// 30 years), SIGTERM or a hang-up, stops it at the next event, saves nothing, and ends with the
+// status of an interrupted run.
 TEST(M1, ASignalDuringPlaybackStopsItAndSavesNothing)
 {
-    awTest::TempFolder folder, recordings;
-    const std::string forever = recordings / "forever.xml";
-    ASSERT_TRUE(awTest::writeFile(
-        forever,
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
-        "<duration>1000000001.000000</duration><actions><action><type>FileNew</type><start>1000000000.000000</start>"
-        "</action></actions></recording>\n"));
-    // SIGTERM goes once the program has its handler (SigCgt, bit 15); a watchdog ends a program
-    // that ignores it, so that the test fails instead of hanging.
-    const std::string command =
-        velloquineCommand(folder.path(), "--testrecording '" + forever + "' --testsaveimage out.tif") +
-        " & pid=$!; (trap 'kill $s; exit' TERM; sleep 60 & s=$!; wait $s; kill -KILL $pid) >/dev/null 2>&1 & "
-        "watchdog=$!; n=0; "
-        "while [ $n -lt 6000 ]; do mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); "
-        "[ -n \"$mask\" ] && [ $(( 0x$mask & 0x4000 )) -ne 0 ] && break; n=$((n + 1)); sleep 0.01; done; "
-        "kill -TERM $pid; wait $pid; status=$?; kill $watchdog 2>/dev/null; exit $status";
-    const ProgramRun run = runInProgramFolder(folder.path(), command);
-    EXPECT_EQ(run.status, 5) << run.out << run.err;
-    EXPECT_EQ(run.err, "velloquine: " + forever + ": interrupted by a signal; nothing saved\n");
-    EXPECT_FALSE(awTest::exists(folder / "out.tif"));
-    expectNoTemporaryLeft(folder.path());
+    struct Case {
+        const char* name;
+        const char* mask; // the signal's bit in /proc's SigCgt
+    };
+    for (const Case c : {Case{"TERM", "0x4000"}, Case{"HUP", "0x1"}}) {
+        SCOPED_TRACE(c.name);
+        awTest::TempFolder folder, recordings;
+        const std::string forever = recordings / "forever.xml";
+        ASSERT_TRUE(awTest::writeFile(
+            forever,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
+            "<duration>1000000001.000000</duration><actions><action><type>FileNew</type><start>1000000000.000000</start>"
+            "</action></actions></recording>\n"));
+        // The signal goes once the program has its handler (SigCgt); a watchdog ends a program
+        // that ignores it, so that the test fails instead of hanging.
+        const std::string command =
+            velloquineCommand(folder.path(), "--testrecording '" + forever + "' --testsaveimage out.tif") +
+            " & pid=$!; (trap 'kill $s; exit' TERM; sleep 60 & s=$!; wait $s; kill -KILL $pid) >/dev/null 2>&1 & "
+            "watchdog=$!; n=0; "
+            "while [ $n -lt 6000 ]; do mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null); "
+            "[ -n \"$mask\" ] && [ $(( 0x$mask & " +
+            std::string(c.mask) + " )) -ne 0 ] && break; n=$((n + 1)); sleep 0.01; done; "
+                                  "kill -" +
+            std::string(c.name) + " $pid; wait $pid; status=$?; kill $watchdog 2>/dev/null; exit $status";
+        const ProgramRun run = runInProgramFolder(folder.path(), command);
+        EXPECT_EQ(run.status, 5) << run.out << run.err;
+        EXPECT_EQ(run.err, "velloquine: " + forever + ": interrupted by a signal; nothing saved\n");
+        EXPECT_FALSE(awTest::exists(folder / "out.tif"));
+        expectNoTemporaryLeft(folder.path());
+    }
 }
 
 TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)

@@ -1,4 +1,4 @@
-// The program end to end: a save in flight when SIGTERM comes, its storage answering late at one
+// The program end to end: a save in flight when a quit signal comes, its storage answering late at one
 // step or another (a network share waiting for its server, a USB stick), each step asleep for
 // longer than the grace period after which a blocked program is ended. One signal lets the save
 // finish, the new drawing whole at its name and nothing beside it; a second signal ends the
@@ -32,9 +32,17 @@ using namespace std::chrono_literals;
 // Well past the program's grace period (5 s) after which a blocked program is ended.
 constexpr int kSlowMilliseconds = 9000;
 
+// A quit signal sent to the program, after the one before it (the first: once the save waits).
+struct Send {
+    int signal;
+    std::chrono::milliseconds after;
+};
+
 struct SlowSave {
-    const char* call;    // the step whose storage answers late
-    bool secondSignal;   // a second SIGTERM while it still waits
+    const char* call;            // the step whose storage answers late
+    std::vector<Send> sends;     // the signals, while it waits
+    int endsBy = 0;              // the signal that ends the program at once; 0: the save finishes
+    bool hangUpsIgnored = false; // started as nohup starts a program
 };
 
 // The program playing a recording and saving it as target (out.tif in folder unless given), its
@@ -63,7 +71,7 @@ pid_t startSave(const std::string& folder, const SlowSave& slow, const std::stri
     env.push_back(std::string("VQ_SLOW_CALL=") + slow.call);
     // The temporary file the save writes beside out.tif, never the program's other files.
     env.push_back("VQ_SLOW_NAME=/.out-vq");
-    env.push_back("VQ_SLOW_MILLISECONDS=" + std::to_string(slow.secondSignal ? 10 * kSlowMilliseconds : kSlowMilliseconds));
+    env.push_back("VQ_SLOW_MILLISECONDS=" + std::to_string(slow.endsBy != 0 ? 10 * kSlowMilliseconds : kSlowMilliseconds));
     env.push_back("VQ_SLOW_NOTE=" + note);
     const std::string recording = std::string(TESTDATA_DIR) + "/new-strokes.xml";
     std::vector<std::string> args = {VQ_VELLOQUINE, "--testrecording", recording, "--testsaveimage", target};
@@ -83,6 +91,8 @@ pid_t startSave(const std::string& folder, const SlowSave& slow, const std::stri
         const int out = ::open("/dev/null", O_WRONLY);
         if (err < 0 || out < 0 || ::dup2(err, 2) < 0 || ::dup2(out, 1) < 0 || ::chdir(folder.c_str()) != 0)
             ::_exit(120);
+        // An ignored signal stays ignored across exec.
+        std::signal(SIGHUP, slow.hangUpsIgnored ? SIG_IGN : SIG_DFL);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(121);
     }
@@ -135,7 +145,7 @@ const std::vector<std::vector<uint8_t>>& referenceDrawing(std::string& why)
     static std::string failed;
     static const std::vector<std::vector<uint8_t>> drawing = [] {
         static awTest::TempFolder reference("vqSlowSaveRef");
-        const pid_t child = startSave(reference.path(), SlowSave{"none", false}, reference / ".note");
+        const pid_t child = startSave(reference.path(), SlowSave{"none", {}}, reference / ".note");
         const int status = child > 0 ? waitForEnd(child, std::chrono::seconds(300)) : -1;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             failed = "the save without a signal failed: " + awTest::readFile(reference / ".stderr");
@@ -149,11 +159,33 @@ const std::vector<std::vector<uint8_t>>& referenceDrawing(std::string& why)
 
 } // namespace
 
+// A hang-up (the terminal closing, the session ending) is a quit signal like SIGTERM, and never the
+// one that ends the program at once: alone, or right after SIGTERM as a session's stop sends them.
+// A program started with hang-ups ignored keeps ignoring them.
 TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondEndsTheProgram)
 {
+    const std::vector<Send> term = {{SIGTERM, 0ms}};
+    const std::vector<Send> termTwice = {{SIGTERM, 0ms}, {SIGTERM, 2s}};
+    const std::vector<Send> hangUp = {{SIGHUP, 0ms}};
+    const std::vector<Send> sessionStop = {{SIGTERM, 0ms}, {SIGHUP, 5ms}};
     const std::vector<SlowSave> table = {
-        {"create", false}, {"write", false}, {"fsync", false}, {"chmod", false}, {"rename", false},
-        {"create", true},  {"write", true},  {"fsync", true},  {"chmod", true},  {"rename", true},
+        {"create", term},
+        {"write", term},
+        {"fsync", term},
+        {"chmod", term},
+        {"rename", term},
+        {"create", termTwice, SIGTERM},
+        {"write", termTwice, SIGTERM},
+        {"fsync", termTwice, SIGTERM},
+        {"chmod", termTwice, SIGTERM},
+        {"rename", termTwice, SIGTERM},
+        {"write", hangUp},
+        {"rename", hangUp},
+        {"write", sessionStop},
+        {"write", {{SIGHUP, 0ms}, {SIGHUP, 5ms}}},
+        {"write", {{SIGTERM, 0ms}, {SIGHUP, 5ms}, {SIGTERM, 2s}}, SIGTERM},
+        {"write", {{SIGHUP, 0ms}, {SIGTERM, 2s}}, SIGTERM},
+        {"write", hangUp, 0, true},
     };
     // Every row at once, each in a program of its own: the time is that of the slowest.
     struct Run {
@@ -182,13 +214,11 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
                    ::waitpid(child, nullptr, WNOHANG) == 0)
                 std::this_thread::sleep_for(20ms);
             waited[i] = awTest::exists(*runs[i].notes / "waiting");
-            if (waited[i]) {
-                ::kill(child, SIGTERM);
-                if (table[i].secondSignal) {
-                    std::this_thread::sleep_for(2s);
-                    ::kill(child, SIGTERM);
+            if (waited[i])
+                for (const Send& send : table[i].sends) {
+                    std::this_thread::sleep_for(send.after);
+                    ::kill(child, send.signal);
                 }
-            }
             statuses[i] = waitForEnd(child, 240s);
         });
     // The same drawing saved without a signal, while the rows wait on their slow storage.
@@ -201,11 +231,15 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
     for (std::size_t i = 0; i < table.size(); ++i) {
         const SlowSave& slow = table[i];
         const awTest::TempFolder& folder = *runs[i].folder;
-        SCOPED_TRACE(std::string(slow.call) + (slow.secondSignal ? ", a second signal" : ", one signal"));
+        std::string sent;
+        for (const Send& send : slow.sends)
+            sent += std::string(", ") + (send.signal == SIGHUP ? "HUP" : "TERM") + " after " +
+                    std::to_string(send.after.count()) + " ms";
+        SCOPED_TRACE(slow.call + sent + (slow.hangUpsIgnored ? ", hang-ups ignored" : ""));
         ASSERT_TRUE(waited[i]) << "the save never waited there: " << awTest::readFile(folder / ".stderr");
         const int status = statuses[i];
-        if (slow.secondSignal) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+        if (slow.endsBy != 0) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == slow.endsBy) << "status " << status;
             EXPECT_EQ(awTest::readFile(folder / "out.tif"), "old") << "the old file whole";
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -268,7 +302,7 @@ TEST(SaveUnderQuitSignal, ASaveToASlowShareFinishesUnderOneSignal)
         (void)waitForEnd(share, 30s);
     };
 
-    const pid_t child = startSave(home.path(), SlowSave{"none", false}, note, mountPoint / "out.tif");
+    const pid_t child = startSave(home.path(), SlowSave{"none", {}}, note, mountPoint / "out.tif");
     ASSERT_GT(child, 0);
     const auto noteUntil = std::chrono::steady_clock::now() + 240s;
     while (!awTest::exists(note) && std::chrono::steady_clock::now() < noteUntil &&

@@ -1,7 +1,7 @@
 #pragma once
 // The Qt application object: sets up logging, the paint engine (host table, canvas limits, the
 // undo bridge), the desktop services and the message pump, drives TpApplication's start-up and
-// shutdown around Qt's event loop, and quits through the normal shutdown on SIGINT and SIGTERM.
+// shutdown around Qt's event loop, and quits through the normal shutdown on SIGINT, SIGTERM and SIGHUP.
 //
 // With a display and no test option the drawing window is the interactive one
 // (TpQtSketchWindowController, once a window factory is installed); without a display (or in a
@@ -77,7 +77,7 @@ public:
     static constexpr int kSnapshotRetryMilliseconds = 250;
 
 private:
-    // SIGINT and SIGTERM quit as Quit in the menu does (TpQtQuitSignal).
+    // SIGINT, SIGTERM and SIGHUP quit as Quit in the menu does (TpQtQuitSignal).
     void installSignalHandlers();
 
     bool m_headless;

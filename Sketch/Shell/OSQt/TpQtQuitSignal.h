@@ -1,5 +1,5 @@
 #pragma once
-// What SIGINT and SIGTERM do while the event loop runs: the quit of File › Quit, never an end of
+// What the quit signals (SIGINT, SIGTERM, SIGHUP) do while the event loop runs: the quit of File › Quit, never an end of
 // the program by itself while a person is being waited for.
 //
 // The signal wakes the loop (awOS::QuitSignals, whose watchdog ends a blocked program after the
@@ -14,7 +14,8 @@
 //   closed as its Cancel would close it; one without a Cancel (a message with only OK, a panel
 //   run modally) is waited for until it is answered. Then Quit's question is asked.
 // Time spent waiting for a person never counts toward the grace period; a second signal ends the
-// program at once, Quit's question included. Cancel at Quit's question ends the quit: the program
+// program at once, Quit's question included, but for a hang-up or one sent together with the first
+// (awOS::QuitSignals). Cancel at Quit's question ends the quit: the program
 // goes on, and the next signal is a first one again.
 //
 // One per application, main thread only.
@@ -51,7 +52,7 @@ public:
     // Gives the signals their default action back.
     ~TpQtQuitSignal() override;
 
-    // Takes SIGINT and SIGTERM from now on; the watchdog ends a program blocked for
+    // Takes the quit signals from now on; the watchdog ends a program blocked for
     // graceMilliseconds after one. False when the handlers could not be installed.
     bool install(int graceMilliseconds);
 

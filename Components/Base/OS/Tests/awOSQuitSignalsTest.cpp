@@ -9,7 +9,9 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,7 +56,7 @@ int slowestSync(int)
 
 TEST(awOSQuitSignals, ALoopThatNeverTakesTheSignalIsEndedByIt)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const awTest::ChildOutcome outcome = awTest::runInChild([signal] {
             const int wake = installQuitSignals(kGraceMilliseconds);
@@ -301,4 +303,120 @@ TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
         EXPECT_EQ(outcome.signal, c.signal);
         EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
     }
+}
+
+// A hang-up (the terminal closing, the session ending) is a quit signal, but never the one that
+// ends the process at once: neither after another quit signal nor together with one (a session's
+// stop sends SIGTERM and SIGHUP at once; pending together, SIGHUP is delivered first, and the
+// SIGTERM with it is part of the same quit). A signal the person sends after them still ends it
+// at once. A program started with hang-ups ignored keeps ignoring them.
+TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
+{
+    // Sends the signals at once: each is pending before the first is delivered.
+    const auto together = [](std::initializer_list<int> signals) {
+        sigset_t blocked, was;
+        sigemptyset(&blocked);
+        for (const int signal : signals)
+            sigaddset(&blocked, signal);
+        (void)::pthread_sigmask(SIG_BLOCK, &blocked, &was);
+        for (const int signal : signals)
+            (void)::pthread_kill(::pthread_self(), signal);
+        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    };
+    struct Case {
+        const char* name;
+        std::function<int(int wake)> body; // after the handlers are installed
+        int signal;                        // what ends the process; 0: it exits normally
+    };
+    const Case table[] = {
+        {"a hang-up, the loop blocked",
+         [](int wake) {
+             if (!signalledAndWoken(wake, SIGHUP))
+                 return 2;
+             for (;;)
+                 ::pause();
+         },
+         SIGHUP},
+        {"a hang-up after SIGTERM",
+         [](int wake) {
+             if (!signalledAndWoken(wake, SIGTERM))
+                 return 2;
+             (void)::raise(SIGHUP);
+             return 0;
+         },
+         0},
+        {"a second hang-up",
+         [](int wake) {
+             if (!signalledAndWoken(wake, SIGHUP))
+                 return 2;
+             (void)::raise(SIGHUP);
+             return 0;
+         },
+         0},
+        {"SIGTERM and a hang-up together",
+         [&together](int wake) {
+             together({SIGTERM, SIGHUP});
+             return quitSignalsWoken(wake) ? 0 : 2;
+         },
+         0},
+        {"SIGTERM and a hang-up together, then SIGTERM",
+         [&together](int wake) {
+             together({SIGTERM, SIGHUP});
+             if (!quitSignalsWoken(wake))
+                 return 2;
+             (void)::raise(SIGTERM);
+             return 0;
+         },
+         SIGTERM},
+        {"a hang-up, then SIGINT",
+         [](int wake) {
+             if (!signalledAndWoken(wake, SIGHUP))
+                 return 2;
+             (void)::raise(SIGINT);
+             return 0;
+         },
+         SIGINT},
+        {"together, cancelled at the prompt, then SIGTERM is a first again",
+         [&together](int wake) {
+             together({SIGTERM, SIGHUP});
+             if (!quitSignalsWoken(wake))
+                 return 2;
+             awOS::QuitSignals::sAsking();
+             awOS::QuitSignals::sQuitCancelled();
+             return signalledAndWoken(wake, SIGTERM) ? 0 : 3;
+         },
+         0},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
+            const int wake = installQuitSignals(kGraceMilliseconds);
+            if (wake < 0)
+                return 1;
+            const int result = c.body(wake);
+            if (result != 0)
+                return result;
+            awOS::QuitSignals::sUninstall();
+            return 0;
+        });
+        ASSERT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.signal, c.signal);
+        EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
+    }
+
+    const awTest::ChildOutcome ignored = awTest::runInChild([] {
+        std::signal(SIGHUP, SIG_IGN);
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0)
+            return 1;
+        (void)::raise(SIGHUP);
+        if (quitSignalsWoken(wake))
+            return 2;
+        awOS::QuitSignals::sUninstall();
+        struct sigaction now {};
+        return ::sigaction(SIGHUP, nullptr, &now) == 0 && now.sa_handler == SIG_IGN ? 0 : 3;
+    });
+    ASSERT_TRUE(ignored.ran);
+    EXPECT_EQ(ignored.signal, 0);
+    EXPECT_EQ(ignored.exitCode, 0);
 }

@@ -139,6 +139,21 @@ public:
         }
         return true;
     }
+    // Answers question Cancel by its Escape, once it has the keys: whether it then went.
+    bool cancel(const ShownWindow& question)
+    {
+        if (!programondisplay::waitForFocus(run.display, question.id, 30)) {
+            ADD_FAILURE() << "the question takes the keys; " << shown();
+            return false;
+        }
+        input->key(XK_Escape);
+        for (int i = 0; i < 100; ++i) {
+            if (programondisplay::shownWindow(run.display, isPrompt).id != question.id)
+                return true;
+            ::usleep(100000);
+        }
+        return false;
+    }
     std::string dir() const { return folder.path(); }
     // The program's status once it ended within seconds, else "".
     std::string status(int seconds) const { return ProgramOnItsOwnDisplay::status(dir(), seconds); }

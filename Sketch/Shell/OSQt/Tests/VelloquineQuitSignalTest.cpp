@@ -174,10 +174,7 @@ TEST(VelloquineQuitSignal, TheSaveAsChooserGivesWayToQuitsQuestion)
     EXPECT_TRUE(programondisplay::shownWindow(program.run.display, isPrompt).found) << "Quit's question waits";
     EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
 
-    ASSERT_TRUE(programondisplay::waitForFocus(program.run.display, quits.id, 30)) << "the question takes the keys";
-    program.input->key(XK_Escape);
-    for (int i = 0; i < 100 && programondisplay::shownWindow(program.run.display, isPrompt).found; ++i)
-        ::usleep(100000);
+    ASSERT_TRUE(program.cancel(quits)) << "Escape answered the question";
     ::sleep(6);
     ASSERT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
     EXPECT_TRUE(drawingShownEdited(program.run.display, 1));
@@ -238,5 +235,38 @@ TEST(VelloquineQuitSignal, QuitsOwnQuestionAnswersForTheSignal)
     ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
     const std::string status = program.status(10);
     ASSERT_FALSE(status.empty()) << "a second signal ends the program at once";
+    EXPECT_EQ(std::atoi(status.c_str()), 128 + SIGTERM);
+}
+
+// A hang-up (the terminal the program was started from closing) asks as Quit does; a second one
+// (the shell's, then the terminal's own) brings no second question and never ends the program;
+// Cancel keeps the drawing. A session's stop (SIGTERM and SIGHUP at once) asks once and waits for
+// the person; a signal the person sends after it ends the program at once.
+TEST(VelloquineQuitSignal, AHangUpAsksAsQuitDoesAndNeverEndsTheProgramByItself)
+{
+    ProgramWithAStroke program;
+    ASSERT_TRUE(program.start());
+
+    ASSERT_EQ(::kill(program.pid, SIGHUP), 0);
+    const ShownWindow quits = waitForWindow(program.run.display, isPrompt, 60);
+    ASSERT_TRUE(quits.found) << "a hang-up asks whether to save; " << program.shown();
+    ASSERT_EQ(::kill(program.pid, SIGHUP), 0);
+    EXPECT_FALSE(waitForAnotherWindow(program.run.display, isPrompt, quits.id, 5).found) << "no second question";
+    ASSERT_TRUE(program.running()) << "a second hang-up never ends the program; " << program.shown();
+    ASSERT_TRUE(program.cancel(quits)) << "Escape answered the question";
+    ::sleep(6);
+    ASSERT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
+    EXPECT_TRUE(drawingShownEdited(program.run.display, 1)) << "and the drawing";
+
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(program.pid, SIGHUP), 0);
+    const ShownWindow again = waitForWindow(program.run.display, isPrompt, 60);
+    ASSERT_TRUE(again.found) << "a session's stop asks; " << program.shown();
+    ::sleep(6);
+    ASSERT_TRUE(program.running()) << "and waits for the person; " << program.shown();
+    EXPECT_EQ(programondisplay::shownWindow(program.run.display, isPrompt).id, again.id) << "one question";
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    const std::string status = program.status(10);
+    ASSERT_FALSE(status.empty()) << "the person's signal after it ends the program at once";
     EXPECT_EQ(std::atoi(status.c_str()), 128 + SIGTERM);
 }
