@@ -384,9 +384,8 @@ bool TpApplication::shouldTerminate()
     // A playback running stops as Action > Stop stops it, loops and all, and stays stopped after
     // Cancel: the question, and the save that may follow, see the drawing as it stands, and the
     // quit is not held up by the runs still to come.
-    const awPlaybackManager* playback = awPlaybackManager::sExisting();
-    if (m_menuManager && playback && playback->isPlaying())
-        m_menuManager->onActionStop();
+    if (m_menuManager)
+        m_menuManager->stopPlayback();
     if (!m_hooks.closeForQuit)
         return true;
     m_askingToQuit = true;

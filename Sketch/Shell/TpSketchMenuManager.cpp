@@ -25,6 +25,8 @@
 #include "awUndoManager.h"
 #include "ilSPMemoryImg.h"
 
+#include <utility>
+
 int TpSketchMenuManager::m_loopCount = 1;
 float TpSketchMenuManager::m_playbackSpeed = 1.0f;
 bool TpSketchMenuManager::m_stopLoop = false;
@@ -732,8 +734,32 @@ void TpSketchMenuManager::onActionPlayback()
     awPlaybackManager* playback = awPlaybackManager::instance();
     playback->setPlaybackSpeed(m_playbackSpeed);
     awPlaybackStats stats;
+    m_playbackUnderWay = true;
     for (int run = 0; run < m_loopCount && !m_stopLoop; ++run)
         playback->playback(stats);
+    m_playbackUnderWay = false;
+    std::vector<std::function<void()>> commands;
+    commands.swap(m_afterPlayback);
+    for (const std::function<void()>& command : commands)
+        command();
+}
+
+void TpSketchMenuManager::stopPlayback()
+{
+    // Only a playback: Stop without one would end a recording.
+    const awPlaybackManager* playback = awPlaybackManager::sExisting();
+    if (playback != nullptr && playback->isPlaying())
+        onActionStop();
+}
+
+void TpSketchMenuManager::performPersonsCommand(std::function<void()> command)
+{
+    if (!m_playbackUnderWay) {
+        command();
+        return;
+    }
+    stopPlayback();
+    m_afterPlayback.push_back(std::move(command));
 }
 
 bool TpSketchMenuManager::canActionPlayback() const

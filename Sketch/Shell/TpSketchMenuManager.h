@@ -15,6 +15,9 @@
 
 #include "awStringIString.h"
 
+#include <functional>
+#include <vector>
+
 class awDictionary;
 class TpSelectRole;
 class TpSketchWindowController;
@@ -173,6 +176,15 @@ public:
     bool canActionStartRecording() const;
     void onActionStop();
     bool canActionStop() const;
+    // A playback running stops as Action > Stop stops it, its runs still to come included;
+    // nothing happens when none runs.
+    void stopPlayback();
+    // Runs a command the person gave (a menu item, its shortcut). While Action > Playback is
+    // under way, the playback is stopped first and the command runs once it has returned (a
+    // replayed gesture finished, the runs to come dropped), so that nothing of the recording
+    // lands after it, and it asks its questions as at any other time: the answers a recording
+    // keeps serve only its own replayed actions, which never pass through here.
+    void performPersonsCommand(std::function<void()> command);
     void onActionPlayback();
     bool canActionPlayback() const;
     void onActionSaveRecording();
@@ -223,6 +235,10 @@ protected:
     virtual bool saveCopyOfCurrentDocument(const awString::IString& path);
 
 private:
+    bool m_playbackUnderWay = false;
+    // The person's commands given while Action > Playback was under way, in their order.
+    std::vector<std::function<void()>> m_afterPlayback;
+
     // Makes the action registered under name with properties (released here) and hands it to
     // the playback manager; false when nobody registered the name.
     static bool issue(const char* name, awDictionary* properties = nullptr);

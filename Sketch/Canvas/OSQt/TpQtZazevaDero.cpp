@@ -22,6 +22,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -463,8 +464,35 @@ bool TpQtZazevaDero::isUserInput(int eventType)
     }
 }
 
+bool TpQtZazevaDero::isMenuBarMouse(const QObject* target, const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        break;
+    default:
+        return false;
+    }
+    const QWidget* widget = qobject_cast<const QWidget*>(target);
+    if (auto* window = qobject_cast<const QWindow*>(target)) {
+        const QPoint global = static_cast<const QMouseEvent*>(event)->globalPosition().toPoint();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) {
+                widget = top->childAt(top->mapFromGlobal(global));
+                break;
+            }
+    }
+    for (; widget != nullptr; widget = widget->parentWidget())
+        if (qobject_cast<const QMenuBar*>(widget) != nullptr)
+            return true;
+    return false;
+}
+
 namespace {
-// Swallows the input events addressed to one window and to the widgets in it.
+// Swallows the input events addressed to one window and to the widgets in it, but for its menu
+// bar's mouse.
 class WindowInputDropper final : public QObject {
 public:
     explicit WindowInputDropper(QWidget* window) : m_window(window) {}
@@ -472,7 +500,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!TpQtZazevaDero::isUserInput(event->type()))
+        if (!TpQtZazevaDero::isUserInput(event->type()) || TpQtZazevaDero::isMenuBarMouse(watched, event))
             return false;
         if (auto* widget = qobject_cast<QWidget*>(watched))
             return widget->window() == m_window;

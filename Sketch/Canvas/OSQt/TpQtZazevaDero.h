@@ -88,11 +88,15 @@ public:
     void print();
 
     // Takes the window's pending input (pointer, tablet, keys, wheel, touch) off the queue and
-    // drops it; other events run as usual. Playback calls it between recorded events, so what a
+    // drops it, but for the mouse on its menu bar; other events run as usual. Playback calls it between recorded events, so what a
     // person does meanwhile is discarded rather than painted into the recording's result.
     void pumpMessages();
     // The events a person makes with the pointer, pen, keys, wheel or touch.
     static bool isUserInput(int eventType);
+    // A mouse event for a window's menu bar: addressed to the bar (or a widget in it), or to the
+    // top-level window with the pointer over its bar, which is where Qt delivers it first. A
+    // playback lets these through, so the menus (Action > Stop, Quit) open to the mouse too.
+    static bool isMenuBarMouse(const QObject* target, const QEvent* event);
 
     // The frame-rate overlay (on when QVX_FPS is set when the canvas is made).
     bool showsFrameRate() const { return m_frameRate.isRunning(); }

@@ -42,7 +42,8 @@ bool TpQtMessagePump::waitsForPerson(const QObject* target)
 bool TpQtMessagePump::eventFilter(QObject* watched, QEvent* event)
 {
     awPlaybackManager* playback = awPlaybackManager::sExisting();
-    if (playback && playback->isPlaying() && isUserInput(event->type()) && !waitsForPerson(watched))
+    if (playback && playback->isPlaying() && isUserInput(event->type()) && !waitsForPerson(watched) &&
+        !TpQtZazevaDero::isMenuBarMouse(watched, event))
         return true;
     return QObject::eventFilter(watched, event);
 }

@@ -3,7 +3,9 @@
 // are processed, but while a recording plays the user's own input (mouse, tablet, keys, wheel,
 // touch) is dropped, so that only the recording draws; but input to a window that waits for the
 // person (a modal dialog, a message box, a chooser, a pop-up) reaches it, so that a question asked
-// meanwhile can be answered. Main thread only.
+// meanwhile can be answered, and the mouse reaches the menu bar, so that the menus open (a command
+// chosen there stops the playback first: TpSketchMenuManager::performPersonsCommand). Main thread
+// only.
 
 #include "awMessagePump.h"
 

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 #include <cstdlib>
 
@@ -203,6 +204,23 @@ void TpQtSketchMenuDispatcher::dispatch(const Row& row)
 {
     if (!isEnabled(row))
         return;
+    Manager* menus = manager();
+    // Stop is how the person ends a playback, so it never waits for one to end.
+    if (menus == nullptr || row.perform == &M::onActionStop) {
+        perform(row);
+        return;
+    }
+    // Every item and shortcut is the person's: a playback replays actions, never menu items.
+    const QPointer<TpQtSketchMenuDispatcher> self(this);
+    const Row* item = &row;
+    menus->performPersonsCommand([self, item] {
+        if (self && self->isEnabled(*item))
+            self->perform(*item);
+    });
+}
+
+void TpQtSketchMenuDispatcher::perform(const Row& row)
+{
     if (std::string(row.command) == "quit") {
         if (TpApplication::theOne()->shouldTerminate())
             QCoreApplication::quit();

@@ -52,7 +52,9 @@ public:
     QMenu* menu(Menu menu) const { return m_menus[menu]; }
     QMenuBar* menuBar() const { return m_bar; }
 
-    // Performs the row's operation once, when its query allows it.
+    // Performs the row's operation once, when its query allows it. During Action > Playback
+    // the playback stops first and the operation runs once it has ended (Stop runs at once):
+    // TpSketchMenuManager::performPersonsCommand.
     void dispatch(const Row& row);
     // Sets the enabled state and check marks of the menu's items from the queries.
     void updateStates(QMenu* menu);
@@ -73,6 +75,8 @@ public:
 
 private:
     Manager* manager() const;
+    // The row's operation, unasked.
+    void perform(const Row& row);
     // Removes the command's item and, when it directly follows one, the separator above it.
     void removeWithSeparatorAbove(const char* command);
     const Row* rowOf(const QAction* action) const;

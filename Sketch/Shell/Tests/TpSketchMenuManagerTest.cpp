@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -447,6 +449,85 @@ TEST_F(TpSketchMenuManagerTest, PlaybackLoopsUntilStopped)
     EXPECT_TRUE(menus.canActionStop());
     menus.onActionStop();
     EXPECT_FALSE(playback->isRecording());
+}
+
+namespace {
+
+// A recorded step of a replayed gesture: it logs itself, may open or close the gesture, and may
+// stand for the person giving a command while it plays.
+class GestureStep final : public awAction {
+public:
+    GestureStep(const char* name, int gesture, std::function<void()> person, std::vector<std::string>* log)
+        : m_name(name), m_gesture(gesture), m_person(std::move(person)), m_log(log)
+    {
+        setStartTime(0.0f);
+    }
+    bool performAction() override
+    {
+        m_log->push_back(m_name);
+        if (m_gesture != 0)
+            awPlaybackManager::instance()->setGestureOpen(m_gesture > 0);
+        if (m_person)
+            m_person();
+        return true;
+    }
+    awString::CString stringName() const override { return "GestureStepTest"; }
+
+private:
+    const char* m_name;
+    int m_gesture; // 1 opens the gesture, -1 closes it
+    std::function<void()> m_person;
+    std::vector<std::string>* m_log;
+};
+
+} // namespace
+
+// The person's command given during Action > Playback: the playback stops as Stop stops it (a
+// replayed gesture finished, the runs to come dropped) and the command runs after it, with no
+// playback running, so it asks its own questions; without a playback it runs at once.
+TEST_F(TpSketchMenuManagerTest, APersonsCommandStopsThePlaybackAndRunsAfterIt)
+{
+    awPlaybackManager* playback = awPlaybackManager::instance();
+    std::vector<std::string> log;
+    const auto command = [&](const char* name) {
+        return [&log, playback, name] { log.push_back(std::string(name) + (playback->isPlaying() ? " playing" : "")); };
+    };
+    const auto give = [&](const char* name) { return [&, name] { menus.performPersonsCommand(command(name)); }; };
+    const struct {
+        const char* name;
+        std::vector<GestureStep*> steps;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"a command between actions",
+         {new GestureStep("a", 0, give("New"), &log), new GestureStep("b", 0, nullptr, &log)},
+         {"a", "New"}},
+        {"commands during a gesture wait for its end",
+         {new GestureStep("down", 1, give("New"), &log), new GestureStep("up", -1, give("Invert"), &log),
+          new GestureStep("after", 0, nullptr, &log)},
+         {"down", "up", "New", "Invert"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        awActionList list;
+        for (GestureStep* step : row.steps)
+            list.addAction(step);
+        playback->setActions(list);
+        playback->setRecordedDuration(1.0f);
+        TpSketchMenuManager::m_loopCount = 3;
+        menus.onActionPlayback();
+        EXPECT_EQ(log, row.expected);
+        // The second command, given once the playback had stopped, did not stop anything more (a
+        // Stop then would end a recording and take the clock's reading for its length).
+        EXPECT_EQ(playback->recordedDuration(), 1.0f);
+        EXPECT_FALSE(playback->isRecording());
+        // Drops the recording (setActions keeps the actions it held).
+        playback->startRecording();
+        playback->stopRecording();
+    }
+    log.clear();
+    menus.performPersonsCommand(command("Open"));
+    EXPECT_EQ(log, std::vector<std::string>{"Open"});
 }
 
 TEST_F(TpSketchMenuManagerTest, ExchangeFileNeedsADocumentAndAName)

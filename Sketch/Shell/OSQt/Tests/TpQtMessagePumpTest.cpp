@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -81,17 +82,24 @@ private:
     std::map<QObject*, std::string> m_names;
 };
 
-QMouseEvent* press()
+// A press at global (screen coordinates), as delivered to target: a widget's own coordinates,
+// or its window's.
+QMouseEvent* press(QObject* target, QPoint global)
 {
-    return new QMouseEvent(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                           Qt::LeftButton, Qt::NoModifier);
+    QPointF local = global;
+    if (auto* widget = qobject_cast<QWidget*>(target))
+        local = widget->mapFromGlobal(global);
+    else if (auto* window = qobject_cast<QWindow*>(target))
+        local = window->mapFromGlobal(global);
+    return new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
 }
 
 } // namespace
 
 // While a recording plays, the person's input still reaches the windows that wait for them (a
-// modal dialog, a message box, a pop-up); their input to the drawing window and its canvas is kept
-// off.
+// modal dialog, a message box, a pop-up), and their mouse the menu bar, so that its menus open;
+// the rest of their input to the drawing window and its canvas is kept off.
 TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
 {
     int argc = 1;
@@ -103,8 +111,19 @@ TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
     awMessagePump::sInstall(&pump);
 
     QWidget drawing;
+    drawing.resize(300, 200);
+    auto* bar = new QMenuBar(&drawing);
+    bar->setGeometry(0, 0, 300, 24);
     auto* canvas = new QWidget(&drawing);
+    canvas->setGeometry(0, 40, 300, 160);
     drawing.show();
+    // A window of its own with a menu bar, for the press its window gets over the bar (a press
+    // going through reaches the bar next, which the first window's bar must not count).
+    QWidget second;
+    second.resize(300, 200);
+    auto* secondBar = new QMenuBar(&second);
+    secondBar->setGeometry(0, 0, 300, 24);
+    second.show();
     QDialog dialog(&drawing);
     dialog.setModal(true);
     auto* field = new QLineEdit(&dialog);
@@ -115,29 +134,35 @@ TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
     QMenu popup(&drawing);
     popup.addAction("Item");
 
-    InputLog log;
-    log.watch(canvas, "canvas");
-    log.watch(drawing.windowHandle(), "drawing window");
-    log.watch(field, "dialog field");
-    log.watch(dialog.windowHandle(), "dialog window");
-    log.watch(box.button(QMessageBox::Save), "message box button");
-    log.watch(&popup, "pop-up");
+    const QPoint overCanvas = canvas->mapToGlobal(QPoint(2, 2));
+    const QPoint overBar = secondBar->mapToGlobal(QPoint(150, 12));
     const struct {
         const char* name;
         QObject* target;
-        bool reaches;
+        QPoint at; // where the press is, on the screen
+        bool mouseReaches;
+        bool keyReaches;
     } rows[] = {
-        {"canvas", canvas, false},
-        {"drawing window", drawing.windowHandle(), false},
-        {"dialog field", field, true},
-        {"dialog window", dialog.windowHandle(), true},
-        {"message box button", box.button(QMessageBox::Save), true},
-        {"pop-up", &popup, true},
+        {"canvas", canvas, overCanvas, false, false},
+        {"drawing window", drawing.windowHandle(), overCanvas, false, false},
+        {"menu bar", bar, bar->mapToGlobal(QPoint(150, 12)), true, false},
+        {"window over its menu bar", second.windowHandle(), overBar, true, false},
+        {"dialog field", field, field->mapToGlobal(QPoint(2, 2)), true, true},
+        {"dialog window", dialog.windowHandle(), dialog.mapToGlobal(QPoint(2, 2)), true, true},
+        {"message box button", box.button(QMessageBox::Save), box.button(QMessageBox::Save)->mapToGlobal(QPoint(2, 2)),
+         true, true},
+        {"pop-up", &popup, popup.mapToGlobal(QPoint(2, 2)), true, true},
     };
+    InputLog log;
+    for (const auto& row : rows)
+        log.watch(row.target, row.name);
     awActionList list;
     list.addAction(new StepAction([&] {
         for (const auto& row : rows) {
-            QCoreApplication::postEvent(row.target, press());
+            QCoreApplication::postEvent(row.target, press(row.target, row.at));
+            // Delivered before the next press is made: presses made together share the pointer's
+            // state, the last one's place among it.
+            pump.pumpMessages();
             QCoreApplication::postEvent(row.target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
         }
     }));
@@ -148,12 +173,14 @@ TEST(TpQtMessagePump, DuringAPlaybackInputReachesTheWindowsThatWait)
 
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        // A widget's key comes with its shortcut override first.
         std::vector<QEvent::Type> expected;
-        if (row.reaches && qobject_cast<QWidget*>(row.target))
-            expected = {QEvent::MouseButtonPress, QEvent::ShortcutOverride, QEvent::KeyPress};
-        else if (row.reaches)
-            expected = {QEvent::MouseButtonPress, QEvent::KeyPress};
+        if (row.mouseReaches)
+            expected.push_back(QEvent::MouseButtonPress);
+        // A widget's key comes with its shortcut override first.
+        if (row.keyReaches && qobject_cast<QWidget*>(row.target))
+            expected.push_back(QEvent::ShortcutOverride);
+        if (row.keyReaches)
+            expected.push_back(QEvent::KeyPress);
         EXPECT_EQ(log.received[row.name], expected);
     }
     awMessagePump::sInstall(nullptr);

@@ -32,13 +32,19 @@ using programondisplay::ShownWindow;
 using programondisplay::waitForWindow;
 
 bool isDrawingWindow(const std::string& title) { return title.find("Untitled") != std::string::npos; }
-bool isChooser(const std::string& title) { return title == "Save As"; }
+using quitondisplay::isChooser;
 bool isLoopParameters(const std::string& title) { return title == "Playback Options"; }
 // Quit's question: the program's other titled windows.
 bool isQuestion(const std::string& title)
 {
     return !title.empty() && !isDrawingWindow(title) && !isChooser(title) && !isLoopParameters(title) &&
            title != "Saving...";
+}
+
+// Whether a display of the test's own, with its window manager, can be started.
+bool canStartADisplay()
+{
+    return std::system("command -v Xvfb >/dev/null 2>&1") == 0 && std::system("command -v openbox >/dev/null 2>&1") == 0;
 }
 
 // Whether no window matching is shown within seconds.
@@ -63,8 +69,10 @@ struct Row {
 
 inline void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-// The menu of the drawing window these sessions use, by the letter that opens it with Alt.
-enum Menu : KeySym { eActionMenu = XK_a };
+// The menus of the drawing window these sessions use, by the letter that opens each with Alt.
+enum Menu : KeySym { eFileMenu = XK_f,
+                     eImageMenu = XK_i,
+                     eActionMenu = XK_a };
 
 // A person's session: velloquine with its Action menu, a recording of three strokes played 50
 // times over, the last stroke undone first so that the playback shows on the screen.
@@ -128,12 +136,13 @@ public:
         input->drag(midX - 150, midY - 40 + 60 * n, midX + 150, midY + 60 * n);
         ::usleep(300000);
     }
-    // The pixels of the band stroke n crosses (none of the others reaches it).
-    std::vector<std::uint32_t> strokeBand(int n)
+    // The pixels of the band stroke n crosses (none of the others reaches it), and of the bands
+    // of the strokes after it up to count.
+    std::vector<std::uint32_t> strokeBand(int n, int count = 1)
     {
         const ShownWindow window = drawing();
         const int midX = window.x + window.width / 2, midY = window.y + window.height / 2;
-        return input->pixels(midX - 160, midY - 50 + 60 * n, 320, 60);
+        return input->pixels(midX - 160, midY - 50 + 60 * n, 320, 60 * count);
     }
     // The drawing window's pixels.
     std::vector<std::uint32_t> frame()
@@ -216,6 +225,36 @@ void expectWholeDrawing(const std::string& path)
     EXPECT_TRUE(painted) << "the strokes are in the file";
 }
 
+// Action > Loop Parameters: 50 runs. False (with a failure recorded) when the dialog did not come
+// and go.
+bool loopFiftyTimes(PlaybackSession& session)
+{
+    const std::string display = session.run.display;
+    ServerInput& input = *session.input;
+    if (!session.choose(eActionMenu, {XK_Up}))
+        return false;
+    const ShownWindow loop = waitForWindow(display, isLoopParameters, 30);
+    if (!loop.found) {
+        ADD_FAILURE() << "the loop parameters; " << session.shown();
+        return false;
+    }
+    ::sleep(1);
+    // The loop count's field, at the top right (OK has the keys).
+    input.click(loop.x + loop.width * 2 / 3, loop.y + 24);
+    ::usleep(300000);
+    input.key(XK_a, true);
+    input.type("50");
+    ::sleep(1);
+    session.screenshot("1-loop-count");
+    // OK, past the speed's slider.
+    input.keys({XK_Tab, XK_Tab, XK_space});
+    if (!windowGone(display, isLoopParameters, 10)) {
+        ADD_FAILURE() << "the loop parameters close; " << session.shown();
+        return false;
+    }
+    return true;
+}
+
 // A person's session from the start, with the path of row's quit and the answer at its question.
 // Save: the Save As chooser follows, the name typed there gets the whole drawing and the program
 // ends with status 0; Don't Save ends it with status 0; Cancel keeps it running with the playback
@@ -233,21 +272,7 @@ void playAndQuit(const Row& row)
     for (int n = 0; n < 3; ++n)
         session.stroke(n);
     ASSERT_TRUE(session.choose(eActionMenu, {}));
-    // Action > Loop Parameters: 50 runs.
-    ASSERT_TRUE(session.choose(eActionMenu, {XK_Up}));
-    const ShownWindow loop = waitForWindow(display, isLoopParameters, 30);
-    ASSERT_TRUE(loop.found) << "the loop parameters; " << session.shown();
-    ::sleep(1);
-    // The loop count's field, at the top right (OK has the keys).
-    input.click(loop.x + loop.width * 2 / 3, loop.y + 24);
-    ::usleep(300000);
-    input.key(XK_a, true);
-    input.type("50");
-    ::sleep(1);
-    session.screenshot("1-loop-count");
-    // OK, past the speed's slider.
-    input.keys({XK_Tab, XK_Tab, XK_space});
-    ASSERT_TRUE(windowGone(display, isLoopParameters, 10)) << session.shown();
+    ASSERT_TRUE(loopFiftyTimes(session));
     // The last stroke undone, then Action > Playback: the playback puts it back.
     input.key(XK_z, true);
     ::sleep(1);
@@ -319,13 +344,167 @@ void playAndQuit(const Row& row)
     }
 }
 
+// The Action menu's title on the menu bar, and its Stop item below it, from the drawing window's
+// top left (its fonts are the server's own).
+constexpr int kActionTitleX = 215, kMenuBarY = 10, kStopItemY = 42;
+
+// A command the person gives while the playback runs.
+enum class Command { eNewByMenuKeys,
+                     eNewByKeys,
+                     eOpen,
+                     eInvert,
+                     eImageSize,
+                     eStopByMouse };
+
+struct CommandRow {
+    const char* name;
+    Command command;
+};
+
+inline void PrintTo(const CommandRow& row, std::ostream* out) { *out << row.name; }
+
+// Whether the pixels of the bands of strokes n to n + count - 1 change within seconds, looked at
+// five times a second.
+bool bandChanges(PlaybackSession& session, int n, int seconds, int count = 1)
+{
+    const std::vector<std::uint32_t> first = session.strokeBand(n, count);
+    for (int i = 0; i < seconds * 5; ++i) {
+        ::usleep(200000);
+        if (session.strokeBand(n, count) != first)
+            return true;
+    }
+    return false;
+}
+
+// Quit's question, answered Don't Save: the program ends with status 0.
+void quitWithoutSaving(PlaybackSession& session)
+{
+    session.input->key(XK_q, true);
+    const ShownWindow question = waitForWindow(session.run.display, isQuestion, 30);
+    ASSERT_TRUE(question.found) << "Ctrl+Q asks; " << session.shown();
+    ASSERT_TRUE(programondisplay::waitForFocus(session.run.display, question.id, 30)) << "the question takes the keys";
+    session.input->keys({XK_Tab, XK_space});
+    const std::string status = session.status(60);
+    ASSERT_FALSE(status.empty()) << "Don't Save quits; " << session.shown();
+    EXPECT_EQ(std::atoi(status.c_str()), 0) << session.shown();
+}
+
+// The question that the person's New or Open asks about the edited drawing, seen with the drawing
+// still under it; answered by keys.
+void answerTheSaveQuestion(PlaybackSession& session, std::initializer_list<KeySym> answer)
+{
+    const ShownWindow question = waitForWindow(session.run.display, isQuestion, 30);
+    ASSERT_TRUE(question.found) << "the edited drawing is not let go without a question; " << session.shown();
+    ASSERT_TRUE(programondisplay::waitForFocus(session.run.display, question.id, 30)) << "the question takes the keys";
+    session.screenshot("3-question");
+    EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the question";
+    session.input->keys(answer);
+    ASSERT_TRUE(windowGone(session.run.display, isQuestion, 10)) << session.shown();
+}
+
+// A person's session from the start: a recording whose every run draws stroke 1 and takes it away
+// again (a stroke, stroke 1 left a second, Ctrl+Z), played 50 times over; while it plays, row's
+// command. The playback ends first, the command asks what it always asks, and nothing of the
+// recording is drawn after it.
+void playAndCommand(const CommandRow& row)
+{
+    PlaybackSession session;
+    session.name = row.name;
+    ASSERT_TRUE(session.start());
+    const std::string display = session.run.display;
+    ServerInput& input = *session.input;
+
+    ASSERT_TRUE(session.choose(eActionMenu, {}));
+    session.stroke(0);
+    session.stroke(1);
+    ::sleep(1);
+    input.key(XK_z, true);
+    ::sleep(1);
+    ASSERT_TRUE(session.choose(eActionMenu, {}));
+    ASSERT_TRUE(loopFiftyTimes(session));
+    ASSERT_TRUE(session.choose(eActionMenu, {XK_Down}));
+    ASSERT_TRUE(bandChanges(session, 1, 30)) << "the playback draws; " << session.shown();
+    session.screenshot("2-playing");
+    // Stroke 0, the same at every run: only the person's Invert changes it (black to white).
+    const std::vector<std::uint32_t> firstStroke = session.strokeBand(0);
+
+    switch (row.command) {
+    case Command::eNewByMenuKeys:
+    case Command::eNewByKeys:
+        if (row.command == Command::eNewByKeys)
+            input.key(XK_n, true);
+        else
+            ASSERT_TRUE(session.choose(eFileMenu, {}));
+        // Cancel keeps the drawing.
+        answerTheSaveQuestion(session, {XK_Escape});
+        break;
+    case Command::eOpen: {
+        input.key(XK_o, true);
+        // Don't Save lets the chooser come; its Cancel keeps the drawing.
+        answerTheSaveQuestion(session, {XK_Tab, XK_space});
+        const ShownWindow chooser = waitForWindow(display, isChooser, 30);
+        ASSERT_TRUE(chooser.found) << "the chooser follows; " << session.shown();
+        ASSERT_TRUE(programondisplay::waitForFocus(display, chooser.id, 30)) << "the chooser takes the keys";
+        session.screenshot("4-chooser");
+        input.key(XK_Escape);
+        ASSERT_TRUE(windowGone(display, isChooser, 10)) << session.shown();
+        break;
+    }
+    case Command::eInvert: {
+        // Past Canvas Size, Crop Tool (Crop needs a selection) and the colour dialogs.
+        ASSERT_TRUE(session.choose(eImageMenu, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down}));
+        bool inverted = false;
+        for (int i = 0; i < 300 && !inverted; ++i) {
+            ::usleep(100000);
+            inverted = session.strokeBand(0) != firstStroke;
+        }
+        EXPECT_TRUE(inverted) << "Invert ran; " << session.shown();
+        break;
+    }
+    case Command::eImageSize: {
+        ASSERT_TRUE(session.choose(eImageMenu, {}));
+        const ShownWindow dialog = waitForWindow(display, isQuestion, 30);
+        ASSERT_TRUE(dialog.found) << "Image Size opens; " << session.shown();
+        ASSERT_TRUE(programondisplay::waitForFocus(display, dialog.id, 30)) << "the dialog takes the keys";
+        session.screenshot("3-image-size");
+        EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the dialog";
+        input.key(XK_Escape);
+        ASSERT_TRUE(windowGone(display, isQuestion, 10)) << session.shown();
+        break;
+    }
+    case Command::eStopByMouse: {
+        const ShownWindow window = session.drawing();
+        const std::vector<std::uint32_t> before = programondisplay::shownPopups(display);
+        input.click(window.x + kActionTitleX, window.y + kMenuBarY);
+        const std::uint32_t opened = programondisplay::waitForNewPopup(display, before, 20);
+        ASSERT_NE(opened, 0u) << "a click opens the Action menu; " << session.shown();
+        ::usleep(300000);
+        session.screenshot("3-action-menu");
+        // Stop, the second item.
+        input.click(window.x + kActionTitleX + 20, window.y + kMenuBarY + kStopItemY);
+        ASSERT_TRUE(programondisplay::waitForPopupGone(display, opened, 20)) << session.shown();
+        break;
+    }
+    }
+    ::sleep(1);
+    session.screenshot("5-after");
+    EXPECT_TRUE(session.drawingEdited()) << "the drawing is kept; " << session.shown();
+    EXPECT_FALSE(bandChanges(session, 0, 6, 2)) << "nothing of the recording is drawn after the command";
+    if (row.command == Command::eStopByMouse) {
+        // Stopped, not spoilt: Action > Playback plays the recording again.
+        ASSERT_TRUE(session.choose(eActionMenu, {XK_Down}));
+        EXPECT_TRUE(bandChanges(session, 1, 30)) << "the playback draws again; " << session.shown();
+    }
+    quitWithoutSaving(session);
+}
+
 } // namespace playbackquit
 
 class VelloquinePlaybackQuit : public testing::TestWithParam<playbackquit::Row> {};
 
 TEST_P(VelloquinePlaybackQuit, TheQuitStopsThePlaybackAndItsQuestionTakesTheAnswer)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0 || std::system("command -v openbox >/dev/null 2>&1") != 0)
+    if (!playbackquit::canStartADisplay())
         VQ_SKIP_WITHOUT_DISPLAY("no Xvfb and openbox to start a display of the test's own");
     playbackquit::playAndQuit(GetParam());
 }
@@ -337,3 +516,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, VelloquinePlaybackQuit,
                                                            playbackquit::Answer::eDontSave},
                                          playbackquit::Row{"SignalThenCancel", playbackquit::Path::eSignal, playbackquit::Answer::eCancel}),
                          [](const testing::TestParamInfo<playbackquit::Row>& info) { return std::string(info.param.name); });
+
+class VelloquinePlaybackCommand : public testing::TestWithParam<playbackquit::CommandRow> {};
+
+TEST_P(VelloquinePlaybackCommand, ThePersonsCommandStopsThePlaybackAndAsksItsQuestions)
+{
+    if (!playbackquit::canStartADisplay())
+        VQ_SKIP_WITHOUT_DISPLAY("no Xvfb and openbox to start a display of the test's own");
+    playbackquit::playAndCommand(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VelloquinePlaybackCommand,
+                         testing::Values(playbackquit::CommandRow{"NewByMenuKeys", playbackquit::Command::eNewByMenuKeys},
+                                         playbackquit::CommandRow{"NewByCtrlN", playbackquit::Command::eNewByKeys},
+                                         playbackquit::CommandRow{"OpenThenCancel", playbackquit::Command::eOpen},
+                                         playbackquit::CommandRow{"Invert", playbackquit::Command::eInvert},
+                                         playbackquit::CommandRow{"ImageSize", playbackquit::Command::eImageSize},
+                                         playbackquit::CommandRow{"StopByMouse", playbackquit::Command::eStopByMouse}),
+                         [](const testing::TestParamInfo<playbackquit::CommandRow>& info) { return std::string(info.param.name); });
