@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -94,6 +95,7 @@ struct OrderRow {
     std::vector<FloatingPanel> panels;
     bool movedOverTheDrawing;          // each panel moved over the drawing's middle
     std::vector<FloatingPanel> closed; // closed by the person (their close box) before the quit
+    bool signalledAtOnce; // the quit a signal as soon as the panels are up, before any click on the canvas
     QuitAnswer answer;
 };
 
@@ -164,15 +166,16 @@ std::vector<std::pair<int, int>> clearCanvasPoints(const ServerView& view, const
 
 // clang-format off
 const std::vector<OrderRow> kRows = {
-    {"small_introduction_cancel", "1280x800", {FloatingPanel::eLayers}, false, {}, QuitAnswer::eCancel},
-    {"large_introduction_moved_save", "1920x1200", {FloatingPanel::eLayers}, true, {}, QuitAnswer::eSave},
-    {"small_colours_moved_cancel", "1280x800", {FloatingPanel::eColors, FloatingPanel::eFerlo}, true, {}, QuitAnswer::eCancel},
+    {"small_introduction_signal_cancel", "1280x800", {FloatingPanel::eLayers}, false, {}, true, QuitAnswer::eCancel},
+    {"small_introduction_cancel", "1280x800", {FloatingPanel::eLayers}, false, {}, false, QuitAnswer::eCancel},
+    {"large_introduction_moved_signal_save", "1920x1200", {FloatingPanel::eLayers}, true, {}, true, QuitAnswer::eSave},
+    {"small_colours_moved_cancel", "1280x800", {FloatingPanel::eColors, FloatingPanel::eFerlo}, true, {}, false, QuitAnswer::eCancel},
     {"medium_pen_panels_one_closed_dont_save", "1280x1024",
      {FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke, FloatingPanel::eColors}, false, {FloatingPanel::eSteadyStroke},
-     QuitAnswer::eDontSave},
+     false, QuitAnswer::eDontSave},
     {"large_every_panel_moved_cancel", "1920x1200",
      {FloatingPanel::eLayers, FloatingPanel::eColors, FloatingPanel::eFerlo, FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke},
-     true, {FloatingPanel::eFerlo}, QuitAnswer::eCancel},
+     true, {FloatingPanel::eFerlo}, false, QuitAnswer::eCancel},
 };
 // clang-format on
 
@@ -181,8 +184,9 @@ const std::vector<OrderRow> kRows = {
 class VelloquineWindowOrder : public ::testing::TestWithParam<windoworder::OrderRow> {};
 
 // The panels of the row opened from their menus (and moved over the drawing's middle), then
-// clicks on the canvas, a stroke, Quit's question and its answer: the panels stay above the
-// drawing window throughout; the question is the topmost window, whole on the screen.
+// clicks on the canvas, a stroke and Ctrl+Q (or at once a quit signal), Quit's question and its
+// answer: the panels stay above the drawing window throughout; the question is the topmost
+// window, whole on the screen.
 TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem)
 {
     using namespace windoworder;
@@ -240,40 +244,43 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
         EXPECT_NE(std::find(over.begin(), over.end(), frameOfPanel(panel)), over.end()) << wayOf(panel).title << " over the drawing";
     EXPECT_TRUE(view.screenshot(program.dir() + "/opened.png", keep + "opened.png"));
 
-    // Clicks on the canvas, then a stroke there: the drawing window is raised and active.
     const std::vector<std::pair<int, int>> points = clearCanvasPoints(view, drawingFrame, over);
     ASSERT_GE(points.size(), 3u) << "the panels leave some canvas clear";
-    for (std::size_t i = 0; i < 3; ++i) {
-        program.input->click(points[i].first, points[i].second);
-        ::usleep(300000);
-    }
-    program.input->drag(points[0].first, points[0].second, points[2].first, points[2].second);
-    ::usleep(800000);
-    EXPECT_EQ(view.topLevelOf(view.activeWindow()), drawing) << "the canvas's clicks make the drawing window active";
-    EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after clicks on the canvas";
-    EXPECT_TRUE(view.screenshot(program.dir() + "/painted.png", keep + "painted.png"));
-
-    // The person closes some of them.
     std::vector<xcb_window_t> closed;
-    for (const FloatingPanel panel : row.closed) {
-        const ShownWindow window = waitForTitle(display, wayOf(panel).title, 0);
-        ASSERT_TRUE(window.found) << wayOf(panel).title;
-        const xcb_window_t frame = view.topLevelOf(window.id);
-        // The window manager's close box, at the right end of the title bar over the window.
-        program.input->click(window.x + window.width - 10, window.y - 10);
-        for (int i = 0; i < 50 && waitForTitle(display, wayOf(panel).title, 0).found; ++i)
-            ::usleep(100000);
-        closed.push_back(frame);
-        over.erase(std::remove(over.begin(), over.end(), frame), over.end());
-    }
-    for (const xcb_window_t frame : closed) {
-        const std::vector<xcb_window_t> stacking = view.stacking();
-        EXPECT_EQ(std::find(stacking.begin(), stacking.end(), frame), stacking.end()) << "a closed panel is gone";
-    }
-    program.input->click(points[1].first, points[1].second);
-    ::usleep(300000);
+    if (row.signalledAtOnce) {
+        ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    } else {
+        // Clicks on the canvas, then a stroke there: the drawing window is raised and active.
+        for (std::size_t i = 0; i < 3; ++i) {
+            program.input->click(points[i].first, points[i].second);
+            ::usleep(300000);
+        }
+        program.input->drag(points[0].first, points[0].second, points[2].first, points[2].second);
+        ::usleep(800000);
+        EXPECT_EQ(view.topLevelOf(view.activeWindow()), drawing) << "the canvas's clicks make the drawing window active";
+        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after clicks on the canvas";
+        EXPECT_TRUE(view.screenshot(program.dir() + "/painted.png", keep + "painted.png"));
 
-    program.input->key(XK_q, true);
+        // The person closes some of them.
+        for (const FloatingPanel panel : row.closed) {
+            const ShownWindow window = waitForTitle(display, wayOf(panel).title, 0);
+            ASSERT_TRUE(window.found) << wayOf(panel).title;
+            const xcb_window_t frame = view.topLevelOf(window.id);
+            // The window manager's close box, at the right end of the title bar over the window.
+            program.input->click(window.x + window.width - 10, window.y - 10);
+            for (int i = 0; i < 50 && waitForTitle(display, wayOf(panel).title, 0).found; ++i)
+                ::usleep(100000);
+            closed.push_back(frame);
+            over.erase(std::remove(over.begin(), over.end(), frame), over.end());
+        }
+        for (const xcb_window_t frame : closed) {
+            const std::vector<xcb_window_t> stacking = view.stacking();
+            EXPECT_EQ(std::find(stacking.begin(), stacking.end(), frame), stacking.end()) << "a closed panel is gone";
+        }
+        program.input->click(points[1].first, points[1].second);
+        ::usleep(300000);
+        program.input->key(XK_q, true);
+    }
     const ShownWindow quits = waitForWindow(display, isQuitQuestion, 30);
     ASSERT_TRUE(quits.found) << "Quit's question; " << program.shown();
     ::usleep(800000);
