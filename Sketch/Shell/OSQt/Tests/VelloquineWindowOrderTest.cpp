@@ -32,17 +32,19 @@ using programondisplay::ServerView;
 using programondisplay::windowsOver;
 
 // A floating window of the program, how the person opens it (the keys that reach its item in its
-// menu) and its title.
+// menu, or a click on a pane's toggle at a place in the drawing window) and its title.
 enum class FloatingPanel { eLayers,
                            eColors,
                            eFerlo,
                            ePenPressure,
-                           eSteadyStroke };
+                           eSteadyStroke,
+                           eBrushEditor };
 
 struct PanelWay {
     const char* title;
     KeySym menu;
     std::vector<KeySym> item;
+    int clickX = -1, clickY = -1; // from the drawing window's top left corner
 };
 
 const PanelWay& wayOf(FloatingPanel panel)
@@ -54,6 +56,8 @@ const PanelWay& wayOf(FloatingPanel panel)
         {FloatingPanel::eFerlo, {"Ferlo", XK_w, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down}}},
         // The canvas takes Alt+E: the Edit menu is reached from the Window menu, two to its left.
         // From its end: Preferences, Warp Tool, the two fills, Smudge Tool, then these.
+        // The brush palette's properties toggle, at its top left, under the tool strip.
+        {FloatingPanel::eBrushEditor, {"Brush Editor", 0, {}, 21, 199}},
         {FloatingPanel::eSteadyStroke, {"Steady Stroke", XK_w, {XK_Left, XK_Left, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up}}},
         {FloatingPanel::ePenPressure,
          {"Pen Pressure", XK_w, {XK_Left, XK_Left, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up, XK_Up}}},
@@ -63,7 +67,8 @@ const PanelWay& wayOf(FloatingPanel panel)
 
 bool isPanelTitle(const std::string& title)
 {
-    for (const FloatingPanel panel : {FloatingPanel::eLayers, FloatingPanel::eColors, FloatingPanel::eFerlo, FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke})
+    for (const FloatingPanel panel : {FloatingPanel::eLayers, FloatingPanel::eColors, FloatingPanel::eFerlo,
+                                      FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke, FloatingPanel::eBrushEditor})
         if (title == wayOf(panel).title)
             return true;
     return false;
@@ -171,10 +176,12 @@ const std::vector<OrderRow> kRows = {
     {"large_introduction_moved_signal_save", "1920x1200", {FloatingPanel::eLayers}, true, {}, true, QuitAnswer::eSave},
     {"small_colours_moved_cancel", "1280x800", {FloatingPanel::eColors, FloatingPanel::eFerlo}, true, {}, false, QuitAnswer::eCancel},
     {"medium_pen_panels_one_closed_dont_save", "1280x1024",
-     {FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke, FloatingPanel::eColors}, false, {FloatingPanel::eSteadyStroke},
+     {FloatingPanel::eBrushEditor, FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke, FloatingPanel::eColors}, false,
+     {FloatingPanel::eSteadyStroke},
      false, QuitAnswer::eDontSave},
     {"large_every_panel_moved_cancel", "1920x1200",
-     {FloatingPanel::eLayers, FloatingPanel::eColors, FloatingPanel::eFerlo, FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke},
+     {FloatingPanel::eLayers, FloatingPanel::eColors, FloatingPanel::eFerlo, FloatingPanel::ePenPressure, FloatingPanel::eSteadyStroke,
+      FloatingPanel::eBrushEditor},
      true, {FloatingPanel::eFerlo}, false, QuitAnswer::eCancel},
 };
 // clang-format on
@@ -212,7 +219,10 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
         // The drawing window's title bar takes the keys from the panel opened before.
         program.input->click(drawingWindow.x + drawingWindow.width / 3, drawingWindow.y - 10);
         ::usleep(300000);
-        ASSERT_TRUE(chooseMenuItem(display, *program.input, way.menu, way.item)) << way.title;
+        if (way.clickX >= 0)
+            program.input->click(drawingWindow.x + way.clickX, drawingWindow.y + way.clickY);
+        else
+            ASSERT_TRUE(chooseMenuItem(display, *program.input, way.menu, way.item)) << way.title;
         ASSERT_TRUE(waitForTitle(display, way.title, 30).found) << way.title << "; " << program.shown();
         ::usleep(500000);
         EXPECT_TRUE(isAbove(view.stacking(), frameOfPanel(panel), drawing)) << way.title << " opens above the drawing window";
