@@ -4,17 +4,162 @@
 #include "awScreenTitleBar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <qguiapplication_platform.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 namespace {
 
 awQtScreen::CanvasParts s_canvasParts = nullptr;
 
 awRect rectOf(const QRect& r) { return awRect{r.x(), r.y(), r.width(), r.height()}; }
+
+// The drawing window: the shown main window, else one whose native window is made; null without.
+QWidget* drawingWindow()
+{
+    QWidget* hidden = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) != nullptr && w->windowHandle() != nullptr) {
+            if (w->isVisible())
+                return w;
+            hidden = hidden != nullptr ? hidden : w;
+        }
+    return hidden;
+}
+
+// Keeps the floating panels transient for the drawing window (awQtScreen::floatOverDrawingWindow).
+// Qt writes a window's WM_TRANSIENT_FOR only as it maps the window, and a window manager follows
+// it only to a window it manages: a panel shown before the drawing window maps (or before it is
+// made anew) is sent the hint again once the drawing window is mapped. One per application, an
+// application-wide event filter (it looks at the type of every event); main thread.
+class PanelOwner final : public QObject {
+public:
+    static PanelOwner& instance()
+    {
+        static QPointer<PanelOwner> s_owner;
+        if (s_owner == nullptr) {
+            s_owner = new PanelOwner(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(s_owner);
+        }
+        return *s_owner;
+    }
+
+    void add(QWidget* panel)
+    {
+        if (std::find(m_panels.begin(), m_panels.end(), panel) == m_panels.end())
+            m_panels.emplace_back(panel);
+        if (own(panel) && panel->isVisible())
+            sendOwner(panel);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            // Sent before the window maps: Qt writes the owner with the map.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
+                if (qobject_cast<QMainWindow*>(widget) != nullptr) {
+                    m_drawing = widget->windowHandle();
+                    forEachPanel([this](QWidget* panel) { own(panel); });
+                } else if (isPanel(widget)) {
+                    own(widget);
+                }
+            }
+            break;
+        case QEvent::Expose:
+            if (watched == m_drawing && m_drawing != m_mapped && m_drawing->isExposed()) {
+                m_mapped = m_drawing;
+                forEachPanel([this](QWidget* panel) {
+                    own(panel);
+                    if (panel->isVisible())
+                        sendOwner(panel);
+                });
+            }
+            break;
+        case QEvent::Hide:
+            if (auto* widget = qobject_cast<QMainWindow*>(watched); widget != nullptr && widget->windowHandle() == m_mapped)
+                m_mapped = nullptr;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    explicit PanelOwner(QObject* parent) : QObject(parent)
+    {
+        if (QWidget* drawing = drawingWindow()) {
+            m_drawing = drawing->windowHandle();
+            if (drawing->isVisible() && m_drawing->isExposed())
+                m_mapped = m_drawing;
+        }
+    }
+
+    bool isPanel(const QWidget* widget) const
+    {
+        return std::find(m_panels.begin(), m_panels.end(), widget) != m_panels.end();
+    }
+
+    template <class F>
+    void forEachPanel(F f)
+    {
+        m_panels.erase(std::remove(m_panels.begin(), m_panels.end(), nullptr), m_panels.end());
+        for (const QPointer<QWidget>& panel : std::vector<QPointer<QWidget>>(m_panels))
+            if (panel != nullptr)
+                f(panel.data());
+    }
+
+    // The window panel belongs to: its parent's window, else the drawing window.
+    static QWindow* ownerOf(const QWidget* panel)
+    {
+        const QWidget* owner = panel->parentWidget() != nullptr ? panel->parentWidget()->window() : drawingWindow();
+        return owner != nullptr && owner != panel ? owner->windowHandle() : nullptr;
+    }
+
+    // Qt's transient parent of panel made its owner, once both have native windows; whether it
+    // changed.
+    static bool own(QWidget* panel)
+    {
+        QWindow* owner = ownerOf(panel);
+        QWindow* window = panel->windowHandle();
+        if (owner == nullptr || window == nullptr || window->transientParent() == owner)
+            return false;
+        window->setTransientParent(owner);
+        return true;
+    }
+
+    // WM_TRANSIENT_FOR of the shown panel written again, for the window manager to follow.
+    static void sendOwner(QWidget* panel)
+    {
+        auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+        QWindow* window = panel->windowHandle();
+        QWindow* owner = window != nullptr ? window->transientParent() : nullptr;
+        if (connection == nullptr || owner == nullptr || owner->handle() == nullptr)
+            return;
+        const xcb_window_t ownerId = static_cast<xcb_window_t>(owner->winId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                            XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerId);
+        xcb_flush(connection);
+    }
+
+    std::vector<QPointer<QWidget>> m_panels;
+    QPointer<QWindow> m_drawing; // the native window of the drawing window last shown
+    QPointer<QWindow> m_mapped;  // the drawing window the shown panels were last sent
+};
 
 } // namespace
 
@@ -90,6 +235,14 @@ QWidget* awQtScreen::dialogParent()
         if (qobject_cast<QMainWindow*>(w) != nullptr && w->isVisible() && !w->isMinimized())
             return w;
     return QApplication::activeWindow();
+}
+
+void awQtScreen::floatOverDrawingWindow(QWidget* window)
+{
+    constexpr Qt::WindowFlags kStays = Qt::WindowStaysOnTopHint | Qt::WindowStaysOnBottomHint;
+    if (window->windowFlags() & kStays)
+        window->setWindowFlags(window->windowFlags() & ~kStays);
+    PanelOwner::instance().add(window);
 }
 
 void awQtScreen::openOverApplication(QWidget* dialog)

@@ -36,6 +36,16 @@ QSize framedSize(const QWidget* window);
 // the frame's top-left corner (move() places it); ruled's when there is no screen.
 QPoint clearPlace(const QWidget* window, const QRect& ruled);
 
+// Makes window (a floating panel, a palette, an introduction) a panel of the drawing window, the
+// application's main window: transient for it, so that the window manager keeps it above the
+// drawing window however the person clicks there, and under every question (openOverApplication).
+// A window with a parent window (a panel opened from a panel) stays transient for that one. Its
+// stays-on-top hints go: a panel does not float over other programs. Call it once, before the
+// window first shows; the owner is set again each time the window shows, and sent again to the
+// window manager for the shown panels each time a drawing window maps (the first, or one made
+// anew), which may be after them. Showing and hiding the window stay its own affair.
+void floatOverDrawingWindow(QWidget* window);
+
 // The window a dialog or question of the application opens over: the modal window waiting for
 // the person when there is one (a question asked from a dialog is that dialog's), else the shown
 // main window (the drawing window) unless it is minimised, else the active window; null without
@@ -43,8 +53,8 @@ QPoint clearPlace(const QWidget* window, const QRect& ruled);
 // panel or an introduction may be the active window, but never a question's parent: it may be
 // small, at the screen's edge, or hidden while the application is inactive.
 QWidget* dialogParent();
-// Makes dialog (not shown yet) open over dialogParent(), centred on it, and above every panel:
-// the introductions and tips stay on top of other windows and would cover a window that does
-// not. Its other window flags stay.
+// Makes dialog (not shown yet) open over dialogParent(), centred on it, and on top while it is up:
+// above every panel (floatOverDrawingWindow), which the window manager may raise over any window
+// of the drawing window's that is not. Its other window flags stay.
 void openOverApplication(QWidget* dialog);
 } // namespace awQtScreen

@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QWindow>
 
 namespace awUI {
 
@@ -86,8 +85,6 @@ void QtFakeMainWindow::attach(QWidget* panel)
     // A hidden panel is attached when it is raised again.
     if (!panel->isVisible())
         return;
-    if (QWindow* handle = panel->windowHandle())
-        handle->setTransientParent(m_window ? m_window->windowHandle() : nullptr);
     panel->raise();
     m_attached[panel] = true;
 }
@@ -150,8 +147,7 @@ void QtFakeMainWindow::onApplicationActive(bool active)
         for (auto& [panel, follow] : m_followers)
             if (follow)
                 detach(panel);
-        // Panels float above every application's windows; an inactive application's would
-        // cover the others.
+        // An inactive application's panels hide, as tool windows do, and come back with it.
         for (auto& [key, panel] : m_panels) {
             if (panel && panel->isVisible()) {
                 m_hiddenOnDeactivate[key] = panel;

@@ -1,5 +1,6 @@
 #include "awUIQtPanelWindow.h"
 
+#include "awQtScreen.h"
 #include "awQtString.h"
 #include "awUIDockAttribute.h"
 #include "awUIQtFakeMainWindow.h"
@@ -257,6 +258,7 @@ QtPaneImpl::QtPaneImpl(QRect const& qtFrame, QWidget* parent, PanelWindow* windo
     setAttribute(Qt::WA_AlwaysShowToolTips);
     // Without a compositor the transparent corners would show black: they are cut off instead.
     m_masked = !awUIQtUtil::windowsCanBeTranslucent();
+    awQtScreen::floatOverDrawingWindow(this);
     setGeometry(qtFrame);
     updateCornerMask();
     updateScaleFactor();

@@ -46,6 +46,7 @@ TpQtColorEditorController::TpQtColorEditorController() : m_window(std::make_uniq
     m_window->setOptions(QColorDialog::NoButtons | QColorDialog::ShowAlphaChannel | QColorDialog::DontUseNativeDialog);
     m_window->setWindowTitle(QObject::tr("Colors"));
     m_window->setModal(false);
+    awQtScreen::floatOverDrawingWindow(m_window.get());
     m_window->installEventFilter(new ColorWindowWatcher(m_window.get(), this));
     TpQtQuitWatch::watch();
     QObject::connect(m_window.get(), &QColorDialog::currentColorChanged, m_window.get(), [this](const QColor& c) {

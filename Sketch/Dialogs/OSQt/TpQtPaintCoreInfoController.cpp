@@ -2,6 +2,7 @@
 
 #include "TpFileMessages.h"
 #include "TpQtPenPanels.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
 
 #include <QFormLayout>
@@ -20,6 +21,7 @@ QString infoText(const char* key) { return awQtString::fromIString(TpFileMessage
 TpQtPaintCoreInfoController::TpQtPaintCoreInfoController() : m_window(std::make_unique<QWidget>(nullptr, Qt::Tool))
 {
     m_window->setWindowTitle(infoText("Paint Core Info"));
+    awQtScreen::floatOverDrawingWindow(m_window.get());
     auto* form = new QFormLayout(m_window.get());
     const char* const labels[eFieldCount] = {"Cache Hit Ratio:",    "Cache Hits:",         "Cache Misses:",
                                              "Image Cache Size (KB):", "Max Image Cache Size (KB):",

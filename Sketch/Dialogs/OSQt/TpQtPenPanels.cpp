@@ -25,6 +25,7 @@ std::unique_ptr<QWidget> panelWindow(const char* title, QSlider*& slider, QLabel
 {
     auto window = std::make_unique<QWidget>(nullptr, Qt::Tool);
     window->setWindowTitle(panelText(title));
+    awQtScreen::floatOverDrawingWindow(window.get());
     rows = new QVBoxLayout(window.get());
     auto* line = new QHBoxLayout;
     less = new QLabel(panelText("Less"));

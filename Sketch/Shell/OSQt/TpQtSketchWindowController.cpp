@@ -10,6 +10,7 @@
 #include "TpSketchWindowPlacement.h"
 #include "TpSketchWindowTexts.h"
 #include "TpVersionManager.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
 #include "awUIQtFactory.h"
 #include "awUIQtFakeMainWindow.h"
@@ -264,6 +265,7 @@ bool TpQtSketchWindowController::runRecordingPanel(bool save, awString::IString&
 {
     QFileDialog panel(m_window.get());
     panel.setOption(QFileDialog::DontUseNativeDialog, true);
+    awQtScreen::openOverApplication(&panel);
     panel.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     panel.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     panel.setNameFilter(awQtString::fromIString(TpFileMessages::sLocalized("Recordings")) +

@@ -4,6 +4,7 @@
 #include "TpSavePanelFormats.h"
 #include "TpSketchWindowController.h"
 #include "awImageFileManager.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
 
 #include <QComboBox>
@@ -66,6 +67,7 @@ void TpQtSystemFileBrowserControllerImpl::sSetOptionsDialogHook(std::function<vo
 int TpQtSystemFileBrowserControllerImpl::run(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    awQtScreen::openOverApplication(&dialog);
     if (!m_defaultDirectory.isEmpty())
         dialog.setDirectory(qt(m_defaultDirectory));
     if (dialogHook())

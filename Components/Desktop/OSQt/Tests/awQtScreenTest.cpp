@@ -1,13 +1,27 @@
 #include "awQtScreen.h"
+#include "awTestDisplay.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
+#include <qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 TEST(awQtScreen, APointFindsTheScreenHoldingItAndAWindowItsPlace)
 {
@@ -54,7 +68,7 @@ TEST(awQtScreen, ADialogOpensOverTheMainWindowOrTheModalDialogNeverAPanel)
     EXPECT_EQ(awQtScreen::dialogParent(), &modal);
     modal.hide();
 
-    // Its own flags stay; it stays on top as the introductions and tips do.
+    // Its own flags stay; it stays on top, above every panel.
     QDialog question(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     awQtScreen::openOverApplication(&question);
     EXPECT_EQ(question.parentWidget(), &drawing);
@@ -66,4 +80,179 @@ TEST(awQtScreen, ADialogOpensOverTheMainWindowOrTheModalDialogNeverAPanel)
     panel.activateWindow();
     QApplication::processEvents();
     EXPECT_EQ(awQtScreen::dialogParent(), &panel);
+}
+
+// A floating panel belongs to the drawing window (transient for it, so the window manager keeps it
+// above it), whichever of the two is made or shown first, and to the new drawing window once it is
+// made anew; it never stays on top of other programs, and a panel the person hid stays hidden.
+TEST(awQtScreen, AFloatingPanelBelongsToTheDrawingWindowWhicheverComesFirst)
+{
+    enum Step { eMakePanel,
+                eShowPanel,
+                eHidePanel,
+                eMakeDrawing,
+                eShowDrawing,
+                eMakeDrawingAnew };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool shown;
+    } cases[] = {
+        {"the drawing window shown first", {eMakeDrawing, eShowDrawing, eMakePanel, eShowPanel}, true},
+        {"the panel shown before the drawing window is made", {eMakePanel, eShowPanel, eMakeDrawing, eShowDrawing}, true},
+        {"the panel made first, shown after the drawing window", {eMakePanel, eMakeDrawing, eShowDrawing, eShowPanel}, true},
+        {"the panel shown before the drawing window shows", {eMakeDrawing, eMakePanel, eShowPanel, eShowDrawing}, true},
+        {"the drawing window made anew", {eMakeDrawing, eShowDrawing, eMakePanel, eShowPanel, eMakeDrawingAnew}, true},
+        {"a panel hidden before the drawing window is made anew",
+         {eMakeDrawing, eShowDrawing, eMakePanel, eShowPanel, eHidePanel, eMakeDrawingAnew},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QMainWindow> drawing;
+        std::unique_ptr<QWidget> panel;
+        for (const Step step : c.steps) {
+            switch (step) {
+            case eMakePanel:
+                panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+                panel->resize(120, 80);
+                awQtScreen::floatOverDrawingWindow(panel.get());
+                break;
+            case eShowPanel:
+                panel->show();
+                break;
+            case eHidePanel:
+                panel->hide();
+                break;
+            case eMakeDrawing:
+                drawing = std::make_unique<QMainWindow>();
+                drawing->resize(400, 300);
+                // Its native window made, not yet shown.
+                (void)drawing->winId();
+                break;
+            case eShowDrawing:
+                drawing->show();
+                break;
+            case eMakeDrawingAnew:
+                drawing = std::make_unique<QMainWindow>();
+                drawing->resize(400, 300);
+                drawing->show();
+                break;
+            }
+            QApplication::processEvents();
+        }
+        ASSERT_NE(panel->windowHandle(), nullptr);
+        EXPECT_EQ(panel->windowHandle()->transientParent(), drawing->windowHandle());
+        EXPECT_FALSE(panel->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(panel->windowType(), Qt::Tool);
+        EXPECT_EQ(panel->isVisible(), c.shown);
+    }
+}
+
+// A panel opened from a panel belongs to that one, which belongs to the drawing window.
+TEST(awQtScreen, APanelOpenedFromAPanelBelongsToThatOne)
+{
+    QMainWindow drawing;
+    drawing.show();
+    QWidget panel(nullptr, Qt::Tool);
+    awQtScreen::floatOverDrawingWindow(&panel);
+    panel.show();
+    QWidget palette(&panel, Qt::Tool);
+    awQtScreen::floatOverDrawingWindow(&palette);
+    palette.show();
+    QApplication::processEvents();
+    ASSERT_NE(palette.windowHandle(), nullptr);
+    EXPECT_EQ(palette.windowHandle()->transientParent(), panel.windowHandle());
+    EXPECT_EQ(panel.windowHandle()->transientParent(), drawing.windowHandle());
+}
+
+namespace {
+
+// The top-level window (the window manager's frame) holding window, on connection.
+xcb_window_t frameOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    while (window != XCB_NONE) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const xcb_window_t parent = tree != nullptr ? tree->parent : XCB_NONE;
+        const bool top = tree != nullptr && parent == tree->root;
+        std::free(tree);
+        if (top)
+            return window;
+        window = parent;
+    }
+    return XCB_NONE;
+}
+
+// Whether the frame of upper is above the frame of lower in the root's stacking order.
+bool stackedAbove(xcb_connection_t* connection, xcb_window_t upper, xcb_window_t lower)
+{
+    const xcb_window_t upperFrame = frameOf(connection, upper), lowerFrame = frameOf(connection, lower);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    int upperAt = -1, lowerAt = -1;
+    for (int i = 0; tree != nullptr && i < xcb_query_tree_children_length(tree); ++i) {
+        upperAt = xcb_query_tree_children(tree)[i] == upperFrame ? i : upperAt;
+        lowerAt = xcb_query_tree_children(tree)[i] == lowerFrame ? i : lowerAt;
+    }
+    std::free(tree);
+    return upperAt >= 0 && lowerAt >= 0 && upperFrame != upper && upperAt > lowerAt;
+}
+
+// The window window is transient for (WM_TRANSIENT_FOR), XCB_NONE without one.
+xcb_window_t transientFor(xcb_connection_t* connection, xcb_window_t window)
+{
+    xcb_window_t owner = XCB_NONE;
+    xcb_get_property_reply_t* hint = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (hint != nullptr && xcb_get_property_value_length(hint) == sizeof(xcb_window_t))
+        owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(hint));
+    std::free(hint);
+    return owner;
+}
+
+} // namespace
+
+// On X with a window manager (openbox, on the test's own server): a panel shown before there is
+// a drawing window is sent its owner once the drawing window maps, and stays above the drawing
+// window raised over it.
+TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
+    const awTest::TempFolder folder;
+    ASSERT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + folder.path() + "/wm.pid')").c_str()), 0);
+    xcb_connection_t* connection = x11->connection();
+    // The window manager is up once it frames a window: a probe of the test's own.
+    {
+        QWidget probe;
+        probe.setGeometry(10, 10, 40, 40);
+        probe.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frameOf(connection, static_cast<xcb_window_t>(probe.winId())) !=
+                                                 static_cast<xcb_window_t>(probe.winId()); },
+                                    10000));
+    }
+
+    QWidget panel(nullptr, Qt::Tool);
+    panel.setGeometry(300, 300, 160, 120);
+    awQtScreen::floatOverDrawingWindow(&panel);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    const auto panelId = static_cast<xcb_window_t>(panel.winId());
+    EXPECT_NE(transientFor(connection, panelId), XCB_NONE) << "Qt's own owner, its hidden leader window";
+    QMainWindow drawing;
+    drawing.setGeometry(100, 100, 800, 600);
+    drawing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&drawing));
+    const auto drawingId = static_cast<xcb_window_t>(drawing.winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transientFor(connection, panelId) == drawingId; }, 5000))
+        << "the panel's WM_TRANSIENT_FOR";
+    // Raised over the panel, as a click on it does: the window manager keeps its panel above it.
+    drawing.raise();
+    drawing.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&drawing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(connection, panelId, drawingId); }, 5000))
+        << "the panel above the drawing window";
+
+    (void)::kill(std::atoi(awTest::readFile(folder.path() + "/wm.pid").c_str()), SIGTERM);
 }

@@ -31,7 +31,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +133,7 @@ TpQtBrushEditorDialog::TpQtBrushEditorDialog()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(editorText(L"Brush Editor"));
+    awQtScreen::floatOverDrawingWindow(this);
     buildHeader();
     buildStandardView();
     buildCustomView();
@@ -353,12 +353,6 @@ bool TpQtBrushEditorDialog::showWindow()
         m_wasPositioned = true;
         positionDialog();
     }
-    if (awUI::QtFakeMainWindow* main = awUI::QtFakeMainWindow::instance())
-        if (QWidget* document = main->documentWindow()) {
-            (void)winId();
-            if (windowHandle() != nullptr)
-                windowHandle()->setTransientParent(document->windowHandle());
-        }
     m_brushPreview->setUpdatesEnabled(true);
     m_strokePreview->setUpdatesEnabled(true);
     // Both previews are drawn for the brush shown; edits then mark them as they change.

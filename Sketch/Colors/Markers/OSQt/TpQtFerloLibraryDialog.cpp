@@ -408,6 +408,7 @@ TpQtFerloLibraryDialog::TpQtFerloLibraryDialog()
     // Short enough to show whole in the narrow window's title bar, beside the icon and the
     // minimise, maximise and close boxes a window manager may put there.
     setWindowTitle(QStringLiteral("Ferlo"));
+    awQtScreen::floatOverDrawingWindow(this);
     m_imageView = new TpQtFerloLibraryImageView(this);
     m_imageView->move(0, 0);
     setFixedSize(m_imageView->contentSize());

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 TpQtLayersIntroWindow::TpQtLayersIntroWindow(TpLayersIntroController& controller)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, Qt::Tool),
       m_controller(controller),
       m_picture(new QLabel(this)),
       m_check(new QCheckBox(tr("Do not show this again"), this)),
@@ -31,6 +31,7 @@ TpQtLayersIntroWindow::TpQtLayersIntroWindow(TpLayersIntroController& controller
     setObjectName(QStringLiteral("layersIntro"));
     setWindowTitle(tr("Layers"));
     setAttribute(Qt::WA_MacAlwaysShowToolWindow, false);
+    awQtScreen::floatOverDrawingWindow(this);
     m_picture->setObjectName(QStringLiteral("introPicture"));
     m_check->setObjectName(QStringLiteral("doNotShowAgain"));
     m_close->setObjectName(QStringLiteral("closeIntro"));

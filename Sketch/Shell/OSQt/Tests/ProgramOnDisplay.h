@@ -195,11 +195,12 @@ inline bool waitForPopupGone(const std::string& display, std::uint32_t popup, in
 // An X server of the test's own with the program running on it in the background (its status
 // goes to status.txt in dir once it ends). env: variables for the program, "NAME=value ..."; args:
 // its arguments (shell words). With windowManager set, openbox runs on the server before the
-// program starts; program: another path of the program to run.
+// program starts; program: another path of the program to run; screen: the screen's size, "WxH".
 struct ProgramOnItsOwnDisplay {
     std::string display;
     int xvfb = 0;
     bool windowManager = false;
+    std::string screen = "1280x1024";
     std::string program = VQ_VELLOQUINE;
 
     // False (with a failure recorded) when the server did not come up.
@@ -207,9 +208,8 @@ struct ProgramOnItsOwnDisplay {
     {
         // A display of its own, whose number the server chooses; -noreset: without it the server
         // resets when the probe below disconnects, and the program may meet it mid-reset.
-        EXPECT_EQ(std::system(("cd '" + dir + "' && (Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>display.txt "
-                               ">/dev/null 2>&1 & echo $! > xvfb.pid)")
-                                  .c_str()),
+        const std::string server = "Xvfb -displayfd 3 -screen 0 " + screen + "x24 -nolisten tcp -noreset";
+        EXPECT_EQ(std::system(("cd '" + dir + "' && (" + server + " 3>display.txt >/dev/null 2>&1 & echo $! > xvfb.pid)").c_str()),
                   0);
         std::string number;
         for (int i = 0; i < 1000 && number.empty(); ++i) {

@@ -17,9 +17,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace quitondisplay {
 
@@ -94,6 +96,33 @@ inline ShownWindow waitForAnotherWindow(const std::string& display, bool (*match
         ::usleep(100000);
     }
     return {};
+}
+
+// An item of a menu of the drawing window: the menu opened with its Alt key (on its first enabled
+// item) and seen open, the keys that move to the item (disabled items are passed over), then
+// beforeReturn (when given) and Return, and the menu seen closed. False (with a failure recorded)
+// when it never opened or closed: keys sent to a menu not yet shown would choose another item.
+inline bool chooseMenuItem(const std::string& display, ServerInput& input, KeySym menu, const std::vector<KeySym>& item,
+                           const std::function<void()>& beforeReturn = {})
+{
+    const std::vector<std::uint32_t> before = programondisplay::shownPopups(display);
+    input.key(menu, false, true);
+    const std::uint32_t opened = programondisplay::waitForNewPopup(display, before, 20);
+    if (opened == 0) {
+        ADD_FAILURE() << "the menu opens; shown: " << shownTitles(display);
+        return false;
+    }
+    ::usleep(300000);
+    input.keys(item);
+    if (beforeReturn)
+        beforeReturn();
+    input.key(XK_Return);
+    if (!programondisplay::waitForPopupGone(display, opened, 20)) {
+        ADD_FAILURE() << "the menu closes; shown: " << shownTitles(display);
+        return false;
+    }
+    ::usleep(300000);
+    return true;
 }
 
 // Starts velloquine in dir on an X server of its own with a window manager, HOME the empty dir

@@ -9,10 +9,9 @@
 #include <X11/keysym.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace programondisplay {
 
@@ -59,6 +58,25 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
     }
+    // The top-level window of id window (the program's, not the window manager's frame) moved so
+    // that its frame's top left corner lies at (x, y) (root coordinates), by the window manager
+    // at a pager's request (_NET_MOVERESIZE_WINDOW): where the person's drag of its title bar puts
+    // it, without the keyboard grab that such a drag holds meanwhile.
+    void moveWindow(std::uint32_t window, int x, int y)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_MOVERESIZE_WINDOW", False);
+        event.xclient.format = 32;
+        // North-west gravity, x and y given, asked by a pager.
+        event.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12);
+        event.xclient.data.l[1] = x;
+        event.xclient.data.l[2] = y;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XSync(m_display, False);
+    }
     // symbol pressed and released, with Control held when control, Alt when alt, and Shift when
     // the symbol is on its key's shifted level.
     void key(KeySym symbol, bool control = false, bool alt = false)
@@ -85,7 +103,7 @@ public:
         XSync(m_display, False);
     }
     // The symbols one after another, a moment apart.
-    void keys(std::initializer_list<KeySym> symbols)
+    void keys(const std::vector<KeySym>& symbols)
     {
         for (KeySym symbol : symbols) {
             key(symbol);

@@ -17,12 +17,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 // Named (not anonymous): the helpers of the other window tests built with this file keep to theirs.
 namespace playbackquit {
@@ -104,29 +103,12 @@ public:
         const std::string title = drawing().title;
         return !title.empty() && title.back() == '*';
     }
-    // An item of a menu of the drawing window: the menu opened with its Alt key (on its first
-    // enabled item) and seen open, the keys that move to the item (disabled items are passed
-    // over), Return, and the menu seen closed. False (with a failure recorded) when it never
-    // opened or closed: keys sent to a menu not yet shown would choose another item.
-    bool choose(Menu menu, std::initializer_list<KeySym> item)
+    // An item of a menu of the drawing window (quitondisplay::chooseMenuItem), the screen kept
+    // with the item chosen.
+    bool choose(Menu menu, const std::vector<KeySym>& item)
     {
-        const std::vector<std::uint32_t> before = programondisplay::shownPopups(run.display);
-        input->key(menu, false, true);
-        const std::uint32_t opened = programondisplay::waitForNewPopup(run.display, before, 20);
-        if (opened == 0) {
-            ADD_FAILURE() << "the menu opens; " << shown();
-            return false;
-        }
-        ::usleep(300000);
-        input->keys(item);
-        screenshot("menu-" + std::to_string(++menusChosen));
-        input->key(XK_Return);
-        if (!programondisplay::waitForPopupGone(run.display, opened, 20)) {
-            ADD_FAILURE() << "the menu closes; " << shown();
-            return false;
-        }
-        ::usleep(300000);
-        return true;
+        return quitondisplay::chooseMenuItem(run.display, *input, menu, item,
+                                             [this] { screenshot("menu-" + std::to_string(++menusChosen)); });
     }
     // A stroke across the canvas, at a height of its own.
     void stroke(int n)
