@@ -8,6 +8,7 @@
 #include "awQtBusyCursorHost.h"
 #include "awQtHelp.h"
 #include "awQtResourceManager.h"
+#include "awQtScreen.h"
 #include "awQtWebBrowser.h"
 #include "awResourceManager.h"
 #include "awWeb.h"
@@ -46,6 +47,7 @@ void install(bool headlessAlerts)
     awAlertMessage::setBackend(&alertBackend());
     awBusyCursor::setHost(&cursorHost());
     awWeb::setBrowser(&webBrowser());
+    awQtScreen::keepWindowsInOrder();
     const QString point = QLocale().decimalPoint();
     awNumberFormatter::setDecimalSeparator(point.isEmpty() ? L'.' : static_cast<wchar_t>(point.at(0).unicode()));
 }

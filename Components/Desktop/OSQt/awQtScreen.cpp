@@ -4,6 +4,7 @@
 #include "awScreenTitleBar.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -39,7 +40,8 @@ QWidget* drawingWindow()
     return hidden;
 }
 
-// Keeps the floating panels transient for the drawing window (awQtScreen::floatOverDrawingWindow).
+// Keeps the floating panels transient for the drawing window (awQtScreen::floatOverDrawingWindow),
+// and every modal dialog on top, owned by the window it asks over (awQtScreen::keepWindowsInOrder).
 // Qt writes a window's WM_TRANSIENT_FOR only as it maps the window, and a window manager follows
 // it only to a window it manages: a panel shown before the drawing window maps (or before it is
 // made anew) is sent the hint again once the drawing window is mapped. One per application, an
@@ -75,6 +77,8 @@ public:
                     forEachPanel([this](QWidget* panel) { own(panel); });
                 } else if (isPanel(widget)) {
                     own(widget);
+                } else if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isModal()) {
+                    openOnTop(dialog);
                 }
             }
             break;
@@ -139,6 +143,25 @@ private:
             return false;
         window->setTransientParent(owner);
         return true;
+    }
+
+    // A modal dialog however it was made (a frame of its own, a chooser, with or without a parent)
+    // opens as openOverApplication makes it: on top, and owned by the window it asks over rather
+    // than by Qt's hidden group leader, under which a click on the drawing window would bury it.
+    static void openOnTop(QDialog* dialog)
+    {
+        QWindow* window = dialog->windowHandle();
+        if (window == nullptr)
+            return;
+        if (!(window->flags() & Qt::WindowStaysOnTopHint))
+            window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+        if (dialog->parentWidget() != nullptr || window->transientParent() != nullptr)
+            return;
+        QWidget* over = awQtScreen::dialogParent();
+        if (over == nullptr || over == dialog)
+            over = drawingWindow();
+        if (over != nullptr && over != dialog && over->windowHandle() != nullptr)
+            window->setTransientParent(over->windowHandle());
     }
 
     // WM_TRANSIENT_FOR of the shown panel written again, for the window manager to follow.
@@ -236,6 +259,8 @@ QWidget* awQtScreen::dialogParent()
             return w;
     return QApplication::activeWindow();
 }
+
+void awQtScreen::keepWindowsInOrder() { (void)PanelOwner::instance(); }
 
 void awQtScreen::floatOverDrawingWindow(QWidget* window)
 {

@@ -36,6 +36,11 @@ QSize framedSize(const QWidget* window);
 // the frame's top-left corner (move() places it); ruled's when there is no screen.
 QPoint clearPlace(const QWidget* window, const QRect& ruled);
 
+// From now on every modal dialog (a frame of the application's, a chooser, a question) opens as
+// openOverApplication makes it, however it was made: on top, and owned by dialogParent() when it
+// has no parent. Floating panels call floatOverDrawingWindow. Once the QApplication exists.
+void keepWindowsInOrder();
+
 // Makes window (a floating panel, a palette, an introduction) a panel of the drawing window, the
 // application's main window: transient for it, so that the window manager keeps it above the
 // drawing window however the person clicks there, and under every question (openOverApplication).

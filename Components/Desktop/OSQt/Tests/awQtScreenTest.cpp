@@ -166,6 +166,52 @@ TEST(awQtScreen, APanelOpenedFromAPanelBelongsToThatOne)
     EXPECT_EQ(panel.windowHandle()->transientParent(), drawing.windowHandle());
 }
 
+// Every modal dialog, however it was made, opens on top and owned by the window it asks over: one
+// without a parent (a frame an object of the application keeps) by the drawing window, or by the
+// dialog that asks it; one with a parent stays its parent's. A dialog that is not modal is left
+// as it is.
+TEST(awQtScreen, AModalDialogOpensOnTopOwnedByTheWindowItAsksOver)
+{
+    awQtScreen::keepWindowsInOrder();
+    QMainWindow drawing;
+    drawing.show();
+    QApplication::processEvents();
+    QDialog asking;
+    asking.setModal(true);
+    asking.show();
+    QApplication::processEvents();
+    struct Case {
+        const char* name;
+        bool modal;
+        QWidget* parent;
+        QWindow* owner; // the expected transient parent
+        bool onTop;
+    };
+    const Case table[] = {
+        {"modal, no parent, over a modal dialog", true, nullptr, asking.windowHandle(), true},
+        {"modal, the drawing window its parent", true, &drawing, drawing.windowHandle(), true},
+        {"not modal, no parent", false, nullptr, nullptr, false},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog(c.parent);
+        dialog.setModal(c.modal);
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_NE(dialog.windowHandle(), nullptr);
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), c.owner);
+        EXPECT_EQ(bool(dialog.windowHandle()->flags() & Qt::WindowStaysOnTopHint), c.onTop);
+        dialog.hide();
+    }
+    asking.hide();
+    QApplication::processEvents();
+    QDialog alone;
+    alone.setModal(true);
+    alone.show();
+    QApplication::processEvents();
+    EXPECT_EQ(alone.windowHandle()->transientParent(), drawing.windowHandle()) << "with no dialog up, the drawing window";
+}
+
 namespace {
 
 // The top-level window (the window manager's frame) holding window, on connection.
@@ -218,7 +264,8 @@ xcb_window_t transientFor(xcb_connection_t* connection, xcb_window_t window)
 TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
+    // The offscreen platform answers with an interface that has no connection.
+    if (x11 == nullptr || x11->connection() == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
         VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
     const awTest::TempFolder folder;
     ASSERT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + folder.path() + "/wm.pid')").c_str()), 0);
