@@ -24,8 +24,9 @@ std::atomic<int> s_quitSignal{0};
 // The quit signals that came together with the first one (a bit each, by number): the first of
 // each is part of the same quit, not a second one.
 std::atomic<unsigned> s_companions{0};
-// Quit-signal handlers running now, on any thread.
-std::atomic<int> s_handlersRunning{0};
+// The event loop's thread, which takes every quit signal.
+pthread_t s_loopThread{};
+bool s_haveLoopThread = false;
 // Whether SIGHUP is ours: a program started with hang-ups ignored (nohup) keeps ignoring them.
 bool s_hangUpTaken = false;
 
@@ -74,19 +75,24 @@ void endBySignal(int signal)
 extern "C" void quitSignalHandler(int signal)
 {
     const int saved = errno;
-    s_handlersRunning.fetch_add(1);
+    // Every quit signal is taken on the loop's thread, one at a time (each handler blocks the
+    // others), so that two sent together are seen together. Sent to the process, the kernel may
+    // give each to another thread: the loop's own then comes after the other's was taken.
+    if (s_haveLoopThread && ::pthread_equal(::pthread_self(), s_loopThread) == 0) {
+        (void)::pthread_kill(s_loopThread, signal);
+        errno = saved;
+        return;
+    }
     int expected = 0;
     if (!s_quitSignal.compare_exchange_strong(expected, signal)) {
-        // Under way already. One sent together with the first is part of the same quit: pending
-        // when the first was taken (a session's stop sends SIGTERM and SIGHUP at once, and the
-        // lower number is delivered first), or taken on another thread while the first's handler
-        // runs. A hang-up never insists either (the terminal closing, the session ending). Neither
-        // cuts a save short; any other is the second one, and ends the process at once.
+        // Under way already. One sent together with the first (pending when the first was taken:
+        // a session's stop sends SIGTERM and SIGHUP at once, and the lower number is delivered
+        // first) is part of the same quit; a hang-up never insists either (the terminal closing,
+        // the session ending). Neither cuts a save short; any other is the second one, and ends
+        // the process at once.
         const unsigned bit = signalBit(signal);
-        const bool together = (s_companions.fetch_and(~bit) & bit) != 0 || s_handlersRunning.load() > 1;
-        if (!together && signal != SIGHUP)
+        if ((s_companions.fetch_and(~bit) & bit) == 0 && signal != SIGHUP)
             endBySignal(signal);
-        s_handlersRunning.fetch_sub(1);
         errno = saved;
         return;
     }
@@ -103,7 +109,6 @@ extern "C" void quitSignalHandler(int signal)
     if (wake >= 0)
         (void)!::write(wake, &byte, 1);
     (void)!::write(s_watchdogPipe[1], &kSignalled, 1);
-    s_handlersRunning.fetch_sub(1);
     errno = saved;
 }
 
@@ -303,6 +308,8 @@ bool QuitSignals::sInstall(int wakeFd, int graceMilliseconds)
     s_quitSignal.store(0);
     s_companions.store(0);
     s_haveLoopClock = ::pthread_getcpuclockid(::pthread_self(), &s_loopClock) == 0;
+    s_loopThread = ::pthread_self();
+    s_haveLoopThread = true;
     // The watchdog takes no quit signal itself: it is made with them blocked, and keeps them so.
     sigset_t quitSignals, was;
     sigemptyset(&quitSignals);
@@ -345,6 +352,7 @@ void QuitSignals::sUninstall()
     if (s_hangUpTaken)
         std::signal(SIGHUP, SIG_DFL);
     s_hangUpTaken = false;
+    s_haveLoopThread = false;
     tellWatchdog(kStop);
     s_watchdog->join();
     delete s_watchdog;

@@ -3,6 +3,7 @@
 #include "awClearPlace.h"
 #include "awScreenTitleBar.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -184,6 +186,27 @@ private:
     QPointer<QWindow> m_mapped;  // the drawing window the shown panels were last sent
 };
 
+// X tells the focused window that the keyboard's focus left it while something holds the keyboard
+// (the window manager moving or resizing a window by its title bar or border, a global shortcut),
+// and that it came back when the grab ends: the focus never went to another window, so the
+// program stays active. Taken for a change of focus, the grab made the application inactive, and
+// every panel that hides while it is (the pen panels, the marker colour library, the brush editor,
+// the introduction) vanished under the pointer dragging it, ending the drag. That notice is
+// dropped. The program's own grabs (a menu open) still move the focus: their window is told it
+// has it, which Qt follows; a real change of focus, during a grab or not, reaches Qt too.
+class KeyboardGrabFocus final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_FOCUS_OUT)
+            return false;
+        return reinterpret_cast<const xcb_focus_out_event_t*>(event)->mode == XCB_NOTIFY_MODE_GRAB;
+    }
+};
+
 } // namespace
 
 QScreen* awQtScreen::screenForPoint(const QPoint& point)
@@ -260,7 +283,16 @@ QWidget* awQtScreen::dialogParent()
     return QApplication::activeWindow();
 }
 
-void awQtScreen::keepWindowsInOrder() { (void)PanelOwner::instance(); }
+void awQtScreen::keepWindowsInOrder()
+{
+    (void)PanelOwner::instance();
+    static KeyboardGrabFocus s_grabFocus;
+    static bool s_installed = false;
+    if (!s_installed) {
+        QCoreApplication::instance()->installNativeEventFilter(&s_grabFocus);
+        s_installed = true;
+    }
+}
 
 void awQtScreen::floatOverDrawingWindow(QWidget* window)
 {

@@ -38,7 +38,9 @@ QPoint clearPlace(const QWidget* window, const QRect& ruled);
 
 // From now on every modal dialog (a frame of the application's, a chooser, a question) opens as
 // openOverApplication makes it, however it was made: on top, and owned by dialogParent() when it
-// has no parent. Floating panels call floatOverDrawingWindow. Once the QApplication exists.
+// has no parent. Floating panels call floatOverDrawingWindow. A keyboard grab (the window manager
+// moving a panel by its title bar) no longer counts as the program losing the focus, so the panels
+// that hide while it is inactive stay under the person's drag. Once the QApplication exists.
 void keepWindowsInOrder();
 
 // Makes window (a floating panel, a palette, an introduction) a panel of the drawing window, the

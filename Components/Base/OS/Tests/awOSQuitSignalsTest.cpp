@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -403,6 +404,40 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
         EXPECT_EQ(outcome.signal, c.signal);
         EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
     }
+
+    // The kernel gives a signal sent to the process to any thread that does not block it: each is
+    // taken on the loop's thread all the same, so that two sent together are seen together there.
+    const awTest::ChildOutcome elsewhere = awTest::runInChild([] {
+        const int wake = installQuitSignals(kGraceMilliseconds);
+        if (wake < 0)
+            return 1;
+        std::atomic<bool> done{false};
+        std::thread other([&done] {
+            while (!done)
+                ::usleep(10000);
+        });
+        sigset_t quit, was;
+        sigemptyset(&quit);
+        for (const int signal : {SIGHUP, SIGTERM})
+            sigaddset(&quit, signal);
+        (void)::pthread_sigmask(SIG_BLOCK, &quit, &was);
+        (void)::kill(::getpid(), SIGTERM);
+        (void)::kill(::getpid(), SIGHUP);
+        pollfd waiting{wake, POLLIN, 0};
+        const bool takenElsewhere = ::poll(&waiting, 1, 300) == 1;
+        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        done = true;
+        other.join();
+        if (takenElsewhere)
+            return 2;
+        if (!quitSignalsWoken(wake))
+            return 3;
+        awOS::QuitSignals::sUninstall();
+        return 0;
+    });
+    ASSERT_TRUE(elsewhere.ran);
+    EXPECT_EQ(elsewhere.signal, 0);
+    EXPECT_EQ(elsewhere.exitCode, 0) << "2: taken on another thread; 3: never taken";
 
     const awTest::ChildOutcome ignored = awTest::runInChild([] {
         std::signal(SIGHUP, SIG_IGN);

@@ -42,7 +42,7 @@ public:
         XSync(m_display, False);
     }
     // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates).
-    void drag(int x0, int y0, int x1, int y1)
+    void drag(int x0, int y0, int x1, int y1, int stepMicroseconds = 15000)
     {
         XTestFakeMotionEvent(m_display, -1, x0, y0, CurrentTime);
         XSync(m_display, False);
@@ -51,7 +51,7 @@ public:
         XSync(m_display, False);
         constexpr int kSteps = 30;
         for (int i = 1; i <= kSteps; ++i) {
-            ::usleep(15000);
+            ::usleep(stepMicroseconds);
             XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
             XSync(m_display, False);
         }

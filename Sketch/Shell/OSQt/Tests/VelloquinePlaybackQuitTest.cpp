@@ -183,11 +183,28 @@ void quit(PlaybackSession& session, Path path)
 }
 
 // Whether the drawing window shows the same pixels over a few seconds.
-bool drawingStill(PlaybackSession& session)
+bool drawingStill(PlaybackSession& session, const ShownWindow& dialog = {})
 {
-    const std::vector<std::uint32_t> before = session.frame();
+    // The drawing window's pixels but those of the dialog over it, frame and all (a field's
+    // blinking caret, a late repaint on a loaded machine).
+    const auto outsideDialog = [&session, &dialog] {
+        const ShownWindow window = session.drawing();
+        std::vector<std::uint32_t> pixels = session.frame();
+        if (!dialog.found || pixels.size() != std::size_t(window.width) * window.height)
+            return pixels;
+        constexpr int kFrame = 40;
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.width; ++x) {
+                const int sx = window.x + x, sy = window.y + y;
+                if (sx >= dialog.x - kFrame && sx < dialog.x + dialog.width + kFrame && sy >= dialog.y - kFrame &&
+                    sy < dialog.y + dialog.height + kFrame)
+                    pixels[std::size_t(y) * window.width + x] = 0;
+            }
+        return pixels;
+    };
+    const std::vector<std::uint32_t> before = outsideDialog();
     ::sleep(3);
-    return !before.empty() && session.frame() == before;
+    return !before.empty() && outsideDialog() == before;
 }
 
 // Whether the drawing is a whole layered TIFF: every directory read with its pixels, the
@@ -449,7 +466,7 @@ void playAndCommand(const CommandRow& row)
         ASSERT_TRUE(dialog.found) << "Image Size opens; " << session.shown();
         ASSERT_TRUE(programondisplay::waitForFocus(display, dialog.id, 30)) << "the dialog takes the keys";
         session.screenshot("3-image-size");
-        EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the dialog";
+        EXPECT_TRUE(drawingStill(session, dialog)) << "the playback does not go on under the dialog";
         input.key(XK_Escape);
         ASSERT_TRUE(windowGone(display, isQuestion, 10)) << session.shown();
         break;

@@ -261,7 +261,7 @@ TEST(VelloquineQuitSignal, AHangUpAsksAsQuitDoesAndNeverEndsTheProgramByItself)
     ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
     ASSERT_EQ(::kill(program.pid, SIGHUP), 0);
     const ShownWindow again = waitForWindow(program.run.display, isPrompt, 60);
-    ASSERT_TRUE(again.found) << "a session's stop asks; " << program.shown();
+    ASSERT_TRUE(again.found) << "a session's stop asks; status \"" << program.status(0) << "\"; " << program.shown();
     ::sleep(6);
     ASSERT_TRUE(program.running()) << "and waits for the person; " << program.shown();
     EXPECT_EQ(programondisplay::shownWindow(program.run.display, isPrompt).id, again.id) << "one question";

@@ -344,3 +344,45 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
 
 INSTANTIATE_TEST_SUITE_P(ScreensAndPanels, VelloquineWindowOrder, ::testing::ValuesIn(windoworder::kRows),
                          [](const ::testing::TestParamInfo<windoworder::OrderRow>& info) { return std::string(info.param.name); });
+
+// A panel dragged by its title bar, slowly as a person does (the window manager holds the keyboard
+// meanwhile): it follows the pointer and stays shown, also the ones that hide while the program
+// is inactive.
+TEST(VelloquineWindowOrder, APanelDraggedByItsTitleBarFollowsAndStaysShown)
+{
+    using namespace windoworder;
+    ProgramWithAStroke program;
+    program.run.screen = "1280x800";
+    ASSERT_TRUE(program.start());
+    const std::string& display = program.run.display;
+    ServerView view(display);
+    ASSERT_TRUE(view.ok());
+    const ShownWindow drawingWindow = programondisplay::shownWindow(display, isDrawingWindow);
+    ASSERT_TRUE(drawingWindow.found);
+    const std::vector<FloatingPanel> panels = {FloatingPanel::ePenPressure, FloatingPanel::eFerlo, FloatingPanel::eLayers,
+                                               FloatingPanel::eColors};
+    // Each opened (on top, its title bar clear) and dragged before the next.
+    for (const FloatingPanel panel : panels) {
+        const PanelWay& way = wayOf(panel);
+        SCOPED_TRACE(way.title);
+        program.input->click(drawingWindow.x + drawingWindow.width / 3, drawingWindow.y - 10);
+        ::usleep(300000);
+        ASSERT_TRUE(chooseMenuItem(display, *program.input, way.menu, way.item));
+        const ShownWindow window = waitForTitle(display, way.title, 30);
+        ASSERT_TRUE(window.found) << program.shown();
+        ::usleep(500000);
+        const ScreenRect before = view.frameOf(view.topLevelOf(window.id));
+        // Up and to the left when there is room, else down and to the right; about a second long.
+        const int dx = before.x > 200 ? -120 : 120, dy = before.y > 200 ? -80 : 80;
+        const int fromX = window.x + window.width / 2, fromY = window.y - 8;
+        program.input->drag(fromX, fromY, fromX + dx, fromY + dy, 40000);
+        ::usleep(800000);
+        const ShownWindow after = waitForTitle(display, wayOf(panel).title, 0);
+        ASSERT_TRUE(after.found) << "shown after the drag; " << program.shown();
+        const ScreenRect moved = view.frameOf(view.topLevelOf(after.id));
+        EXPECT_NEAR(moved.x - before.x, dx, 4) << before << " to " << moved;
+        EXPECT_NEAR(moved.y - before.y, dy, 4) << before << " to " << moved;
+    }
+    EXPECT_TRUE(view.screenshot(program.dir() + "/dragged.png", "dragged.png"));
+    (void)program.status(0);
+}
