@@ -23,7 +23,9 @@
 // (sQuitGoesOn) or cancels it (sQuitCancelled): the program goes on, and the next quit signal is
 // a first one again.
 //
-// One installation per process, made and removed on the main thread.
+// Every quit signal is taken on the thread that installed the handlers (the event loop's),
+// whichever thread the kernel gave it to. One installation per process, made and removed on the
+// main thread.
 
 namespace awOS {
 
