@@ -1250,7 +1250,18 @@ private:
         auto screen = [&box] {
             return QGuiApplication::primaryScreen()->grabWindow(0, box.x(), box.y(), box.width(), box.height()).toImage();
         };
-        const QImage before = screen();
+        // What the screen shows once the windows closed before (the introduction) are repainted
+        // over: two grabs alike, on a loaded machine too.
+        QImage before = screen();
+        for (int wait = 0; wait < 20; ++wait) {
+            QTest::qWait(150);
+            QCoreApplication::processEvents();
+            const QImage again = screen();
+            const bool settled = again == before;
+            before = again;
+            if (settled)
+                break;
+        }
         bool shown = false, itemsShown = false, closed = false;
         awQtMarkMenuView* open = nullptr;
         awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& menu) {
