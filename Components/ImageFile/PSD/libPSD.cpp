@@ -873,9 +873,11 @@ void PSDInterleaveImageData(int count, const unsigned char* r, const unsigned ch
         unsigned int red = r ? r[i] : 0, green = g ? g[i] : 0, blue = b ? b[i] : 0;
         const unsigned int alpha = a ? a[i] : 255;
         if (scale && alpha != 255) {
-            red = (red * alpha + 128) / 255;
-            green = (green * alpha + 128) / 255;
-            blue = (blue * alpha + 128) / 255;
+            // Rounded to nearest, as the writer's division is: with + 128, straight 128 at alpha 254
+            // (127.498) would read as 128, and premultiplied 127 (stored as 128) would come back a level up.
+            red = (red * alpha + 127) / 255;
+            green = (green * alpha + 127) / 255;
+            blue = (blue * alpha + 127) / 255;
         }
         out[i] = red | green << 8 | blue << 16 | alpha << 24;
     }

@@ -149,8 +149,8 @@ bool PSDReadImageData_Zip(PSDFile* file, unsigned int width, unsigned int height
 bool PSDReadImageData_PredicationZip(PSDFile* file, unsigned int width, unsigned int height, void* dst,
                                      unsigned long len);
 // count pixels with the bytes R, G, B, A. Without a, alpha is 255; with premultiply (and all
-// three colour planes) each colour becomes (c x a + 128) / 255 unless a is 255. A missing colour
-// plane reads as 0.
+// three colour planes) each colour becomes c x a / 255 rounded to nearest, (c x a + 127) / 255,
+// unless a is 255. A missing colour plane reads as 0.
 void PSDInterleaveImageData(int count, const unsigned char* r, const unsigned char* g, const unsigned char* b,
                             const unsigned char* a, unsigned int* out, bool premultiply);
 void PSDClose(PSDFile* file);

@@ -7,4 +7,5 @@ list(APPEND imagefile_sources
 list(APPEND imagefile_test_sources
   Tests/awDataStreamTest.cpp
   Tests/awTzdPictureTest.cpp
+  Tests/awTzdPixelTest.cpp
 )

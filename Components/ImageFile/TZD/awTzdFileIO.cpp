@@ -5,6 +5,7 @@
 #include "awLayeredPicture.h"
 #include "awMemAllocator.h"
 #include "awOSFilename.h"
+#include "awTzdPixel.h"
 #include "awUtilError.h"
 #include "ilSPMemoryImg.h"
 
@@ -273,39 +274,6 @@ void readRecord(TzdInflater& s, const TzdHeader& h, TzdRecord& r, const awPictur
     s.skip(end - s.pos());
 }
 
-// Engine pixels (R, G, B, A bytes, colour multiplied by alpha) to stored words: straight colour,
-// the bytes A, R, G, B once written big-endian.
-std::uint32_t storedWord(const std::uint8_t* p)
-{
-    std::uint32_t r = p[0], g = p[1], b = p[2];
-    const std::uint32_t a = p[3];
-    if (a == 0) {
-        r = g = b = 0;
-    } else if (a != 255) {
-        const float f = 1.0f / (static_cast<float>(a) * 0.003921569f);
-        r = std::min(255u, static_cast<std::uint32_t>(static_cast<float>(r) * f));
-        g = std::min(255u, static_cast<std::uint32_t>(static_cast<float>(g) * f));
-        b = std::min(255u, static_cast<std::uint32_t>(static_cast<float>(b) * f));
-    }
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
-// Stored words back to engine pixel bytes, the colour multiplied by alpha when premultiply.
-void engineBytes(std::uint32_t word, std::uint8_t* p, bool premultiply)
-{
-    const std::uint32_t a = word >> 24;
-    std::uint32_t r = word >> 16 & 0xFF, g = word >> 8 & 0xFF, b = word & 0xFF;
-    if (premultiply && a != 255) {
-        r = (r * a + 127) / 255;
-        g = (g * a + 127) / 255;
-        b = (b * a + 127) / 255;
-    }
-    p[0] = static_cast<std::uint8_t>(r);
-    p[1] = static_cast<std::uint8_t>(g);
-    p[2] = static_cast<std::uint8_t>(b);
-    p[3] = static_cast<std::uint8_t>(a);
-}
-
 // width x height stored words (rows from the top) at the stream's position into a new picture,
 // rows bottom first; none when noneWhenClear and every pixel is clear (a layer then needs no
 // pixels at all).
@@ -323,7 +291,7 @@ aw::Reference<ilSPMemoryImg> readPixels(TzdInflater& s, int width, int height, b
         for (int x = 0; x < width; ++x, p += 4) {
             const std::uint32_t word = static_cast<std::uint32_t>(tzdLoad32(row.data() + std::size_t(x) * 4));
             clear = clear && word == 0;
-            engineBytes(word, p, premultiply);
+            awTzdPixel::engineBytes(word, p, premultiply);
         }
     }
     return clear && noneWhenClear ? nullptr : image;
@@ -338,8 +306,8 @@ void writePixels(awDataStream& s, const std::uint8_t* pixels, int width, int hei
         const std::uint8_t* p = pixels + std::size_t(y) * std::size_t(width) * 4;
         for (int x = 0; x < width; ++x, p += 4)
             row[static_cast<std::size_t>(x)] =
-                straighten ? storedWord(p) : std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
-                                                 std::uint32_t(p[1]) << 8 | p[2];
+                straighten ? awTzdPixel::storedWord(p) : std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 |
+                                                             std::uint32_t(p[1]) << 8 | p[2];
         s.writeColors(row.data(), width);
     }
 }

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -59,17 +58,6 @@ awLayeredPicture threeLayers()
     return picture;
 }
 
-// The format stores colour divided by alpha, so premultiplied colour comes back within one step.
-void expectWithinOneStep(const std::vector<std::uint32_t>& got, const std::vector<std::uint32_t>& expected)
-{
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int g = static_cast<int>(got[i] >> shift & 0xFF), e = static_cast<int>(expected[i] >> shift & 0xFF);
-            ASSERT_LE(std::abs(g - e), shift == 24 ? 0 : 1) << "pixel " << i;
-        }
-}
-
 } // namespace
 
 TEST(awTzdPicture, LayersComeBackWithTheirPlacesAttributesAndPixels)
@@ -97,7 +85,8 @@ TEST(awTzdPicture, LayersComeBackWithTheirPlacesAttributesAndPixels)
     EXPECT_EQ(a.offsetX, 3 + 2);
     EXPECT_EQ(a.offsetY, 4 - 1);
     ASSERT_TRUE(a.pixels);
-    expectWithinOneStep(canvasPixels(a, ilTile(5, 3, 0, 10, 6, 1)), canvasPixels(written.layers[0], ilTile(3, 4, 0, 10, 6, 1)));
+    // Valid premultiplied pixels (colour below alpha): stored divided by alpha, back exactly.
+    EXPECT_EQ(canvasPixels(a, ilTile(5, 3, 0, 10, 6, 1)), canvasPixels(written.layers[0], ilTile(3, 4, 0, 10, 6, 1)));
     const awPictureLayer& b = read.layers[1];
     EXPECT_EQ(b.name, "Layer 002"); // a nameless layer takes its number
     EXPECT_FALSE(b.visible);
@@ -106,7 +95,7 @@ TEST(awTzdPicture, LayersComeBackWithTheirPlacesAttributesAndPixels)
     EXPECT_EQ(b.offsetX, 7 + 2);
     EXPECT_EQ(b.offsetY, 9 - 1);
     ASSERT_TRUE(b.pixels);
-    expectWithinOneStep(canvasPixels(b, ilTile(9, 8, 0, 5, 5, 1)), canvasPixels(written.layers[1], ilTile(7, 9, 0, 5, 5, 1)));
+    EXPECT_EQ(canvasPixels(b, ilTile(9, 8, 0, 5, 5, 1)), canvasPixels(written.layers[1], ilTile(7, 9, 0, 5, 5, 1)));
     EXPECT_EQ(read.layers[2].name, "mask");
     EXPECT_FALSE(read.layers[2].pixels); // a mask stores no colour pixels
 

@@ -1,4 +1,5 @@
 #include "awImageFileManager.h"
+#include "AntialiasedEdgePixels.h"
 #include "LayeredTiffTestSupport.h"
 #include "Layer.h"
 #include "LayerStack.h"
@@ -9,16 +10,21 @@
 #include "awFileMetadata.h"
 #include "awTestTempFolder.h"
 #include "awUtilAsyncTaskProgress.h"
+#include "ilSmartImage.h"
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace LayeredTiffTestSupport;
+using AntialiasedEdgePixels::everyEdgePixel;
 
 namespace {
 
@@ -67,11 +73,39 @@ protected:
         if (slot >= 0)
             PaintCore.DeleteLayerStack(slot);
         slot = -1;
+        for (int more : moreSlots)
+            PaintCore.DeleteLayerStack(more);
+        moreSlots.clear();
+    }
+    // Another stack of width by height, released with the test.
+    int newSlot(int width, int height)
+    {
+        FakePaintHost::sGet().setDefaultViewerSize(width, height);
+        ViewerParms parms;
+        const int more = PaintCore.AddLayerStack(parms);
+        EXPECT_GE(more, 0);
+        LayerStackTestSupport::viewersMade().push_back(PaintCore.GetViewer(more));
+        moreSlots.push_back(more);
+        return more;
+    }
+    // Layer index's pixels over the canvas rectangle (0, 0, width, height), row y at [y * width].
+    static std::vector<std::uint32_t> canvasPixels(int stackSlot, int index, int width, int height)
+    {
+        std::vector<std::uint32_t> out(std::size_t(width) * std::size_t(height), 0xDEADBEEFu);
+        int ox = 0, oy = 0, stackX = 0, stackY = 0;
+        ilSmartImage* image = PaintCore.GetRawLayerImage(ox, oy, PaintCore.GetLayerHandle(index, stackSlot));
+        EXPECT_NE(image, nullptr);
+        PaintCore.GetLayerStackOffset(stackX, stackY, stackSlot);
+        if (image) {
+            EXPECT_EQ(image->getTile3D(-ox - stackX, -oy - stackY, 0, width, height, 1, out.data()), ilStatusOK);
+        }
+        return out;
     }
 
     awImageFileManager manager;
     awTest::TempFolder dir;
     int slot = -1;
+    std::vector<int> moreSlots;
     LayerStack* stack = nullptr;
     bool m_undoWasSuspended = false;
 };
@@ -295,6 +329,52 @@ TEST_F(awImageFileManagerTest, SavesAndOpensLayeredFiles)
     awUtil::AsyncTaskProgress cancelled;
     cancelled.cancel();
     EXPECT_FALSE(manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr, &cancelled));
+}
+
+// Each layered type the registry writes gives back an antialiased layer pixel for pixel, however
+// often it is saved and opened again: semi-transparent edges neither darken nor drift.
+TEST_F(awImageFileManagerTest, LayeredTypesGiveBackAntialiasedPixelsExactly)
+{
+    std::vector<std::uint32_t> drawn;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            drawn.push_back(everyEdgePixel(x, y));
+    aw::Reference<ilSPMemoryImg> composite = makeComposite(256, 256);
+    for (const char* type : {"TIFF", "PSD", "QVX", "TZD"}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(manager.canWriteMultilayerImageFileType(type));
+        int from = newSlot(256, 256);
+        LayerStackTestSupport::addLayer(PaintCore.GetLayerStack(from), ilTile(0, 0, 0, 256, 256, 1), everyEdgePixel);
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            SCOPED_TRACE("cycle " + std::to_string(cycle));
+            std::string suffix = type;
+            for (char& ch : suffix)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            const std::string file = dir / ("edges" + std::to_string(cycle) + "." + suffix);
+            ASSERT_TRUE(manager.saveLayeredImageToFile(*composite, from, nullptr, path(file), type, false, nullptr))
+                << manager.lastError().message();
+            const int to = newSlot(256, 256);
+            awString::CString opened;
+            bool readOnly = true;
+            ASSERT_TRUE(manager.openImageIntoLayerStack(path(file), to, opened, readOnly, nullptr, nullptr))
+                << manager.lastError().message();
+            EXPECT_EQ(std::string(opened.asChar()), type);
+            ASSERT_EQ(PaintCore.GetLayerCount(to), 1);
+            const std::vector<std::uint32_t> got = canvasPixels(to, 1, 256, 256);
+            int wrong = 0, worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                if (got[i] == drawn[i])
+                    continue;
+                for (int shift = 0; shift < 32; shift += 8)
+                    worst = std::max(worst, std::abs(int(got[i] >> shift & 0xFF) - int(drawn[i] >> shift & 0xFF)));
+                if (++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << i % 256 << "," << i / 256 << ": " << std::hex << got[i]
+                                  << " instead of " << drawn[i];
+            }
+            EXPECT_EQ(wrong, 0) << "pixels wrong, by up to " << worst << " levels";
+            from = to;
+        }
+    }
 }
 
 // A failed save or open leaves the reason for the person: the file and the cause, the format's

@@ -1,6 +1,7 @@
 #include "TZD/awTzdFileIO.h"
 #include "PsdEngineFixture.h"
 
+#include "AntialiasedEdgePixels.h"
 #include "Layer.h"
 #include "TZD/awDataStream.h"
 #include "awFileMetadata.h"
@@ -18,6 +19,7 @@
 #include <string>
 
 using namespace PsdTestFiles;
+using AntialiasedEdgePixels::everyEdgePixel;
 
 namespace {
 
@@ -261,7 +263,8 @@ TEST_F(awTzdFileIOTest, StoresWhatTheEngineHolds)
     EXPECT_EQ(records[0].y, 8 - 2 - 1); // from the top
     EXPECT_EQ(records[0].width, 3);
     EXPECT_EQ(records[0].height, 2);
-    EXPECT_EQ(records[0].firstWord, 0x807F0000u); // the top-left pixel, straight red 127
+    // The top-left pixel: straight red 64 x 255 / 128 = 127.5, rounded so that it reads back as 64.
+    EXPECT_EQ(records[0].firstWord, 0x80800000u);
     EXPECT_EQ(records[1].opacity, 99);
     EXPECT_EQ(records[1].width, 0);
     EXPECT_EQ(records[1].height, 0);
@@ -293,6 +296,45 @@ TEST_F(awTzdFileIOTest, StoresWhatTheEngineHolds)
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(type.asChar()), "TZD");
     EXPECT_EQ(static_cast<std::uint32_t*>(read->getDataPtr())[0], rgba(64, 0, 0, 128));
+}
+
+// Saved and opened again and again, an antialiased layer keeps every pixel, and each save stores
+// the same bytes.
+TEST_F(awTzdFileIOTest, AnAntialiasedLayerComesBackExactlyHoweverOftenSaved)
+{
+    int slot = newSlot(256, 256);
+    LayerStackTestSupport::addLayer(PaintCore.GetLayerStack(slot), ilTile(0, 0, 0, 256, 256, 1), everyEdgePixel);
+    aw::Reference<ilSPMemoryImg> flat = composite(256, 256, rgba(1, 2, 3, 255));
+    Bytes first;
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::string path = dir / ("cycle" + std::to_string(cycle) + ".tzd");
+        ASSERT_TRUE(format.save(*flat, filename(path), slot, nullptr, false, nullptr)) << format.lastError().message();
+        const Bytes stored = inflatedFile(path);
+        if (cycle == 1)
+            first = stored;
+        EXPECT_TRUE(stored == first) << "the file changed";
+
+        bool loaded = false;
+        ilSize size;
+        slot = openInto(path, loaded, size);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(PaintCore.GetLayerCount(slot), 1);
+        int ox = 0, oy = 0, stackX = 0, stackY = 0;
+        ilSmartImage* image = PaintCore.GetRawLayerImage(ox, oy, PaintCore.GetLayerHandle(1, slot));
+        ASSERT_NE(image, nullptr);
+        PaintCore.GetLayerStackOffset(stackX, stackY, slot);
+        std::vector<std::uint32_t> got(256 * 256);
+        ASSERT_EQ(image->getTile3D(-ox - stackX, -oy - stackY, 0, 256, 256, 1, got.data()), ilStatusOK);
+        int wrong = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const std::uint32_t want = everyEdgePixel(x, y), is = got[std::size_t(y) * 256 + std::size_t(x)];
+                if (is != want && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << is << " instead of " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(awTzdFileIOTest, ALayerPartlyOffTheCanvasComesBack)
