@@ -4,6 +4,7 @@
 #include "awHVQFixedTextImpl.h"
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,6 +130,11 @@ public:
         if (!m_failed && m_count > 0) {
             const pid_t child = ::_Fork();
             if (child == 0) {
+                // The sender starts with no signal blocked: this thread blocks the quit signals
+                // (and the crash may have blocked more), and a mask passes through exec.
+                sigset_t none;
+                ::sigemptyset(&none);
+                ::sigprocmask(SIG_SETMASK, &none, nullptr);
                 ::execve(m_arguments[0], m_arguments, environ);
                 awHVQ::endProcess(1);
             }

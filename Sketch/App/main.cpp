@@ -23,6 +23,7 @@
 #include "TpSketchLagoon.h"
 #include "TpTestHarness.h"
 #include "awOSFileSizeSignal.h"
+#include "awOSQuitSignals.h"
 #include "awUIQtUtil.h"
 #include "awUtilStartupTrace.h"
 
@@ -33,6 +34,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread is made: one thread takes the quit signals, whichever thread the kernel
+    // would give them to, so that two sent together are one quit.
+    (void)awOS::QuitSignals::sTakeOnOneThread();
     awUtil::StartupTrace::mark("main");
     // A write past a file-size limit then fails (a save reports status 4) instead of killing us.
     awOS::ignoreFileSizeSignal();

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <time.h>
@@ -17,27 +20,34 @@ namespace awOS {
 
 namespace {
 
-// What the handler may touch: plain descriptors and lock-free atomics.
-std::atomic<int> s_wakeFd{-1};
-int s_watchdogPipe[2] = {-1, -1};
-std::atomic<int> s_quitSignal{0};
-// The quit signals that came together with the first one (a bit each, by number): the first of
-// each is part of the same quit, not a second one.
-std::atomic<unsigned> s_companions{0};
-// The event loop's thread, which takes every quit signal.
-pthread_t s_loopThread{};
-bool s_haveLoopThread = false;
-// Whether SIGHUP is ours: a program started with hang-ups ignored (nohup) keeps ignoring them.
-bool s_hangUpTaken = false;
-
 constexpr int kQuitSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 constexpr unsigned signalBit(int signal) { return 1u << static_cast<unsigned>(signal); }
+
+// The thread that takes every quit signal, also the watchdog of a quit: made once in a process
+// (a forked child makes its own). Its descriptors: a pipe of news for it (the loop's, and signals
+// handed over by a thread that does not block them), both ends non-blocking, and the kernel's
+// queue of the quit signals sent to the process.
+std::atomic<pid_t> s_takerProcess{0};
+int s_takerPipe[2] = {-1, -1};
+int s_signalFd = -1;
+// The quit signals taken (SIGHUP not when it was ignored at start), and those of them that were
+// not blocked before: a program started through fork gets these unblocked again.
+sigset_t s_taken;
+sigset_t s_blockedByUs;
+
+// What the loop's side says (sInstall and sUninstall, on the loop's thread).
+bool s_loopInstalled = false;
+std::atomic<int> s_wakeFd{-1};
 std::atomic<int> s_graceMilliseconds{0};
-std::thread* s_watchdog = nullptr;
 // The processor clock of the thread that installed the handlers (the event loop's).
 clockid_t s_loopClock{};
 bool s_haveLoopClock = false;
+// sUninstall returns once the taker has heard it: no grace period runs out after it.
+std::mutex s_stopMutex;
+std::condition_variable s_stopTaken;
+unsigned s_stopsAsked = 0;
+unsigned s_stopsTaken = 0;
 
 // The threads working for the loop's thread: their kernel thread ids (0: a free place), and a
 // count of the starts and ends, so that a period in which work started or ended counts as one
@@ -50,19 +60,37 @@ std::atomic<unsigned> s_workChanges{0};
 std::atomic<int> s_savesInFlight{0};
 std::atomic<unsigned> s_saveChanges{0};
 
-constexpr char kSignalled = 'S';
+// News for the taker. A byte that is a quit signal's number is that signal, handed over.
+constexpr char kInstall = 'I';
 constexpr char kStop = 'X';
 constexpr char kAsking = 'A';
 constexpr char kGoesOn = 'G';
 constexpr char kCancelled = 'C';
+// What the taker's wait answers when it took a first quit signal.
+constexpr char kFirstSignal = 'S';
+
+// The quit as the taker's thread sees it; only that thread touches it (once it runs).
+struct QuitState {
+    bool installed = false;
+    int signal = 0;          // the first signal of the quit under way; 0: none
+    unsigned companions = 0; // the signals pending with it (a bit each, by number): the first of each is part of it
+};
+QuitState s_quit;
+
+bool isQuitSignal(int signal)
+{
+    for (const int quit : kQuitSignals)
+        if (quit == signal)
+            return true;
+    return false;
+}
 
 void endBySignal(int signal)
 {
     if (signal == 0)
         signal = SIGTERM;
     std::signal(signal, SIG_DFL);
-    // Inside the handler the signal is blocked: it would only be delivered once the handler
-    // returned.
+    // Blocked in this thread (as in every other): it would stay pending.
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
@@ -72,62 +100,84 @@ void endBySignal(int signal)
     ::_exit(128 + signal);
 }
 
-extern "C" void quitSignalHandler(int signal)
+// Runs on a thread that does not block the quit signals: the signal goes to the taker, behind
+// whatever it has already. When it was sent is unknown there, so it never ends a quit at once.
+extern "C" void handOverQuitSignal(int signal)
 {
     const int saved = errno;
-    // Every quit signal is taken on the loop's thread, one at a time (each handler blocks the
-    // others), so that two sent together are seen together. Sent to the process, the kernel may
-    // give each to another thread: the loop's own then comes after the other's was taken.
-    if (s_haveLoopThread && ::pthread_equal(::pthread_self(), s_loopThread) == 0) {
-        (void)::pthread_kill(s_loopThread, signal);
-        errno = saved;
-        return;
-    }
-    int expected = 0;
-    if (!s_quitSignal.compare_exchange_strong(expected, signal)) {
-        // Under way already. One sent together with the first (pending when the first was taken:
-        // a session's stop sends SIGTERM and SIGHUP at once, and the lower number is delivered
-        // first) is part of the same quit; a hang-up never insists either (the terminal closing,
-        // the session ending). Neither cuts a save short; any other is the second one, and ends
-        // the process at once.
-        const unsigned bit = signalBit(signal);
-        if ((s_companions.fetch_and(~bit) & bit) == 0 && signal != SIGHUP)
-            endBySignal(signal);
-        errno = saved;
-        return;
-    }
-    // The other quit signals are blocked in this handler: those sent already are still pending.
-    unsigned companions = 0;
-    sigset_t pending;
-    if (::sigpending(&pending) == 0)
-        for (const int other : kQuitSignals)
-            if (other != signal && sigismember(&pending, other) == 1)
-                companions |= signalBit(other);
-    s_companions.store(companions);
-    const char byte = 1;
-    const int wake = s_wakeFd.load();
-    if (wake >= 0)
-        (void)!::write(wake, &byte, 1);
-    (void)!::write(s_watchdogPipe[1], &kSignalled, 1);
+    // A child forked since the installation has no taker: the default action.
+    if (s_takerProcess.load() != ::getpid())
+        endBySignal(signal);
+    const char byte = static_cast<char>(signal);
+    (void)!::write(s_takerPipe[1], &byte, 1);
     errno = saved;
 }
 
-// Waits for a byte on the watchdog pipe for at most timeout milliseconds (-1: for ever); 0 when
-// none came.
-char watchdogNext(int timeout)
+// A child of fork starts with the quit signals as the program had them before it blocked them:
+// one that runs another program (the desktop's URL opener, a browser) must not pass the block on.
+void unblockInForkedChild() { (void)::pthread_sigmask(SIG_UNBLOCK, &s_blockedByUs, nullptr); }
+
+// The quit signals pending for the process now (sent, and not taken yet).
+unsigned pendingQuitSignals()
 {
-    pollfd waiting{s_watchdogPipe[0], POLLIN, 0};
-    for (;;) {
-        const int ready = ::poll(&waiting, 1, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return 0;
-        char byte = 0;
-        const ssize_t n = ::read(s_watchdogPipe[0], &byte, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n == 1 ? byte : kStop;
+    unsigned pending = 0;
+    sigset_t set;
+    if (::sigpending(&set) == 0)
+        for (const int signal : kQuitSignals)
+            if (sigismember(&s_taken, signal) == 1 && sigismember(&set, signal) == 1)
+                pending |= signalBit(signal);
+    return pending;
+}
+
+// A quit signal taken; true when it is the first of a quit (the loop is woken). A second one ends
+// the process at once, but for a hang-up, one sent together with the first, or one handed over.
+bool takeSignal(int signal, bool handedOver)
+{
+    if (!s_quit.installed)
+        endBySignal(signal);
+    if (s_quit.signal == 0) {
+        s_quit.signal = signal;
+        // Those sent already are still in the queue: a session's stop sends SIGTERM and SIGHUP at
+        // once, and the lower number comes out first.
+        s_quit.companions = pendingQuitSignals() & ~signalBit(signal);
+        const char byte = 1;
+        const int wake = s_wakeFd.load();
+        if (wake >= 0)
+            (void)!::write(wake, &byte, 1);
+        return true;
+    }
+    const unsigned bit = signalBit(signal);
+    if ((s_quit.companions & bit) != 0) {
+        s_quit.companions &= ~bit;
+        return false;
+    }
+    if (signal == SIGHUP || handedOver)
+        return false;
+    endBySignal(signal);
+    return false;
+}
+
+// The loop's news, applied in the order it was told.
+void applyNews(char news)
+{
+    switch (news) {
+    case kInstall:
+        s_quit = QuitState{};
+        s_quit.installed = true;
+        break;
+    case kStop: {
+        s_quit = QuitState{};
+        const std::lock_guard<std::mutex> lock(s_stopMutex);
+        ++s_stopsTaken;
+        s_stopTaken.notify_all();
+        break;
+    }
+    case kCancelled:
+        s_quit.signal = 0;
+        s_quit.companions = 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -137,6 +187,44 @@ long long clockMilliseconds(clockid_t clock)
     if (::clock_gettime(clock, &now) != 0)
         return -1;
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+long long monotonicMilliseconds() { return clockMilliseconds(CLOCK_MONOTONIC); }
+
+// The taker's next event within timeout milliseconds (-1: for ever): the loop's news, or
+// kFirstSignal; 0 when the time ran out. The signals that change nothing are taken meanwhile, and
+// a second one ends the process. News comes before signals when both wait: a signal sent after
+// the loop's Cancel is a first one again.
+char takerNext(int timeout)
+{
+    const long long until = timeout < 0 ? -1 : monotonicMilliseconds() + timeout;
+    for (;;) {
+        char byte = 0;
+        if (::read(s_takerPipe[0], &byte, 1) == 1) {
+            if (isQuitSignal(byte)) {
+                if (takeSignal(byte, true))
+                    return kFirstSignal;
+                continue;
+            }
+            applyNews(byte);
+            return byte;
+        }
+        signalfd_siginfo info{};
+        if (::read(s_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            if (takeSignal(static_cast<int>(info.ssi_signo), false))
+                return kFirstSignal;
+            continue;
+        }
+        int wait = -1;
+        if (until >= 0) {
+            const long long left = until - monotonicMilliseconds();
+            if (left <= 0)
+                return 0;
+            wait = static_cast<int>(left);
+        }
+        pollfd waiting[2] = {{s_takerPipe[0], POLLIN, 0}, {s_signalFd, POLLIN, 0}};
+        (void)::poll(waiting, 2, wait);
+    }
 }
 
 // The event loop's thread's processor time in milliseconds; -1 when it cannot be read.
@@ -241,7 +329,7 @@ QuitOutcome watchdogGrace()
     for (;;) {
         const long long before = loopProcessorMilliseconds();
         const WorkSample workBefore = sampleWork();
-        switch (watchdogNext(s_graceMilliseconds.load())) {
+        switch (takerNext(s_graceMilliseconds.load())) {
         case kStop:
             return QuitOutcome::eStopped;
         case kCancelled:
@@ -249,7 +337,7 @@ QuitOutcome watchdogGrace()
         case kAsking:
             // The person answers in their own time.
             for (;;) {
-                const char answer = watchdogNext(-1);
+                const char answer = takerNext(-1);
                 if (answer == kStop)
                     return QuitOutcome::eStopped;
                 if (answer == kCancelled)
@@ -269,113 +357,133 @@ QuitOutcome watchdogGrace()
         const long long after = loopProcessorMilliseconds();
         if (before >= 0 && after >= 0 && after - before >= kBlockedBelowMilliseconds && ++busyPeriods < kMostGracePeriods)
             continue;
-        endBySignal(s_quitSignal.load());
+        endBySignal(s_quit.signal);
     }
 }
 
-void watchdogRun()
+// The taker's thread, for the life of the process: each first quit signal's grace periods.
+void takerRun()
 {
-    for (;;) {
-        const char byte = watchdogNext(-1);
-        if (byte == kStop)
-            return;
-        // Anything else is left over from a quit already over.
-        if (byte == kSignalled && watchdogGrace() == QuitOutcome::eStopped)
-            return;
-    }
+    for (;;)
+        if (takerNext(-1) == kFirstSignal)
+            (void)watchdogGrace();
 }
 
-void tellWatchdog(char byte)
+void tellTaker(char byte)
 {
-    if (s_watchdog)
-        (void)!::write(s_watchdogPipe[1], &byte, 1);
+    if (s_takerProcess.load() == ::getpid())
+        (void)!::write(s_takerPipe[1], &byte, 1);
+}
+
+void closeTakerDescriptors()
+{
+    for (int* fd : {&s_takerPipe[0], &s_takerPipe[1], &s_signalFd})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+// Blocks the quit signals in the calling thread and starts the taker; with news (kInstall), the
+// taker hears it before it can take any signal. True when the taker runs (it did already).
+bool startTaker(char news)
+{
+    const pid_t self = ::getpid();
+    if (s_takerProcess.load() == self) {
+        if (news != 0)
+            tellTaker(news);
+        return true;
+    }
+    // A child forked from a process that took them: its taker stayed behind, and what it had here
+    // are copies.
+    closeTakerDescriptors();
+    s_loopInstalled = false;
+    s_quit = QuitState{};
+    sigemptyset(&s_taken);
+    struct sigaction hangUp {};
+    const bool hangUpIgnored = ::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
+    for (const int signal : kQuitSignals)
+        if (signal != SIGHUP || !hangUpIgnored)
+            sigaddset(&s_taken, signal);
+    sigset_t was;
+    if (::pthread_sigmask(SIG_BLOCK, &s_taken, &was) != 0)
+        return false;
+    sigemptyset(&s_blockedByUs);
+    for (const int signal : kQuitSignals)
+        if (sigismember(&s_taken, signal) == 1 && sigismember(&was, signal) != 1)
+            sigaddset(&s_blockedByUs, signal);
+    const auto giveUp = [&was] {
+        closeTakerDescriptors();
+        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+        return false;
+    };
+    if (::pipe2(s_takerPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return giveUp();
+    s_signalFd = ::signalfd(-1, &s_taken, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (s_signalFd < 0)
+        return giveUp();
+    static const bool forkHandled = ::pthread_atfork(nullptr, nullptr, unblockInForkedChild) == 0;
+    (void)forkHandled;
+    if (news != 0 && ::write(s_takerPipe[1], &news, 1) != 1)
+        return giveUp();
+    s_takerProcess.store(self);
+    try {
+        // Never joined: it takes the signals until the process ends.
+        std::thread(takerRun).detach();
+    } catch (...) {
+        s_takerProcess.store(0);
+        return giveUp();
+    }
+    return true;
 }
 
 } // namespace
 
+bool QuitSignals::sTakeOnOneThread() { return startTaker(0); }
+
 bool QuitSignals::sInstall(int wakeFd, int graceMilliseconds)
 {
-    if (s_watchdog) {
-        // Installed already: the signals wake this descriptor from now on.
-        s_wakeFd = wakeFd;
-        s_graceMilliseconds = graceMilliseconds;
-        return true;
-    }
-    if (::pipe2(s_watchdogPipe, O_CLOEXEC) != 0)
-        return false;
     s_wakeFd = wakeFd;
     s_graceMilliseconds = graceMilliseconds;
-    s_quitSignal.store(0);
-    s_companions.store(0);
+    if (s_loopInstalled && s_takerProcess.load() == ::getpid())
+        return true;
     s_haveLoopClock = ::pthread_getcpuclockid(::pthread_self(), &s_loopClock) == 0;
-    s_loopThread = ::pthread_self();
-    s_haveLoopThread = true;
-    // The watchdog takes no quit signal itself: it is made with them blocked, and keeps them so.
-    sigset_t quitSignals, was;
-    sigemptyset(&quitSignals);
-    for (const int signal : kQuitSignals)
-        sigaddset(&quitSignals, signal);
-    (void)::pthread_sigmask(SIG_BLOCK, &quitSignals, &was);
-    try {
-        s_watchdog = new std::thread(watchdogRun);
-    } catch (...) {
-        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
-        for (int& fd : s_watchdogPipe) {
-            ::close(fd);
-            fd = -1;
-        }
+    if (!startTaker(kInstall))
         return false;
-    }
-    (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
-    struct sigaction hangUp {};
-    s_hangUpTaken = ::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN;
-    // One quit signal's handler at a time: the others sent meanwhile stay pending, so the handler
-    // sees which came with it.
-    struct sigaction quit {};
-    quit.sa_handler = quitSignalHandler;
-    quit.sa_flags = SA_RESTART;
-    sigemptyset(&quit.sa_mask);
+    // A thread that does not block them hands them over, one at a time.
+    struct sigaction handOver {};
+    handOver.sa_handler = handOverQuitSignal;
+    handOver.sa_flags = SA_RESTART;
+    handOver.sa_mask = s_taken;
     for (const int signal : kQuitSignals)
-        sigaddset(&quit.sa_mask, signal);
-    for (const int signal : kQuitSignals)
-        if (signal != SIGHUP || s_hangUpTaken)
-            (void)::sigaction(signal, &quit, nullptr);
+        if (sigismember(&s_taken, signal) == 1)
+            (void)::sigaction(signal, &handOver, nullptr);
+    s_loopInstalled = true;
     return true;
 }
 
 void QuitSignals::sUninstall()
 {
-    if (!s_watchdog)
+    if (!s_loopInstalled || s_takerProcess.load() != ::getpid())
         return;
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    if (s_hangUpTaken)
-        std::signal(SIGHUP, SIG_DFL);
-    s_hangUpTaken = false;
-    s_haveLoopThread = false;
-    tellWatchdog(kStop);
-    s_watchdog->join();
-    delete s_watchdog;
-    s_watchdog = nullptr;
-    for (int& fd : s_watchdogPipe) {
-        ::close(fd);
-        fd = -1;
-    }
+    for (const int signal : kQuitSignals)
+        if (sigismember(&s_taken, signal) == 1)
+            std::signal(signal, SIG_DFL);
+    s_loopInstalled = false;
+    std::unique_lock<std::mutex> lock(s_stopMutex);
+    const unsigned ticket = ++s_stopsAsked;
+    tellTaker(kStop);
+    s_stopTaken.wait(lock, [ticket] { return s_stopsTaken >= ticket; });
+    lock.unlock();
     s_wakeFd = -1;
 }
 
-void QuitSignals::sAsking() { tellWatchdog(kAsking); }
+void QuitSignals::sAsking() { tellTaker(kAsking); }
 
-void QuitSignals::sQuitGoesOn() { tellWatchdog(kGoesOn); }
+void QuitSignals::sQuitGoesOn() { tellTaker(kGoesOn); }
 
-void QuitSignals::sQuitCancelled()
-{
-    // The watchdog hears of the cancel before a new signal can be a first one again: that
-    // signal's byte then comes after the cancel's.
-    tellWatchdog(kCancelled);
-    s_companions.store(0);
-    s_quitSignal.store(0);
-}
+// The taker hears of the cancel before a signal sent after it: that one is a first again.
+void QuitSignals::sQuitCancelled() { tellTaker(kCancelled); }
 
 void QuitSignals::sWorkStarted()
 {

@@ -1,9 +1,13 @@
 #include "awTestChildProcess.h"
 
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -262,6 +266,26 @@ int HeldChild::sHeldSync(int fd)
 {
     sHoldHere();
     return ::fsync(fd);
+}
+
+long long signalsUnblockedInAThreadOf(pid_t pid, const std::vector<int>& quitSignals)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const std::vector<std::string> threads = entriesOf(tasks);
+    if (threads.empty())
+        return -1;
+    long long unblocked = 0;
+    for (const std::string& thread : threads) {
+        const std::string status = readFile(tasks + "/" + thread + "/status");
+        const std::size_t at = status.find("SigBlk:");
+        if (at == std::string::npos)
+            continue; // ended meanwhile
+        const unsigned long long blocked = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+        for (const int signal : quitSignals)
+            if ((blocked & (1ull << (signal - 1))) == 0)
+                unblocked |= 1ll << signal;
+    }
+    return unblocked;
 }
 
 } // namespace awTest

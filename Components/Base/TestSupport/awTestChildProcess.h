@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace awTest {
 
@@ -71,5 +72,9 @@ private:
 // The id of a process that has ended (and been reaped), so that no process has it now: what a
 // killed run's id looks like to whoever finds what it left.
 int endedProcessId();
+
+// The signals among quitSignals that some thread of process pid does not block (a bit each, by
+// number: 1 << signal); -1 when its threads cannot be read.
+long long signalsUnblockedInAThreadOf(pid_t pid, const std::vector<int>& quitSignals);
 
 } // namespace awTest

@@ -6,6 +6,7 @@
 // (SlowStorageShim.cpp) that says when the save waits there, so each signal comes while it does.
 
 #include "LayeredTiffReading.h"
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
 
@@ -157,6 +158,84 @@ const std::vector<std::vector<uint8_t>>& referenceDrawing(std::string& why)
     return drawing;
 }
 
+// What became of one row's program.
+struct RowEnd {
+    bool waited = false;             // the save waited on the slow step, and the signals were sent
+    int status = -1;                 // its wait status
+    long long unblockedSignals = -1; // the quit signals some thread of it did not block while it waited
+};
+
+// Every row at once, each in a program of its own, an old file at out.tif: the time is that of
+// the slowest. Each row's signals come once its save waits on the slow step.
+std::vector<RowEnd> runAtOnce(const std::vector<SlowSave>& table, std::vector<std::unique_ptr<awTest::TempFolder>>& folders)
+{
+    std::vector<std::unique_ptr<awTest::TempFolder>> notes;
+    std::vector<pid_t> children;
+    for (const SlowSave& slow : table) {
+        folders.push_back(std::make_unique<awTest::TempFolder>("vqSlowSave"));
+        notes.push_back(std::make_unique<awTest::TempFolder>("vqSlowNote"));
+        EXPECT_TRUE(awTest::writeFile(*folders.back() / "out.tif", "old"));
+        children.push_back(startSave(folders.back()->path(), slow, *notes.back() / "waiting"));
+    }
+    std::vector<RowEnd> ends(table.size());
+    std::vector<std::thread> signallers;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        signallers.emplace_back([&, i] {
+            const pid_t child = children[i];
+            if (child <= 0)
+                return;
+            const auto until = std::chrono::steady_clock::now() + 240s;
+            while (!awTest::exists(*notes[i] / "waiting") && std::chrono::steady_clock::now() < until &&
+                   ::waitpid(child, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(20ms);
+            ends[i].waited = awTest::exists(*notes[i] / "waiting");
+            if (ends[i].waited) {
+                std::vector<int> quit = {SIGINT, SIGTERM};
+                if (!table[i].hangUpsIgnored)
+                    quit.push_back(SIGHUP);
+                ends[i].unblockedSignals = awTest::signalsUnblockedInAThreadOf(child, quit);
+                for (const Send& send : table[i].sends) {
+                    if (send.after.count() > 0)
+                        std::this_thread::sleep_for(send.after);
+                    ::kill(child, send.signal);
+                }
+            }
+            ends[i].status = waitForEnd(child, 240s);
+        });
+    for (std::thread& t : signallers)
+        t.join();
+    return ends;
+}
+
+// What is expected of a row's end: ended by slow.endsBy with the old file whole, or status 0 with
+// the new drawing whole at its name and nothing beside it. Every thread of the program blocked the
+// quit signals while it waited: one thread takes them all.
+void expectRowEnd(const SlowSave& slow, const RowEnd& end, const awTest::TempFolder& folder,
+                  const std::vector<std::vector<uint8_t>>& drawing)
+{
+    ASSERT_TRUE(end.waited) << "the save never waited there: " << awTest::readFile(folder / ".stderr");
+    EXPECT_EQ(end.unblockedSignals, 0) << "a thread of the program took quit signals (bits by number)";
+    const int status = end.status;
+    if (slow.endsBy != 0) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == slow.endsBy) << "status " << status;
+        EXPECT_EQ(awTest::readFile(folder / "out.tif"), "old") << "the old file whole";
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "status " << status << ": " << awTest::readFile(folder / ".stderr");
+        EXPECT_EQ(pixelsOf(folder / "out.tif"), drawing) << "the new drawing whole at its name";
+        EXPECT_EQ(drawingsIn(folder), std::vector<std::string>{"out.tif"}) << "nothing beside it";
+    }
+}
+
+std::string describe(const SlowSave& slow)
+{
+    std::string sent;
+    for (const Send& send : slow.sends)
+        sent += std::string(", ") + (send.signal == SIGHUP ? "HUP" : "TERM") + " after " +
+                std::to_string(send.after.count()) + " ms";
+    return slow.call + sent + (slow.hangUpsIgnored ? ", hang-ups ignored" : "");
+}
+
 } // namespace
 
 // A hang-up (the terminal closing, the session ending) is a quit signal like SIGTERM, and never the
@@ -187,66 +266,35 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
         {"write", {{SIGHUP, 0ms}, {SIGTERM, 2s}}, SIGTERM},
         {"write", hangUp, 0, true},
     };
-    // Every row at once, each in a program of its own: the time is that of the slowest.
-    struct Run {
-        std::unique_ptr<awTest::TempFolder> folder;
-        std::unique_ptr<awTest::TempFolder> notes;
-        pid_t child = -1;
-    };
-    std::vector<Run> runs;
-    for (const SlowSave& slow : table) {
-        Run run{std::make_unique<awTest::TempFolder>("vqSlowSave"), std::make_unique<awTest::TempFolder>("vqSlowNote")};
-        EXPECT_TRUE(awTest::writeFile(*run.folder / "out.tif", "old"));
-        run.child = startSave(run.folder->path(), slow, *run.notes / "waiting");
-        runs.push_back(std::move(run));
-    }
-    std::vector<std::thread> signallers;
-    std::vector<int> statuses(table.size(), -1);
-    std::vector<char> waited(table.size(), 0);
-    for (std::size_t i = 0; i < table.size(); ++i)
-        signallers.emplace_back([&, i] {
-            const pid_t child = runs[i].child;
-            if (child <= 0)
-                return;
-            // The signal comes once the save waits on the slow step.
-            const auto until = std::chrono::steady_clock::now() + 240s;
-            while (!awTest::exists(*runs[i].notes / "waiting") && std::chrono::steady_clock::now() < until &&
-                   ::waitpid(child, nullptr, WNOHANG) == 0)
-                std::this_thread::sleep_for(20ms);
-            waited[i] = awTest::exists(*runs[i].notes / "waiting");
-            if (waited[i])
-                for (const Send& send : table[i].sends) {
-                    std::this_thread::sleep_for(send.after);
-                    ::kill(child, send.signal);
-                }
-            statuses[i] = waitForEnd(child, 240s);
-        });
+    std::vector<std::unique_ptr<awTest::TempFolder>> folders;
+    std::vector<RowEnd> ends;
+    std::thread rows([&] { ends = runAtOnce(table, folders); });
     // The same drawing saved without a signal, while the rows wait on their slow storage.
     std::string why;
     const std::vector<std::vector<uint8_t>>& drawing = referenceDrawing(why);
-    for (std::thread& t : signallers)
-        t.join();
+    rows.join();
     ASSERT_GE(drawing.size(), 2u) << why;
-
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const SlowSave& slow = table[i];
-        const awTest::TempFolder& folder = *runs[i].folder;
-        std::string sent;
-        for (const Send& send : slow.sends)
-            sent += std::string(", ") + (send.signal == SIGHUP ? "HUP" : "TERM") + " after " +
-                    std::to_string(send.after.count()) + " ms";
-        SCOPED_TRACE(slow.call + sent + (slow.hangUpsIgnored ? ", hang-ups ignored" : ""));
-        ASSERT_TRUE(waited[i]) << "the save never waited there: " << awTest::readFile(folder / ".stderr");
-        const int status = statuses[i];
-        if (slow.endsBy != 0) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == slow.endsBy) << "status " << status;
-            EXPECT_EQ(awTest::readFile(folder / "out.tif"), "old") << "the old file whole";
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << "status " << status << ": " << awTest::readFile(folder / ".stderr");
-            EXPECT_EQ(pixelsOf(folder / "out.tif"), drawing) << "the new drawing whole at its name";
-            EXPECT_EQ(drawingsIn(folder), std::vector<std::string>{"out.tif"}) << "nothing beside it";
-        }
+        SCOPED_TRACE(describe(table[i]));
+        expectRowEnd(table[i], ends[i], *folders[i], drawing);
+    }
+}
+
+// A session's stop sends SIGTERM and SIGHUP back to back, with nothing between them, to a program
+// whose threads are busy (two dozen of them at once, each saving): every time, the pair is one
+// quit, the save finishes and the drawing is whole.
+TEST(SaveUnderQuitSignal, ASessionsStopIsOneQuitEveryTime)
+{
+    constexpr int kPrograms = 24;
+    const std::vector<SlowSave> table(kPrograms, SlowSave{"write", {{SIGTERM, 0ms}, {SIGHUP, 0ms}}});
+    std::string why;
+    const std::vector<std::vector<uint8_t>>& drawing = referenceDrawing(why);
+    ASSERT_GE(drawing.size(), 2u) << why;
+    std::vector<std::unique_ptr<awTest::TempFolder>> folders;
+    const std::vector<RowEnd> ends = runAtOnce(table, folders);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE("program " + std::to_string(i));
+        expectRowEnd(table[i], ends[i], *folders[i], drawing);
     }
 }
 

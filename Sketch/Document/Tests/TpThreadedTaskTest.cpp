@@ -26,6 +26,10 @@ using TaskInfo = awUtil::AsyncTaskProgress::TaskInfo;
 
 namespace {
 
+// As the program does first in main, before any thread is made (a death test's child runs this
+// file's set-up again): one thread takes the quit signals the tests below send to the process.
+const bool s_quitSignalsOnOneThread = awOS::QuitSignals::sTakeOnOneThread();
+
 // A job that reports a size (when given one), optionally waits to be cancelled, and notes what
 // it saw of the paged images' mode and the canvas's busy flag while it ran. Once it has reported
 // it runs on until the runner has polled again, as a real job would while the runner looks:
@@ -290,7 +294,7 @@ TEST_F(TpThreadedTaskTest, ASaveUnderWayWhenAQuitSignalComesFinishes)
             std::_Exit(1);
         const std::string temporary = awOS::FileReplacement::sMakeTemporary(target);
         TpThreadedTaskSaveFile job(composite, slot, nullptr, awOS::Filename(wide(temporary)), wide(target), "TIFF", true);
-        (void)::raise(SIGTERM);
+        (void)::kill(::getpid(), SIGTERM);
         const auto began = std::chrono::steady_clock::now();
         const int status = job.start();
         const auto took = std::chrono::steady_clock::now() - began;
@@ -346,10 +350,10 @@ TEST_F(TpThreadedTaskTest, ASaveWhoseFlushOutlastsTheGracePeriodFinishesUnderAQu
             (void)awOS::Storage::sSetSyncFunction([](int fd) {
                 static std::atomic<bool> signalled{false};
                 if (!signalled.exchange(true)) {
-                    (void)::raise(SIGTERM);
+                    (void)::kill(::getpid(), SIGTERM);
                     if (s_secondSignal) {
                         ::usleep(2 * kGraceMilliseconds * 1000);
-                        (void)::raise(SIGTERM);
+                        (void)::kill(::getpid(), SIGTERM);
                     }
                 }
                 ::usleep(5 * kGraceMilliseconds * 1000);

@@ -14,7 +14,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,10 +40,28 @@ int installQuitSignals(int graceMilliseconds)
     return wake[0];
 }
 
+// Sends signal to the process, as kill(1), a terminal or a session's stop does.
+void sendToProcess(int signal) { (void)::kill(::getpid(), signal); }
+
+// Waits until no quit signal sent is left in the process's queue: the one taker read them all. A
+// signal sent before that could merge with one still waiting there.
+bool waitUntilTaken()
+{
+    for (int i = 0; i < 1000; ++i) {
+        sigset_t pending;
+        if (::sigpending(&pending) != 0)
+            return false;
+        if (sigismember(&pending, SIGHUP) != 1 && sigismember(&pending, SIGINT) != 1 && sigismember(&pending, SIGTERM) != 1)
+            return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
 // Sends signal to the process; whether the loop's wake came.
 bool signalledAndWoken(int wake, int signal = SIGTERM)
 {
-    (void)::raise(signal);
+    sendToProcess(signal);
     return quitSignalsWoken(wake);
 }
 
@@ -92,7 +112,7 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
         const int wake = installQuitSignals(kGraceMilliseconds);
         if (wake < 0)
             return 1;
-        (void)::raise(SIGTERM);
+        sendToProcess(SIGTERM);
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * kGraceMilliseconds);
         volatile unsigned spin = 0;
         while (std::chrono::steady_clock::now() < until)
@@ -106,10 +126,10 @@ TEST(awOSQuitSignals, AQuitTakenInTimeEndsNormallyAndASecondSignalAtOnce)
 
     const awTest::ChildOutcome twice = awTest::runInChild([] {
         const int wake = installQuitSignals(60 * 1000);
-        if (wake < 0)
+        if (wake < 0 || !signalledAndWoken(wake))
             return 1;
-        (void)::raise(SIGTERM);
-        (void)::raise(SIGTERM);
+        sendToProcess(SIGTERM);
+        ::sleep(60);
         return 3;
     });
     ASSERT_TRUE(twice.ran);
@@ -161,7 +181,8 @@ TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAs
         if (wake < 0 || !signalledAndWoken(wake))
             return 1;
         awOS::QuitSignals::sAsking();
-        (void)::raise(SIGTERM);
+        sendToProcess(SIGTERM);
+        ::sleep(60);
         return 3;
     });
     ASSERT_TRUE(second.ran);
@@ -208,7 +229,7 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
                 }
                 awOS::QuitSignals::sWorkEnded();
             });
-            (void)::raise(SIGTERM);
+            sendToProcess(SIGTERM);
             worker.join();
             awOS::QuitSignals::sUninstall();
             return 0;
@@ -308,29 +329,19 @@ TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
 
 // A hang-up (the terminal closing, the session ending) is a quit signal, but never the one that
 // ends the process at once: neither after another quit signal nor together with one (a session's
-// stop sends SIGTERM and SIGHUP at once; pending together, SIGHUP is delivered first, and the
+// stop sends SIGTERM and SIGHUP at once; pending together, SIGHUP is taken first, and the
 // SIGTERM with it is part of the same quit). A signal the person sends after them still ends it
 // at once. A program started with hang-ups ignored keeps ignoring them.
 TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
 {
-    // Sends the signals at once: each is pending before the first is delivered.
-    const auto together = [](std::initializer_list<int> signals) {
-        sigset_t blocked, was;
-        sigemptyset(&blocked);
-        for (const int signal : signals)
-            sigaddset(&blocked, signal);
-        (void)::pthread_sigmask(SIG_BLOCK, &blocked, &was);
-        for (const int signal : signals)
-            (void)::pthread_kill(::pthread_self(), signal);
-        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
-    };
     struct Case {
         const char* name;
+        std::vector<int> pendingAtStart;   // sent before the handlers are installed: pending together
         std::function<int(int wake)> body; // after the handlers are installed
         int signal;                        // what ends the process; 0: it exits normally
     };
     const Case table[] = {
-        {"a hang-up, the loop blocked",
+        {"a hang-up, the loop blocked", {},
          [](int wake) {
              if (!signalledAndWoken(wake, SIGHUP))
                  return 2;
@@ -338,49 +349,52 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
                  ::pause();
          },
          SIGHUP},
-        {"a hang-up after SIGTERM",
+        {"a hang-up after SIGTERM", {},
          [](int wake) {
              if (!signalledAndWoken(wake, SIGTERM))
                  return 2;
-             (void)::raise(SIGHUP);
-             return 0;
+             sendToProcess(SIGHUP);
+             return waitUntilTaken() ? 0 : 4;
          },
          0},
-        {"a second hang-up",
+        {"a second hang-up", {},
          [](int wake) {
              if (!signalledAndWoken(wake, SIGHUP))
                  return 2;
-             (void)::raise(SIGHUP);
-             return 0;
+             sendToProcess(SIGHUP);
+             return waitUntilTaken() ? 0 : 4;
          },
          0},
-        {"SIGTERM and a hang-up together",
-         [&together](int wake) {
-             together({SIGTERM, SIGHUP});
-             return quitSignalsWoken(wake) ? 0 : 2;
+        {"SIGTERM and a hang-up together", {SIGTERM, SIGHUP},
+         [](int wake) { return quitSignalsWoken(wake) && waitUntilTaken() ? 0 : 2; }, 0},
+        {"SIGTERM and a hang-up back to back", {},
+         [](int wake) {
+             sendToProcess(SIGTERM);
+             sendToProcess(SIGHUP);
+             return quitSignalsWoken(wake) && waitUntilTaken() ? 0 : 2;
          },
          0},
-        {"SIGTERM and a hang-up together, then SIGTERM",
-         [&together](int wake) {
-             together({SIGTERM, SIGHUP});
-             if (!quitSignalsWoken(wake))
+        {"SIGTERM and a hang-up together, then SIGTERM", {SIGTERM, SIGHUP},
+         [](int wake) {
+             if (!quitSignalsWoken(wake) || !waitUntilTaken())
                  return 2;
-             (void)::raise(SIGTERM);
-             return 0;
+             sendToProcess(SIGTERM);
+             ::sleep(60);
+             return 3;
          },
          SIGTERM},
-        {"a hang-up, then SIGINT",
+        {"a hang-up, then SIGINT", {},
          [](int wake) {
              if (!signalledAndWoken(wake, SIGHUP))
                  return 2;
-             (void)::raise(SIGINT);
-             return 0;
+             sendToProcess(SIGINT);
+             ::sleep(60);
+             return 3;
          },
          SIGINT},
-        {"together, cancelled at the prompt, then SIGTERM is a first again",
-         [&together](int wake) {
-             together({SIGTERM, SIGHUP});
-             if (!quitSignalsWoken(wake))
+        {"together, cancelled at the prompt, then SIGTERM is a first again", {SIGTERM, SIGHUP},
+         [](int wake) {
+             if (!quitSignalsWoken(wake) || !waitUntilTaken())
                  return 2;
              awOS::QuitSignals::sAsking();
              awOS::QuitSignals::sQuitCancelled();
@@ -391,6 +405,16 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
+            if (!c.pendingAtStart.empty()) {
+                // Nobody takes them yet: both wait in the process's queue.
+                sigset_t quit;
+                sigemptyset(&quit);
+                for (const int signal : c.pendingAtStart)
+                    sigaddset(&quit, signal);
+                (void)::pthread_sigmask(SIG_BLOCK, &quit, nullptr);
+                for (const int signal : c.pendingAtStart)
+                    sendToProcess(signal);
+            }
             const int wake = installQuitSignals(kGraceMilliseconds);
             if (wake < 0)
                 return 1;
@@ -405,46 +429,12 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
         EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
     }
 
-    // The kernel gives a signal sent to the process to any thread that does not block it: each is
-    // taken on the loop's thread all the same, so that two sent together are seen together there.
-    const awTest::ChildOutcome elsewhere = awTest::runInChild([] {
-        const int wake = installQuitSignals(kGraceMilliseconds);
-        if (wake < 0)
-            return 1;
-        std::atomic<bool> done{false};
-        std::thread other([&done] {
-            while (!done)
-                ::usleep(10000);
-        });
-        sigset_t quit, was;
-        sigemptyset(&quit);
-        for (const int signal : {SIGHUP, SIGTERM})
-            sigaddset(&quit, signal);
-        (void)::pthread_sigmask(SIG_BLOCK, &quit, &was);
-        (void)::kill(::getpid(), SIGTERM);
-        (void)::kill(::getpid(), SIGHUP);
-        pollfd waiting{wake, POLLIN, 0};
-        const bool takenElsewhere = ::poll(&waiting, 1, 300) == 1;
-        (void)::pthread_sigmask(SIG_SETMASK, &was, nullptr);
-        done = true;
-        other.join();
-        if (takenElsewhere)
-            return 2;
-        if (!quitSignalsWoken(wake))
-            return 3;
-        awOS::QuitSignals::sUninstall();
-        return 0;
-    });
-    ASSERT_TRUE(elsewhere.ran);
-    EXPECT_EQ(elsewhere.signal, 0);
-    EXPECT_EQ(elsewhere.exitCode, 0) << "2: taken on another thread; 3: never taken";
-
     const awTest::ChildOutcome ignored = awTest::runInChild([] {
         std::signal(SIGHUP, SIG_IGN);
         const int wake = installQuitSignals(kGraceMilliseconds);
         if (wake < 0)
             return 1;
-        (void)::raise(SIGHUP);
+        sendToProcess(SIGHUP);
         if (quitSignalsWoken(wake))
             return 2;
         awOS::QuitSignals::sUninstall();
@@ -454,4 +444,110 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
     ASSERT_TRUE(ignored.ran);
     EXPECT_EQ(ignored.signal, 0);
     EXPECT_EQ(ignored.exitCode, 0);
+}
+
+// SIGTERM and SIGHUP sent back to back, as a session's stop sends them, are one quit every time,
+// whichever thread the kernel would give each to and however busy the other threads are: threads
+// made after the signals were taken on one thread (as every thread of the program is), and
+// threads made before that do not block them. With the first, a SIGTERM sent after the pair still
+// ends the process at once.
+TEST(awOSQuitSignals, SignalsSentTogetherAreOneQuitWhateverThreadsThereAre)
+{
+    constexpr int kRuns = 30;
+    constexpr int kBusyThreads = 4;
+    struct Case {
+        const char* name;
+        bool threadsBeforeTaking; // made before the installation, the quit signals unblocked in them
+        int signal;               // what ends the process once the pair was taken and SIGTERM sent; 0: not asked
+    };
+    for (const Case c : {Case{"threads made after", false, SIGTERM}, Case{"threads that do not block them", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        int ended = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
+                std::atomic<bool> done{false};
+                std::vector<std::thread> busy;
+                // Busy in and out of the kernel, as a program's threads are: each return from a
+                // call may take a signal waiting for the process, when it does not block it.
+                const auto spin = [&done] {
+                    sigset_t mask;
+                    (void)::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+                    while (!done)
+                        (void)::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+                };
+                if (c.threadsBeforeTaking)
+                    for (int i = 0; i < kBusyThreads; ++i)
+                        busy.emplace_back(spin);
+                const int wake = installQuitSignals(60 * 1000);
+                if (wake < 0)
+                    return 1;
+                if (!c.threadsBeforeTaking)
+                    for (int i = 0; i < kBusyThreads; ++i)
+                        busy.emplace_back(spin);
+                // Sent from another process, as a session's stop sends them, while the loop's
+                // thread waits.
+                const pid_t self = ::getpid();
+                const pid_t sender = ::fork();
+                if (sender == 0) {
+                    (void)::kill(self, SIGTERM);
+                    (void)::kill(self, SIGHUP);
+                    ::_exit(0);
+                }
+                const bool woken = sender > 0 && quitSignalsWoken(wake) && waitUntilTaken();
+                if (sender > 0)
+                    (void)::waitpid(sender, nullptr, 0);
+                // Time for a wrong end to show.
+                ::usleep(20 * 1000);
+                if (woken && c.signal != 0) {
+                    sendToProcess(SIGTERM);
+                    ::usleep(2000 * 1000);
+                }
+                done = true;
+                for (std::thread& t : busy)
+                    t.join();
+                if (!woken)
+                    return 2;
+                if (c.signal != 0)
+                    return 3;
+                awOS::QuitSignals::sUninstall();
+                return 0;
+            });
+            ASSERT_TRUE(outcome.ran);
+            if (outcome.signal == c.signal && outcome.exitCode == (c.signal == 0 ? 0 : -1))
+                continue;
+            ++ended;
+            ADD_FAILURE() << "run " << run << ": ended by signal " << outcome.signal << ", status "
+                          << outcome.exitCode << " (2: never woken; 3: SIGTERM after the pair did not end it)";
+        }
+        EXPECT_EQ(ended, 0) << "of " << kRuns;
+    }
+}
+
+// A program this one starts through fork (the desktop's URL opener, a browser, a crash report's
+// sender) starts with the quit signals as they were before they were taken: not blocked, so that
+// it can be ended and asked to quit as any other.
+TEST(awOSQuitSignals, AProgramStartedThroughForkGetsThemUnblocked)
+{
+    const awTest::ChildOutcome outcome = awTest::runInChild([] {
+        if (!awOS::QuitSignals::sTakeOnOneThread())
+            return 1;
+        sigset_t mine;
+        if (::pthread_sigmask(SIG_BLOCK, nullptr, &mine) != 0 || sigismember(&mine, SIGTERM) != 1)
+            return 2;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            sigset_t its;
+            (void)::pthread_sigmask(SIG_BLOCK, nullptr, &its);
+            for (const int signal : {SIGHUP, SIGINT, SIGTERM})
+                if (sigismember(&its, signal) == 1)
+                    ::_exit(10 + signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child)
+            return 3;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 4;
+    });
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.exitCode, 0) << "10 + the signal still blocked in the child";
 }

@@ -233,6 +233,9 @@ int runRow(const Row& row, bool secondSignal)
     int argc = 1;
     char name[] = "TpQtQuitSignalTest";
     char* argv[] = {name, nullptr};
+    // As in the program, before Qt makes any thread.
+    if (!awOS::QuitSignals::sTakeOnOneThread())
+        return 1;
     QApplication app(argc, argv);
     // As in the program: only the quit ends the loop.
     app.setQuitOnLastWindowClosed(false);
@@ -274,9 +277,9 @@ int runRow(const Row& row, bool secondSignal)
         // The signal comes once the window is up and waiting.
         QTimer::singleShot(200, &app, [&] {
             signalled = std::chrono::steady_clock::now();
-            (void)::raise(SIGTERM);
+            (void)::kill(::getpid(), SIGTERM);
             if (secondSignal)
-                QTimer::singleShot(200, &app, [] { (void)::raise(SIGTERM); });
+                QTimer::singleShot(200, &app, [] { (void)::kill(::getpid(), SIGTERM); });
         });
         seen.windowOutcome = row.run(quitSignal, work).toStdString();
         // Quit's question comes on a later turn of the loop, and the row ends once it was

@@ -3,6 +3,7 @@
 // prompt answered through the server, as a person would.
 
 #include "QuitSignalOnDisplay.h"
+#include "awTestChildProcess.h"
 #include "awTestDisplay.h"
 #include "awTestTempFolder.h"
 
@@ -268,5 +269,39 @@ TEST(VelloquineQuitSignal, AHangUpAsksAsQuitDoesAndNeverEndsTheProgramByItself)
     ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
     const std::string status = program.status(10);
     ASSERT_FALSE(status.empty()) << "the person's signal after it ends the program at once";
+    EXPECT_EQ(std::atoi(status.c_str()), 128 + SIGTERM);
+}
+
+// A session's stop (SIGTERM and SIGHUP sent back to back, nothing between them) with an edited
+// drawing asks every time, however often it comes: one thread of the program takes every quit
+// signal (each of its threads, the window system's and the renderer's among them, blocks them),
+// so the pair is one quit whichever thread the kernel would have given each to. Cancel keeps the
+// program and the drawing each time.
+TEST(VelloquineQuitSignal, ASessionsStopAsksEveryTime)
+{
+    constexpr int kStops = 8;
+    ProgramWithAStroke program;
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(awTest::signalsUnblockedInAThreadOf(program.pid, {SIGHUP, SIGINT, SIGTERM}), 0)
+        << "a thread of the program takes quit signals itself (bits by number)";
+    for (int stop = 0; stop < kStops; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+        ASSERT_EQ(::kill(program.pid, SIGHUP), 0);
+        const ShownWindow question = waitForWindow(program.run.display, isPrompt, 60);
+        ASSERT_TRUE(question.found) << "the session's stop asks; status \"" << program.status(0) << "\"; "
+                                    << program.shown();
+        ASSERT_TRUE(program.cancel(question)) << "Escape answered the question";
+        ASSERT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
+        EXPECT_TRUE(drawingShownEdited(program.run.display, 1)) << "and the drawing";
+    }
+    EXPECT_EQ(awTest::signalsUnblockedInAThreadOf(program.pid, {SIGHUP, SIGINT, SIGTERM}), 0)
+        << "nor after the questions";
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    const ShownWindow last = waitForWindow(program.run.display, isPrompt, 60);
+    ASSERT_TRUE(last.found) << program.shown();
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    const std::string status = program.status(10);
+    ASSERT_FALSE(status.empty()) << "a second SIGTERM ends the program at once";
     EXPECT_EQ(std::atoi(status.c_str()), 128 + SIGTERM);
 }
