@@ -210,7 +210,10 @@ bool awPlaybackManager::playback(awPlaybackStats& stats)
         }
         if (!goingOn())
             break;
-        if (!action->performAction())
+        m_replaying = action;
+        const bool performed = action->performAction();
+        m_replaying = nullptr;
+        if (!performed)
             stats.addToError();
         advancePlaybackClock();
     }

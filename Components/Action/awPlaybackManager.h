@@ -79,6 +79,9 @@ public:
 
     bool isRecording() const { return m_recording; }
     bool isPlaying() const { return m_playing; }
+    // True while playback() performs action itself: only then do the answers it keeps stand for
+    // the person's (a command the person gives meanwhile is another action).
+    bool isReplaying(const awAction* action) const { return action != nullptr && action == m_replaying; }
     // Set by a replayed pen-down and cleared by its pen-up, so that a stopped replay still
     // finishes the gesture; playback() clears it when it ends.
     bool isGestureOpen() const { return m_gestureOpen; }
@@ -108,6 +111,7 @@ private:
     bool m_recording = false;
     bool m_playing = false;
     bool m_gestureOpen = false;
+    const awAction* m_replaying = nullptr;   // the action playback() is performing
     awActionList m_recorded;                 // owning
     std::vector<RecordingStartHook> m_startHooks;
     std::vector<PlaybackEndHook> m_endHooks;

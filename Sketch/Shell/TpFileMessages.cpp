@@ -27,6 +27,12 @@ bool sPlayingBack()
     return playback != nullptr && playback->isPlaying();
 }
 
+bool sReplaying(const awAction* action)
+{
+    const awPlaybackManager* playback = awPlaybackManager::sExisting();
+    return playback != nullptr && playback->isReplaying(action);
+}
+
 awString::IString sLocalized(const char* key)
 {
     const awString::IString text(key, awString::eUTF8);

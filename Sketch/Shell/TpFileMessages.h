@@ -7,10 +7,15 @@
 #include "awAlertMessage.h"
 #include "awStringIString.h"
 
+class awAction;
+
 namespace TpFileMessages {
 
 // The playback manager is replaying a recording.
 bool sPlayingBack();
+// The playback manager is replaying action itself: only then do the answers the action keeps (to
+// the save question, the chooser, the warnings) stand for the person's. Null is never replayed.
+bool sReplaying(const awAction* action);
 // The localised text of key (key itself without a translation).
 awString::IString sLocalized(const char* key);
 // The localised text of key with path put in for its %S.

@@ -185,6 +185,8 @@ public:
     // lands after it, and it asks its questions as at any other time: the answers a recording
     // keeps serve only its own replayed actions, which never pass through here.
     void performPersonsCommand(std::function<void()> command);
+    // Action > Playback is under way (its runs still to come included).
+    bool playbackUnderWay() const { return m_playbackUnderWay; }
     void onActionPlayback();
     bool canActionPlayback() const;
     void onActionSaveRecording();

@@ -2,6 +2,7 @@
 
 #include "PaintManager.h"
 #include "TpAddImageAction.h"
+#include "TpApplication.h"
 #include "TpCanvasLink.h"
 #include "TpDocumentManager.h"
 #include "TpFileBrowserController.h"
@@ -12,6 +13,7 @@
 #include "TpOpenFileAction.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
+#include "TpSketchMenuManager.h"
 #include "TpSketchSnapshotImage.h"
 #include "TpTestHarness.h"
 #include "TpThreadedTaskOpenFile.h"
@@ -221,9 +223,11 @@ bool TpSketchWindowController::canCloseDocument(TpFileNewAction* action, CloseDo
 {
     if (m_document == nullptr || !m_document->isDirty())
         return true;
-    const bool playing = TpFileMessages::sPlayingBack();
+    // A replayed command takes the answer recorded with it; a command the person gives (even while
+    // a recording plays) asks.
+    const bool replayed = TpFileMessages::sReplaying(action);
     int answer = eAnswerDiscard;
-    if (playing && action != nullptr) {
+    if (replayed) {
         answer = action->saveAnswer();
     } else {
         answer = m_presentationMode ? eAnswerDiscard : promptToSaveChanges(reason);
@@ -246,7 +250,7 @@ bool TpSketchWindowController::canCloseDocument(TpFileNewAction* action, CloseDo
     // A save that did not happen (refused, failed or cancelled) keeps the drawing; the answer
     // recorded live becomes Cancel, so that a replay keeps it too.
     const bool saved = doFileSaveAs(action);
-    if (!saved && action != nullptr && !playing)
+    if (!saved && action != nullptr && !replayed)
         action->setSaveAnswer(eAnswerCancel);
     return saved;
 }
@@ -323,7 +327,7 @@ bool TpSketchWindowController::doFileNew(TpFileNewAction* action)
         canvas->onResetCanvasRotation();
         canvas->onActualSize(true);
     }
-    if (action != nullptr && !TpFileMessages::sPlayingBack()) {
+    if (action != nullptr && !TpFileMessages::sReplaying(action)) {
         // What a replay makes: the canvas and resolution made now.
         int width = 0, height = 0;
         if (canvas != nullptr)
@@ -361,7 +365,7 @@ bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTempl
     if (!canCloseDocument(action, revert ? eCloseForRevert : eCloseForOpen))
         return false;
 
-    if (path.isEmpty() && (action == nullptr || !TpFileMessages::sPlayingBack())) {
+    if (path.isEmpty() && !TpFileMessages::sReplaying(action)) {
         awString::IString folder = asTemplate ? lastTemplateDirectory() : lastDirectory();
         if (folder.isEmpty())
             folder = files().defaultImagesDirectory();
@@ -675,6 +679,17 @@ bool TpSketchWindowController::onDropFiles(const std::list<awString::IString>& d
 {
     if (dropped.empty())
         return false;
+    // A drop is the person's command: while a recording plays, the playback stops first and the
+    // file opens once it has ended, asking about the edited drawing as at any other time.
+    TpApplication* app = TpApplication::theOne();
+    TpSketchMenuManager* menus = app != nullptr ? app->menuManager() : nullptr;
+    if (menus != nullptr && menus->playbackUnderWay()) {
+        menus->performPersonsCommand([dropped] {
+            if (TpSketchWindowController* controller = TpApplication::theOne()->windowController())
+                (void)controller->onDropFiles(dropped);
+        });
+        return true;
+    }
     if (dropped.size() == 1)
         return onOpenFile(dropped.front());
     TpFileMessages::sShow(TpFileMessages::sWithPath("Varnholt %S can only open one file at a time.", productName()),

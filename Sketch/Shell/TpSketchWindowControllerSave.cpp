@@ -65,7 +65,7 @@ bool TpSketchWindowController::doFileSave(TpSaveFileAction* action)
         return false;
     if (m_document->path().isEmpty() || m_document->isReadOnly())
         return doFileSaveAs(action);
-    const bool interactive = action == nullptr || !TpFileMessages::sPlayingBack();
+    const bool interactive = !TpFileMessages::sReplaying(action);
     if (!confirmSaveOverFlattened(m_document->path(), interactive) || !confirmSaveQVXFormat() ||
         !showSaveWarnings(m_document->path(), action))
         return false;
@@ -109,7 +109,7 @@ bool TpSketchWindowController::doPreSave(TpSaveFileAsAction* action, bool& asCop
     if (action != nullptr && action->getFileToSave(recorded))
         file = recorded.path();
     asCopy = action != nullptr && action->saveAsCopy();
-    interactive = action == nullptr || !TpFileMessages::sPlayingBack();
+    interactive = !TpFileMessages::sReplaying(action);
 
     if (file.isEmpty() && interactive) {
         awString::IString folder, name, chosen;
@@ -142,7 +142,7 @@ bool TpSketchWindowController::doPreSave(TpSaveFileAsAction* action, bool& asCop
 
 bool TpSketchWindowController::showSaveWarnings(const awString::IString& path, TpSaveFileAsAction* action)
 {
-    const bool interactive = action == nullptr || !TpFileMessages::sPlayingBack();
+    const bool interactive = !TpFileMessages::sReplaying(action);
     const awString::CString type = typeOf(path);
     if (PaintCore.GetLayerCount(shownStack()) > 1 && !saveFiles().canWriteMultilayerImageFileType(type)) {
         bool flatten = true;

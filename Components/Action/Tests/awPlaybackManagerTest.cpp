@@ -384,3 +384,48 @@ TEST(awPlaybackManager, EndHooksRunOnceWhenEveryPlaybackIsOver)
     EXPECT_EQ(log.names(), (std::vector<std::string>{"perform c", "end"}));
     s_endLog = nullptr;
 }
+
+namespace {
+
+// A recorded action that notes, while it is performed, which actions the manager says it replays.
+class ReplayProbe final : public awAction {
+public:
+    explicit ReplayProbe(std::vector<const awAction*> asked) : m_asked(std::move(asked)) {}
+    bool performAction() override
+    {
+        m_asked.push_back(this);
+        for (const awAction* action : m_asked)
+            seen.push_back(awPlaybackManager::instance()->isReplaying(action));
+        return true;
+    }
+    awString::CString stringName() const override { return "ReplayProbe"; }
+    std::vector<bool> seen;
+
+private:
+    std::vector<const awAction*> m_asked;
+};
+
+} // namespace
+
+// Only the action the playback performs at that moment is replayed: not a command the person
+// gives meanwhile (another action), not the recording's other actions, and nothing between
+// actions or once the playback is over.
+TEST(awPlaybackManager, OnlyTheActionBeingPerformedIsReplayed)
+{
+    ScopedActionSeams seams;
+    ActionLog log;
+    FakeAction persons(&log, "the person's");
+    FakeAction* later = stampedAction(log, "later", 1.0f);
+    auto* probe = new ReplayProbe({&persons, later, nullptr});
+    probe->setStartTime(0.0f);
+    install({probe, later}, 1.0f);
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    bool replayedBetween = false;
+    seams.pump.onPump = [&](int) { replayedBetween = replayedBetween || manager->isReplaying(probe) || manager->isReplaying(later); };
+    awPlaybackStats stats;
+    EXPECT_TRUE(playGuarded(seams, stats));
+    // The person's, the later one, none, the probe itself.
+    EXPECT_EQ(probe->seen, (std::vector<bool>{false, false, false, true}));
+    EXPECT_FALSE(replayedBetween);
+    EXPECT_FALSE(manager->isReplaying(probe));
+}

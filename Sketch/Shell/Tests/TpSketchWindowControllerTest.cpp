@@ -988,6 +988,58 @@ TEST_F(TpSketchWindowControllerTest, SnapshotReplacesTheDrawingUnlessTheUserKeep
     EXPECT_EQ(empty.clipboardCopies, 0);
 }
 
+namespace {
+
+// A recorded step that, while the playback performs it, runs what the person does meanwhile.
+class WhileReplayed final : public awAction {
+public:
+    explicit WhileReplayed(std::function<void()> meanwhile) : m_meanwhile(std::move(meanwhile)) {}
+    bool performAction() override
+    {
+        m_meanwhile();
+        return true;
+    }
+    awString::CString stringName() const override { return "WhileReplayed"; }
+
+private:
+    std::function<void()> m_meanwhile;
+};
+
+} // namespace
+
+// The answers a recording keeps serve only the actions it replays: a command the person gives
+// while it plays, however it came (a file dropped or handed over, a capture, a New whose action
+// carries an answer), asks about the edited drawing, and Cancel keeps it.
+TEST_F(TpSketchWindowControllerTest, APersonsCommandDuringAPlaybackAsksAboutTheEditedDrawing)
+{
+    const std::string file = someFile("dropped.qvx");
+    FakeCapture capture(filledImage(20, 10, DocumentTestSupport::kBlue));
+    TpFileNewAction withAnAnswer;
+    withAnAnswer.setSaveAnswer(0); // Don't Save, had it been recorded
+    struct Row {
+        const char* name;
+        std::function<void()> command;
+        std::string prompt;
+    };
+    const Row rows[] = {
+        {"a file dropped or handed over", [&] { (void)controller.onOpenFile(wide(file)); }, "save changes 2"},
+        {"a capture", [&] { (void)controller.onOpenSnapshot(capture); }, "save changes 3"},
+        {"New with an answer in its action", [&] { (void)controller.doFileNew(&withAnAnswer); }, "save changes 1"},
+    };
+    controller.personsCommandsDuringPlayback = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        editedDrawing();
+        TpSketchDocument* drawing = controller.document();
+        controller.prompts.clear();
+        controller.saveAnswers = {-1};
+        EXPECT_EQ(replay({new WhileReplayed(row.command)}), 0);
+        EXPECT_EQ(controller.prompts, std::vector<std::string>{row.prompt});
+        EXPECT_EQ(controller.document(), drawing);
+        EXPECT_TRUE(drawing->isDirty());
+    }
+}
+
 TEST_F(TpSketchWindowControllerTest, AFileHandedOverIsRecordedAsAnOpen)
 {
     ASSERT_TRUE(controller.doFileNew(nullptr));

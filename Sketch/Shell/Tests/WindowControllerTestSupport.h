@@ -3,7 +3,7 @@
 // prompts from queues and logs each one, message boxes logged and answered from a queue, the
 // document fixture's canvas (the fake canvas controller fills the stack as the real one would)
 // and the action seams, so that actions can be recorded and replayed. Any prompt or message box
-// during playback fails the test.
+// during playback fails the test, unless it expects the person's commands then.
 
 #include "ActionTestSupport.h"
 #include "DocumentTestSupport.h"
@@ -109,11 +109,13 @@ public:
     std::deque<std::string> recordingFiles; // the answers of both recording prompts
     int titleUpdates = 0;
     std::function<bool(bool)> fullScreenWindow;
+    // A test of the person's commands given while a recording plays expects their prompts.
+    bool personsCommandsDuringPlayback = false;
 
 private:
     void prompt(const std::string& what)
     {
-        if (playingBack())
+        if (playingBack() && !personsCommandsDuringPlayback)
             ADD_FAILURE() << "prompt during playback: " << what;
         prompts.push_back(what);
     }

@@ -41,8 +41,9 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
     }
-    // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates).
-    void drag(int x0, int y0, int x1, int y1, int stepMicroseconds = 15000)
+    // A press at (x0, y0), a drag in small steps to (x1, y1), the release (root coordinates),
+    // after holdMicroseconds at the end (a drop between programs: the windows agree on it first).
+    void drag(int x0, int y0, int x1, int y1, int stepMicroseconds = 15000, int holdMicroseconds = 0)
     {
         XTestFakeMotionEvent(m_display, -1, x0, y0, CurrentTime);
         XSync(m_display, False);
@@ -55,6 +56,8 @@ public:
             XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, CurrentTime);
             XSync(m_display, False);
         }
+        if (holdMicroseconds > 0)
+            ::usleep(holdMicroseconds);
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
     }

@@ -3,6 +3,8 @@
 // count set to 50, the last stroke undone and Action > Playback chosen, all through the server.
 // The quit comes by SIGTERM, by the drawing window's close box or by Ctrl+Q: the playback stops,
 // the drawing stays as it is under Quit's question, and the question takes the person's answer.
+// So does every other command the person gives meanwhile, however it comes: a menu item, its keys,
+// a file dragged from another program onto the canvas, a screen capture handed over.
 
 #include "LayeredTiffReading.h"
 #include "ProgramOnDisplay.h"
@@ -13,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +25,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,11 +40,13 @@ using programondisplay::waitForWindow;
 bool isDrawingWindow(const std::string& title) { return title.find("Untitled") != std::string::npos; }
 using quitondisplay::isChooser;
 bool isLoopParameters(const std::string& title) { return title == "Playback Options"; }
+// Another program's window that drags a file (drag_source).
+bool isDragSource(const std::string& title) { return title == "Drag Source"; }
 // Quit's question: the program's other titled windows.
 bool isQuestion(const std::string& title)
 {
     return !title.empty() && !isDrawingWindow(title) && !isChooser(title) && !isLoopParameters(title) &&
-           title != "Saving...";
+           !isDragSource(title) && title != "Saving...";
 }
 
 // Whether a display of the test's own, with its window manager, can be started.
@@ -353,7 +362,10 @@ enum class Command { eNewByMenuKeys,
                      eOpen,
                      eInvert,
                      eImageSize,
-                     eStopByMouse };
+                     eStopByMouse,
+                     eDropFromAnotherProgram,
+                     eCaptureHandedOver,
+                     eCloseBox };
 
 struct CommandRow {
     const char* name;
@@ -361,6 +373,73 @@ struct CommandRow {
 };
 
 inline void PrintTo(const CommandRow& row, std::ostream* out) { *out << row.name; }
+
+// A picture file of the test's own, as another program would have it.
+bool writePicture(const std::string& path)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(40, 160, 90));
+    return picture.save(QString::fromStdString(path), "PNG");
+}
+
+// Another program's window dragging file onto the drawing window's canvas, as a person drags it
+// from a file manager: the program started on the session's display, its window moved clear of
+// the middle of the canvas, a press in it and the drag in small steps to the middle, held there a
+// moment (the windows agree on the drop) before the button comes up. What the program printed.
+std::string dropFromAnotherProgram(PlaybackSession& session, const std::string& file)
+{
+    const std::string out = session.folder / "drag-source.txt";
+    const std::string command = "DISPLAY='" + session.run.display + "' QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR='" +
+                                session.folder.path() + "/.run' '" VQ_DRAG_SOURCE "' '" + file + "' >'" + out +
+                                "' 2>&1 & echo $! >'" + session.folder.path() + "/drag-source.pid'";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << "the drag source started";
+        return {};
+    }
+    ShownWindow source = waitForWindow(session.run.display, isDragSource, 30);
+    if (!source.found) {
+        ADD_FAILURE() << "the drag source's window; " << session.shown() << awTest::readFile(out);
+        return {};
+    }
+    const ShownWindow window = session.drawing();
+    session.input->moveWindow(source.id, window.x + 20, window.y + window.height - source.height - 60);
+    ::sleep(1);
+    source = programondisplay::shownWindow(session.run.display, isDragSource);
+    session.screenshot("3-drag-source");
+    session.input->drag(source.x + source.width / 2, source.y + source.height / 2, window.x + window.width / 2,
+                        window.y + window.height / 2 - 150, 40000, 500000);
+    for (int i = 0; i < 100 && awTest::readFile(out).empty(); ++i)
+        ::usleep(100000);
+    const std::string said = awTest::readFile(out);
+    const int pid = std::atoi(awTest::readFile(session.folder / "drag-source.pid").c_str());
+    if (pid > 0)
+        (void)::kill(pid, SIGTERM);
+    EXPECT_TRUE(windowGone(session.run.display, isDragSource, 10)) << "the drag source ended";
+    return said;
+}
+
+// The screen-capture program's hand-over: a picture left in the capture folder of the program's
+// caches, then "receiveSnapshot" written to its socket. Whether the socket took the message.
+bool handOverACapture(PlaybackSession& session)
+{
+    const std::string folder = session.folder / ".cache/com.varnholt.VelloquineSnapshot";
+    if (::system(("mkdir -p '" + folder + "'").c_str()) != 0 || !writePicture(folder + "/image.png"))
+        return false;
+    const std::string path = session.folder / ".run/com.varnholt.VelloquinePro";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const std::string message = "receiveSnapshot\n";
+    const bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      ::write(fd, message.data(), message.size()) == static_cast<ssize_t>(message.size());
+    ::close(fd);
+    return sent;
+}
 
 // Whether the pixels of the bands of strokes n to n + count - 1 change within seconds, looked at
 // five times a second.
@@ -484,6 +563,28 @@ void playAndCommand(const CommandRow& row)
         ASSERT_TRUE(programondisplay::waitForPopupGone(display, opened, 20)) << session.shown();
         break;
     }
+    case Command::eDropFromAnotherProgram: {
+        const std::string file = session.folder / "dropped.png";
+        ASSERT_TRUE(writePicture(file));
+        // The drop is taken (the file will open once the playback has ended); Cancel at the
+        // question about the edited drawing keeps it.
+        EXPECT_EQ(dropFromAnotherProgram(session, file), "dropped\n") << session.shown();
+        answerTheSaveQuestion(session, {XK_Escape});
+        break;
+    }
+    case Command::eCaptureHandedOver:
+        ASSERT_TRUE(handOverACapture(session)) << "the socket took the capture's message; " << session.shown();
+        answerTheSaveQuestion(session, {XK_Escape});
+        break;
+    case Command::eCloseBox: {
+        // The window manager's close box, at the right end of the frame's title bar over the window:
+        // Quit's question, whose Cancel keeps the program and the drawing.
+        const ShownWindow window = session.drawing();
+        input.click(window.x + window.width - 10, window.y - 10);
+        answerTheSaveQuestion(session, {XK_Escape});
+        ASSERT_TRUE(session.running()) << session.shown();
+        break;
+    }
     }
     ::sleep(1);
     session.screenshot("5-after");
@@ -531,5 +632,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, VelloquinePlaybackCommand,
                                          playbackquit::CommandRow{"OpenThenCancel", playbackquit::Command::eOpen},
                                          playbackquit::CommandRow{"Invert", playbackquit::Command::eInvert},
                                          playbackquit::CommandRow{"ImageSize", playbackquit::Command::eImageSize},
-                                         playbackquit::CommandRow{"StopByMouse", playbackquit::Command::eStopByMouse}),
+                                         playbackquit::CommandRow{"StopByMouse", playbackquit::Command::eStopByMouse},
+                                         playbackquit::CommandRow{"DropFromAnotherProgram",
+                                                                  playbackquit::Command::eDropFromAnotherProgram},
+                                         playbackquit::CommandRow{"CaptureHandedOver", playbackquit::Command::eCaptureHandedOver},
+                                         playbackquit::CommandRow{"CloseBoxThenCancel", playbackquit::Command::eCloseBox}),
                          [](const testing::TestParamInfo<playbackquit::CommandRow>& info) { return std::string(info.param.name); });
