@@ -58,9 +58,16 @@ public:
         m_targets = named[1];
         m_offered.assign(named.begin() + 1, named.end());
         m_window = xcb_generate_id(m_connection);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(m_connection, m_window, m_selection, XCB_CURRENT_TIME);
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        // Taken at a time of the server's clock later than the one the last owner took it at (no
+        // earlier than now): a take-over stamped with the same millisecond is not news to it.
+        const xcb_timestamp_t now = serverTime();
+        xcb_timestamp_t later = now;
+        while (later != XCB_CURRENT_TIME && later <= now)
+            later = serverTime();
+        xcb_set_selection_owner(m_connection, m_window, m_selection, later);
         xcb_flush(m_connection);
         m_answering = std::thread([this] { answer(); });
     }
@@ -78,6 +85,23 @@ public:
     int questions() const { return m_questions; }
 
 private:
+    // The server's time now, read from the notice of a change to a property of the window;
+    // XCB_CURRENT_TIME when none came.
+    xcb_timestamp_t serverTime()
+    {
+        const xcb_atom_t stamp = atoms(m_connection, {"VQ_TEST_TIME_STAMP"})[0];
+        xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, stamp, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(m_connection);
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+            const bool notice = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
+            const xcb_timestamp_t time = notice ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+            std::free(event);
+            if (notice)
+                return time;
+        }
+        return XCB_CURRENT_TIME;
+    }
+
     void answer()
     {
         while (!m_stop && !xcb_connection_has_error(m_connection)) {

@@ -382,23 +382,51 @@ bool writePicture(const std::string& path)
     return picture.save(QString::fromStdString(path), "PNG");
 }
 
-// Another program's window dragging file onto the drawing window's canvas, as a person drags it
-// from a file manager: the program started on the session's display, its window moved clear of
-// the middle of the canvas, a press in it and the drag in small steps to the middle, held there a
-// moment (the windows agree on the drop) before the button comes up. What the program printed.
-std::string dropFromAnotherProgram(PlaybackSession& session, const std::string& file)
-{
-    const std::string out = session.folder / "drag-source.txt";
-    const std::string command = "DISPLAY='" + session.run.display + "' QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR='" +
-                                session.folder.path() + "/.run' '" VQ_DRAG_SOURCE "' '" + file + "' >'" + out +
-                                "' 2>&1 & echo $! >'" + session.folder.path() + "/drag-source.pid'";
-    if (std::system(command.c_str()) != 0) {
-        ADD_FAILURE() << "the drag source started";
-        return {};
+// Another program's window that drags a file (drag_source) on the session's display, ended with
+// this: it stays up meanwhile, as a file manager does, since the window a file is dropped on reads
+// the file's name from it after the drop.
+class DragSource {
+public:
+    DragSource(PlaybackSession& session, const std::string& file) : m_out(session.folder / "drag-source.txt")
+    {
+        const std::string pid = session.folder / "drag-source.pid";
+        const std::string command = "DISPLAY='" + session.run.display + "' QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR='" +
+                                    session.folder.path() + "/.run' '" VQ_DRAG_SOURCE "' '" + file + "' >'" + m_out +
+                                    "' 2>&1 & echo $! >'" + pid + "'";
+        if (std::system(command.c_str()) == 0)
+            m_pid = std::atoi(awTest::readFile(pid).c_str());
     }
+    ~DragSource()
+    {
+        if (m_pid > 0)
+            (void)::kill(m_pid, SIGTERM);
+    }
+    DragSource(const DragSource&) = delete;
+    DragSource& operator=(const DragSource&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    // What it printed of the drag's end ("dropped" or "refused"), once it did within seconds.
+    std::string said(int seconds) const
+    {
+        for (int i = 0; i < seconds * 10 && awTest::readFile(m_out).empty(); ++i)
+            ::usleep(100000);
+        return awTest::readFile(m_out);
+    }
+
+private:
+    std::string m_out;
+    int m_pid = 0;
+};
+
+// The drag source's window dragged onto the drawing window's canvas, as a person drags a file from
+// a file manager: its window moved clear of the middle of the canvas, a press in it and the drag in
+// small steps to the middle, held there a moment (the windows agree on the drop) before the button
+// comes up. What the source printed.
+std::string dropFromAnotherProgram(PlaybackSession& session, const DragSource& program)
+{
     ShownWindow source = waitForWindow(session.run.display, isDragSource, 30);
-    if (!source.found) {
-        ADD_FAILURE() << "the drag source's window; " << session.shown() << awTest::readFile(out);
+    if (!program.started() || !source.found) {
+        ADD_FAILURE() << "the drag source's window; " << session.shown() << program.said(0);
         return {};
     }
     const ShownWindow window = session.drawing();
@@ -408,14 +436,7 @@ std::string dropFromAnotherProgram(PlaybackSession& session, const std::string& 
     session.screenshot("3-drag-source");
     session.input->drag(source.x + source.width / 2, source.y + source.height / 2, window.x + window.width / 2,
                         window.y + window.height / 2 - 150, 40000, 500000);
-    for (int i = 0; i < 100 && awTest::readFile(out).empty(); ++i)
-        ::usleep(100000);
-    const std::string said = awTest::readFile(out);
-    const int pid = std::atoi(awTest::readFile(session.folder / "drag-source.pid").c_str());
-    if (pid > 0)
-        (void)::kill(pid, SIGTERM);
-    EXPECT_TRUE(windowGone(session.run.display, isDragSource, 10)) << "the drag source ended";
-    return said;
+    return program.said(10);
 }
 
 // The screen-capture program's hand-over: a picture left in the capture folder of the program's
@@ -566,9 +587,10 @@ void playAndCommand(const CommandRow& row)
     case Command::eDropFromAnotherProgram: {
         const std::string file = session.folder / "dropped.png";
         ASSERT_TRUE(writePicture(file));
+        const DragSource source(session, file);
         // The drop is taken (the file will open once the playback has ended); Cancel at the
         // question about the edited drawing keeps it.
-        EXPECT_EQ(dropFromAnotherProgram(session, file), "dropped\n") << session.shown();
+        EXPECT_EQ(dropFromAnotherProgram(session, source), "dropped\n") << session.shown();
         answerTheSaveQuestion(session, {XK_Escape});
         break;
     }
