@@ -133,8 +133,13 @@ unsigned pendingQuitSignals()
 // the process at once, but for a hang-up, one sent together with the first, or one handed over.
 bool takeSignal(int signal, bool handedOver)
 {
-    if (!s_quit.installed)
+    if (!s_quit.installed) {
+        // What its disposition says: its default action, unless it is ignored.
+        struct sigaction now {};
+        if (::sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+            return false;
         endBySignal(signal);
+    }
     if (s_quit.signal == 0) {
         s_quit.signal = signal;
         // Those sent already are still in the queue: a session's stop sends SIGTERM and SIGHUP at

@@ -40,10 +40,10 @@ namespace awOS {
 class QuitSignals {
 public:
     // Blocks the quit signals in the calling thread, from where every thread made after inherits
-    // the mask, and starts the thread that takes them; until sInstall, one it takes ends the
-    // process by its default action. Called first in main, before any thread is made; again, or
-    // after sInstall, it does nothing. False when that thread cannot be started (the signals are
-    // then left as they were).
+    // the mask, and starts the thread that takes them; until sInstall, one it takes does what its
+    // disposition says (its default action ends the process; an ignored one is dropped). Called
+    // first in main, before any thread is made; again, or after sInstall, it does nothing. False
+    // when that thread cannot be started (the signals are then left as they were).
     static bool sTakeOnOneThread();
 
     // Takes the quit signals from now on (sTakeOnOneThread, when it was not called yet): each

@@ -551,3 +551,24 @@ TEST(awOSQuitSignals, AProgramStartedThroughForkGetsThemUnblocked)
     ASSERT_TRUE(outcome.ran);
     EXPECT_EQ(outcome.exitCode, 0) << "10 + the signal still blocked in the child";
 }
+
+// Taken on one thread from the start of the program, before the handlers are installed: a quit
+// signal does what it did before, its default action ending the program, an ignored one (SIGINT
+// for a program a shell started in the background) changing nothing.
+TEST(awOSQuitSignals, BeforeTheInstallationASignalDoesWhatItsDispositionSays)
+{
+    const awTest::ChildOutcome outcome = awTest::runInChild([] {
+        std::signal(SIGINT, SIG_IGN);
+        if (!awOS::QuitSignals::sTakeOnOneThread())
+            return 1;
+        sendToProcess(SIGINT);
+        if (!waitUntilTaken())
+            return 2;
+        ::usleep(200 * 1000);
+        sendToProcess(SIGTERM);
+        ::sleep(60);
+        return 3;
+    });
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_EQ(outcome.signal, SIGTERM) << "status " << outcome.exitCode << " (3: SIGTERM did not end it)";
+}
