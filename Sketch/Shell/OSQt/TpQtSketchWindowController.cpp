@@ -7,6 +7,7 @@
 #include "TpQtSketchWindow.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
 #include "TpSketchDocument.h"
+#include "TpSketchMenuManager.h"
 #include "TpSketchWindowPlacement.h"
 #include "TpSketchWindowTexts.h"
 #include "TpVersionManager.h"
@@ -83,7 +84,8 @@ private:
     bool* m_zoomed;
 };
 
-// The window's close box quits the application through the save prompt; Cancel keeps it.
+// The window's close box quits the application through the save prompt; Cancel keeps it. As
+// File > Quit does, it stops a playback first and asks once the playback has ended.
 class CloseBoxQuits final : public QObject {
 public:
     using QObject::QObject;
@@ -91,6 +93,15 @@ public:
     {
         if (event->type() != QEvent::Close)
             return QObject::eventFilter(watched, event);
+        TpSketchMenuManager* menus = TpApplication::theOne()->menuManager();
+        if (menus != nullptr && menus->playbackUnderWay()) {
+            menus->performPersonsCommand([] {
+                if (TpApplication::theOne()->shouldTerminate())
+                    QCoreApplication::quit();
+            });
+            event->ignore();
+            return true;
+        }
         if (TpApplication::theOne()->shouldTerminate()) {
             QCoreApplication::quit();
             return false;
