@@ -297,7 +297,7 @@ void playAndQuit(const Row& row)
     ::sleep(1);
     session.screenshot("4-question");
     ASSERT_TRUE(programondisplay::waitForFocus(display, question.id, 30)) << "the question takes the keys";
-    EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the question";
+    EXPECT_TRUE(drawingStill(session, question)) << "the playback does not go on under the question";
 
     switch (row.answer) {
     case Answer::eSave: {
@@ -496,7 +496,8 @@ void answerTheSaveQuestion(PlaybackSession& session, std::initializer_list<KeySy
     ASSERT_TRUE(question.found) << "the edited drawing is not let go without a question; " << session.shown();
     ASSERT_TRUE(programondisplay::waitForFocus(session.run.display, question.id, 30)) << "the question takes the keys";
     session.screenshot("3-question");
-    EXPECT_TRUE(drawingStill(session)) << "the playback does not go on under the question";
+    // The question's own pixels left out: a late repaint of it on a loaded machine is no stroke.
+    EXPECT_TRUE(drawingStill(session, question)) << "the playback does not go on under the question";
     session.input->keys(answer);
     ASSERT_TRUE(windowGone(session.run.display, isQuestion, 10)) << session.shown();
 }
