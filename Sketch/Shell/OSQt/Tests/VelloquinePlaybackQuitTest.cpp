@@ -28,6 +28,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // Named (not anonymous): the helpers of the other window tests built with this file keep to theirs.
@@ -191,7 +192,9 @@ void quit(PlaybackSession& session, Path path)
     }
 }
 
-// Whether the drawing window shows the same pixels over a few seconds.
+// Whether the drawing window shows the same pixels over a few seconds, once it has settled: the
+// last dabs of a replayed stroke that ended just before a question came reach the screen on the
+// canvas's next refresh, which the question's own loop runs.
 bool drawingStill(PlaybackSession& session, const ShownWindow& dialog = {})
 {
     // The drawing window's pixels but those of the dialog over it, frame and all (a field's
@@ -211,7 +214,15 @@ bool drawingStill(PlaybackSession& session, const ShownWindow& dialog = {})
             }
         return pixels;
     };
-    const std::vector<std::uint32_t> before = outsideDialog();
+    std::vector<std::uint32_t> before = outsideDialog();
+    for (int i = 0; i < 10; ++i) {
+        ::usleep(500000);
+        std::vector<std::uint32_t> now = outsideDialog();
+        const bool same = now == before;
+        before = std::move(now);
+        if (same)
+            break;
+    }
     ::sleep(3);
     return !before.empty() && outsideDialog() == before;
 }
