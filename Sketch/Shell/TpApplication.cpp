@@ -373,6 +373,12 @@ bool TpApplication::startup()
     return true;
 }
 
+bool TpApplication::sDeferUntilPlaybackEnds(const std::function<void()>& command)
+{
+    TpApplication* app = theOne();
+    return app != nullptr && app->m_menuManager && app->m_menuManager->deferUntilPlaybackEnds(command);
+}
+
 bool TpApplication::shouldTerminate()
 {
     if (!m_haveWindowController || TpTestHarness::theOne()->testRan())

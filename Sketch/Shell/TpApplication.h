@@ -97,6 +97,8 @@ public:
     // manager, then destroys this object. Nothing may use it afterwards.
     void shutdown();
     TpSketchMenuManager* menuManager() const { return m_menuManager.get(); }
+    // TpSketchMenuManager::deferUntilPlaybackEnds of the application's menus; false without them.
+    static bool sDeferUntilPlaybackEnds(const std::function<void()>& command);
     // The window controller of the drawing window, which the file actions drive (not owned; null
     // removes it).
     void setWindowController(TpSketchWindowController* controller) { m_windowController = controller; }

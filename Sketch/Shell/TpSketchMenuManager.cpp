@@ -754,12 +754,17 @@ void TpSketchMenuManager::stopPlayback()
 
 void TpSketchMenuManager::performPersonsCommand(std::function<void()> command)
 {
-    if (!m_playbackUnderWay) {
+    if (!deferUntilPlaybackEnds(command))
         command();
-        return;
-    }
+}
+
+bool TpSketchMenuManager::deferUntilPlaybackEnds(const std::function<void()>& command)
+{
+    if (!m_playbackUnderWay)
+        return false;
     stopPlayback();
-    m_afterPlayback.push_back(std::move(command));
+    m_afterPlayback.push_back(command);
+    return true;
 }
 
 bool TpSketchMenuManager::canActionPlayback() const

@@ -185,8 +185,10 @@ public:
     // lands after it, and it asks its questions as at any other time: the answers a recording
     // keeps serve only its own replayed actions, which never pass through here.
     void performPersonsCommand(std::function<void()> command);
-    // Action > Playback is under way (its runs still to come included).
-    bool playbackUnderWay() const { return m_playbackUnderWay; }
+    // The same for a command that comes another way (a drop, a capture, the close box): while
+    // Action > Playback is under way, stops it and keeps command for when it has ended, answering
+    // true; otherwise answers false, and command is for the caller to run.
+    bool deferUntilPlaybackEnds(const std::function<void()>& command);
     void onActionPlayback();
     bool canActionPlayback() const;
     void onActionSaveRecording();

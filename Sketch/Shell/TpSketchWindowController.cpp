@@ -13,7 +13,6 @@
 #include "TpOpenFileAction.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
-#include "TpSketchMenuManager.h"
 #include "TpSketchSnapshotImage.h"
 #include "TpTestHarness.h"
 #include "TpThreadedTaskOpenFile.h"
@@ -681,15 +680,11 @@ bool TpSketchWindowController::onDropFiles(const std::list<awString::IString>& d
         return false;
     // A drop is the person's command: while a recording plays, the playback stops first and the
     // file opens once it has ended, asking about the edited drawing as at any other time.
-    TpApplication* app = TpApplication::theOne();
-    TpSketchMenuManager* menus = app != nullptr ? app->menuManager() : nullptr;
-    if (menus != nullptr && menus->playbackUnderWay()) {
-        menus->performPersonsCommand([dropped] {
+    if (TpApplication::sDeferUntilPlaybackEnds([dropped] {
             if (TpSketchWindowController* controller = TpApplication::theOne()->windowController())
                 (void)controller->onDropFiles(dropped);
-        });
+        }))
         return true;
-    }
     if (dropped.size() == 1)
         return onOpenFile(dropped.front());
     TpFileMessages::sShow(TpFileMessages::sWithPath("Varnholt %S can only open one file at a time.", productName()),

@@ -36,7 +36,6 @@
 #include "TpQtTabletManager.h"
 #include "TpQtMessagePump.h"
 #include "TpQtQuitSignal.h"
-#include "TpSketchMenuManager.h"
 #include "TpQtServer.h"
 #include "TpQtSketchSnapshotImage.h"
 #include "TpQtVersionManager.h"
@@ -319,11 +318,8 @@ void TpQtApplication::onReceivedSnapshot(QObject* sender)
     // A capture is the person's command: while a recording plays, the playback stops first (as
     // Action > Stop) and the capture is taken once it has ended, asking about the edited drawing
     // as at any other time; until then it stays in its folder.
-    TpSketchMenuManager* menus = TpApplication::theOne() ? TpApplication::theOne()->menuManager() : nullptr;
-    if (menus != nullptr && menus->playbackUnderWay()) {
-        menus->performPersonsCommand([this, sender] { onReceivedSnapshot(sender); });
+    if (TpApplication::sDeferUntilPlaybackEnds([this, sender] { onReceivedSnapshot(sender); }))
         return;
-    }
     // Taking the capture tells its program it arrived; while the drawing cannot be replaced it
     // would be lost, so it stays in the folder until then.
     if (sender != this && (QApplication::activeModalWidget() || TpCanvasLink::sLayerStackBusy())) {

@@ -7,7 +7,6 @@
 #include "TpQtSketchWindow.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
 #include "TpSketchDocument.h"
-#include "TpSketchMenuManager.h"
 #include "TpSketchWindowPlacement.h"
 #include "TpSketchWindowTexts.h"
 #include "TpVersionManager.h"
@@ -93,12 +92,10 @@ public:
     {
         if (event->type() != QEvent::Close)
             return QObject::eventFilter(watched, event);
-        TpSketchMenuManager* menus = TpApplication::theOne()->menuManager();
-        if (menus != nullptr && menus->playbackUnderWay()) {
-            menus->performPersonsCommand([] {
+        if (TpApplication::sDeferUntilPlaybackEnds([] {
                 if (TpApplication::theOne()->shouldTerminate())
                     QCoreApplication::quit();
-            });
+            })) {
             event->ignore();
             return true;
         }
