@@ -85,7 +85,7 @@ bool isQuitSignal(int signal)
     return false;
 }
 
-void endBySignal(int signal)
+[[noreturn]] void endBySignal(int signal)
 {
     if (signal == 0)
         signal = SIGTERM;
@@ -159,7 +159,6 @@ bool takeSignal(int signal, bool handedOver)
     if (signal == SIGHUP || handedOver)
         return false;
     endBySignal(signal);
-    return false;
 }
 
 // The loop's news, applied in the order it was told.
@@ -318,15 +317,12 @@ bool workProgressed(const WorkSample& before, const WorkSample& after)
     return false;
 }
 
-// What ended a quit's grace periods.
-enum class QuitOutcome { eStopped, eCancelled };
-
 // The grace periods of one quit: the quit is taken when sUninstall stops us first. A loop thread
 // that is still working (a slow start on a loaded machine, a long step of a recording) gets
 // further periods, up to kMostGracePeriods; work it waits for on another thread gets as many as
 // it progresses through. A period with neither means the process is blocked (a FIFO nobody
 // writes, a lock never released): it is ended at once.
-QuitOutcome watchdogGrace()
+void watchdogGrace()
 {
     constexpr int kMostGracePeriods = 12;
     constexpr long long kBlockedBelowMilliseconds = 20;
@@ -336,17 +332,14 @@ QuitOutcome watchdogGrace()
         const WorkSample workBefore = sampleWork();
         switch (takerNext(s_graceMilliseconds.load())) {
         case kStop:
-            return QuitOutcome::eStopped;
         case kCancelled:
-            return QuitOutcome::eCancelled;
+            return;
         case kAsking:
             // The person answers in their own time.
             for (;;) {
                 const char answer = takerNext(-1);
-                if (answer == kStop)
-                    return QuitOutcome::eStopped;
-                if (answer == kCancelled)
-                    return QuitOutcome::eCancelled;
+                if (answer == kStop || answer == kCancelled)
+                    return;
                 if (answer == kGoesOn)
                     break;
             }
@@ -371,7 +364,7 @@ void takerRun()
 {
     for (;;)
         if (takerNext(-1) == kFirstSignal)
-            (void)watchdogGrace();
+            watchdogGrace();
 }
 
 void tellTaker(char byte)
