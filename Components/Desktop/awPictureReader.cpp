@@ -99,6 +99,87 @@ void readPNGResolution(const std::uint8_t* data, std::size_t size, Resolution& r
     }
 }
 
+// The low-level read of a PNG of 16 bits per sample with Adam7 interlacing. The simplified API
+// reads such a file wrong in the libpng of our platform (a security fix routes its 16-to-8-bit
+// scaling of interlaced rows through a single row buffer, so the passes before the last are lost
+// and rows come out shifted); every other file is read by that API. The transformations are the
+// ones that API asks of libpng for 8-bit RGBA output from 16-bit input with 16BIT_sRGB, so the
+// file opens exactly as its non-interlaced twin does.
+struct PngInterlaced16Read {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+    char message[128] = {};
+    std::vector<png_bytep> rows;  // the file's rows in order, top first
+};
+
+void pngLowLevelError(png_structp png, png_const_charp message)
+{
+    auto* r = static_cast<PngInterlaced16Read*>(png_get_error_ptr(png));
+    std::snprintf(r->message, sizeof r->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngLowLevelWarning(png_structp, png_const_charp) {}
+
+void pngLowLevelReadBytes(png_structp png, png_bytep out, std::size_t count)
+{
+    auto* r = static_cast<PngInterlaced16Read*>(png_get_io_ptr(png));
+    if (count > r->size - r->at)
+        png_error(png, "Read Error: file truncated");
+    std::memcpy(out, r->data + r->at, count);
+    r->at += count;
+}
+
+// Every object outside libpng is made before the setjmp, so a jump back skips no destructor.
+bool pngReadInterlaced16Rows(PngInterlaced16Read& r, std::uint32_t width)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_set_benign_errors(r.png, 1);  // as the simplified API reads
+    png_set_read_fn(r.png, &r, pngLowLevelReadBytes);
+    png_read_info(r.png, r.info);
+    const int colourType = png_get_color_type(r.png, r.info);
+    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    png_set_expand(r.png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(r.png);
+    png_set_alpha_mode_fixed(r.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);  // the file's samples: sRGB unless it says
+    png_set_scale_16(r.png);
+    if (!alpha)
+        png_set_add_alpha(r.png, 255, PNG_FILLER_AFTER);
+    png_set_alpha_mode_fixed(r.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);  // the output: sRGB, straight alpha
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != std::size_t(width) * 4)
+        png_error(r.png, "unexpected row layout");
+    png_read_image(r.png, r.rows.data());
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+// Fills pixels (the picture image's rows, bottom row first) from the interlaced 16-bit PNG in
+// data; false with message set on failure.
+bool readInterlaced16PNG(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels, std::uint32_t w,
+                         std::uint32_t h, std::string& message)
+{
+    auto r = std::make_unique<PngInterlaced16Read>();
+    r->data = data;
+    r->size = size;
+    r->rows.resize(h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        r->rows[y] = pixels + std::size_t(h - 1 - y) * w * 4;
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r.get(), pngLowLevelError, pngLowLevelWarning);
+    r->info = r->png ? png_create_info_struct(r->png) : nullptr;
+    const bool ok = r->info && pngReadInterlaced16Rows(*r, w);
+    png_destroy_read_struct(r->png ? &r->png : nullptr, r->info ? &r->info : nullptr, nullptr);
+    if (!ok)
+        message = r->message[0] ? r->message : "out of memory";
+    return ok;
+}
+
 awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awString::IString& name,
                         aw::Reference<ilSPMemoryImg>& out, Resolution* resolution)
 {
@@ -124,10 +205,17 @@ awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awStri
         png_image_free(&png);
         return noMemory(name, w, h);
     }
-    // A negative row stride makes libpng store the rows bottom-up: the file's first row, the
-    // picture's top, lands in the image's last row.
-    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels, stride, nullptr)) {
+    // The header libpng accepted: IHDR, the first chunk, holds the depth at byte 24 and the
+    // interlace method at byte 28 of the file.
+    if (data[24] == 16 && data[28] == 1) {
+        png_image_free(&png);
+        std::string message;
+        if (!readInterlaced16PNG(data, size, pixels, w, h, message))
+            return awUtil::Error(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), message.c_str());
+    } else if (const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
+               !png_image_finish_read(&png, nullptr, pixels, stride, nullptr)) {
+        // A negative row stride makes libpng store the rows bottom-up: the file's first row, the
+        // picture's top, lands in the image's last row.
         awUtil::Error err(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), png.message);
         png_image_free(&png);
         return err;

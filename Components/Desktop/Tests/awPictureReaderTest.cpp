@@ -141,6 +141,35 @@ TEST(awPictureReader, PngColourTypesBecomeEightBitPremultipliedRGBA)
     expectNear(pixelAt(*image, 0, 0), {128, 128, 128, 128}, 1);  // white at alpha 0x8080
 }
 
+// A PNG of 16 bits per sample with Adam7 interlacing opens exactly as its non-interlaced twin,
+// for each colour type, with the gamma the file records, with none (sRGB) and with linear gamma.
+TEST(awPictureReader, InterlacedSixteenBitPngsOpenAsTheirPlainTwins)
+{
+    const std::string dir = std::string(TESTDATA_DIR) + "/png16/";
+    for (const char* name : {"grey", "greyalpha", "rgb", "rgba", "rgba-nogamma", "rgb-linear"}) {
+        SCOPED_TRACE(name);
+        aw::Reference<ilSPMemoryImg> plain, interlaced;
+        ASSERT_TRUE(awPictureReader::read(utf8(dir + name + ".png"), plain).ok());
+        const awUtil::Error err = awPictureReader::read(utf8(dir + name + "-adam7.png"), interlaced);
+        ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+        expectPictureLayout(*interlaced, 13, 11);
+        int differing = 0;
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 13; ++x)
+                if (pixelAt(*interlaced, x, y) != pixelAt(*plain, x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    // Cut short: refused, as any other PNG.
+    const std::string whole = awTest::readFile(dir + "rgba-adam7.png");
+    const std::string cut = whole.substr(0, whole.size() - 60);
+    aw::Reference<ilSPMemoryImg> image;
+    const awUtil::Error err = awPictureReader::readMemory(cut.data(), cut.size(), IString(L"/pictures/cut.png"), image);
+    EXPECT_EQ(err.code(), awPictureReader::eDamaged);
+    EXPECT_NE(std::string(err.hasMessage() ? err.message() : "").find("\"/pictures/cut.png\": "), std::string::npos);
+    EXPECT_FALSE(image);
+}
+
 TEST(awPictureReader, StraightAlphaIsPremultipliedOnLoad)
 {
     // The file's straight pixels are (10, 20, 30, 200), (255, 0, 0, 1), (200, 100, 50, 0) and
