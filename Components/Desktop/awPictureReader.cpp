@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace awPictureReader {
@@ -70,6 +71,17 @@ void premultiplyPicture(std::uint8_t* p, std::size_t count)
 std::uint32_t bigEndian32(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+std::uint16_t exifU16(const std::uint8_t* p, bool littleEndian)
+{
+    return littleEndian ? std::uint16_t(p[0] | p[1] << 8) : std::uint16_t(p[0] << 8 | p[1]);
+}
+
+std::uint32_t exifU32(const std::uint8_t* p, bool littleEndian)
+{
+    return littleEndian ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
+                        : bigEndian32(p);
 }
 
 // The pHYs chunk of a PNG that libpng has already read whole (so its chunks are sound): pixels
@@ -375,6 +387,37 @@ void jpegLimitScans(j_common_ptr cinfo)
     }
 }
 
+// Puts row y (counted from the top) of a stored picture of width x height, RGBA, where the
+// picture shown upright as orientation says has it, in pixels: that upright picture, bottom row
+// first. Along the stored row, each pixel moves by a fixed step in the upright picture: a pixel
+// across (orientations 1 to 4) or a row up or down (5 to 8).
+void placeTurnedRow(const std::uint8_t* row, std::uint32_t width, std::uint32_t height, std::uint32_t y, int orientation,
+                    std::uint8_t* pixels)
+{
+    const bool quarterTurn = orientation >= 5;
+    const std::int64_t uprightWidth = quarterTurn ? height : width;
+    const std::int64_t uprightHeight = quarterTurn ? width : height;
+    const std::int64_t last = std::int64_t(width) - 1;
+    const std::int64_t bottom = std::int64_t(height) - 1;
+    // Where the row's first pixel goes (column, row from the top) and the step to the next one.
+    std::int64_t column = 0, top = 0, stepColumn = 0, stepTop = 0;
+    switch (orientation) {
+    case 2: column = last, top = y, stepColumn = -1; break;
+    case 3: column = last, top = bottom - y, stepColumn = -1; break;
+    case 4: column = 0, top = bottom - y, stepColumn = 1; break;
+    case 5: column = y, top = 0, stepTop = 1; break;
+    case 6: column = bottom - y, top = 0, stepTop = 1; break;
+    case 7: column = bottom - y, top = last, stepTop = -1; break;
+    case 8: column = y, top = last, stepTop = -1; break;
+    default: column = 0, top = y, stepColumn = 1; break;
+    }
+    // The image's rows go bottom first: a step down the picture is a row back in memory.
+    const std::int64_t first = (uprightHeight - 1 - top) * uprightWidth + column;
+    const std::int64_t step = stepColumn - stepTop * uprightWidth;
+    for (std::uint32_t x = 0; x < width; ++x)
+        std::memcpy(pixels + (first + step * x) * 4, row + std::size_t(x) * 4, 4);
+}
+
 // Every object whose life spans the setjmp lives in this record on the heap, so a jump back
 // skips no destructor and clobbers no local.
 struct JpegDecode {
@@ -382,9 +425,11 @@ struct JpegDecode {
     JpegErrorManager err;
     jpeg_progress_mgr progress;
     aw::Reference<ilSPMemoryImg> image;
-    std::vector<std::uint8_t> row;  // one CMYK row before its conversion
-    std::uint32_t width = 0;
+    std::vector<std::uint8_t> row;      // one CMYK row before its conversion
+    std::vector<std::uint8_t> upright;  // one RGBA row of a turned picture, before it is put in place
+    std::uint32_t width = 0;            // the picture's, turned as its orientation says
     std::uint32_t height = 0;
+    int orientation = 1;
     Resolution resolution;
     bool tooLarge = false;
     bool noMemory = false;
@@ -410,6 +455,7 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     d.progress.progress_monitor = jpegLimitScans;
     d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);  // Exif segments, for the orientation
     d.err.data = data;
     d.err.size = size;
     d.err.inHeader = true;
@@ -424,11 +470,21 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         d.resolution.y = d.cinfo.Y_density * perInch;
         d.resolution.recorded = true;
     }
+    // The first Exif segment tells the orientation, as other readers take it.
+    for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            d.orientation = exifOrientation(m->data, m->data_length);
+            break;
+        }
+    }
+    const bool quarterTurn = d.orientation >= 5;
+    if (quarterTurn)
+        std::swap(d.resolution.x, d.resolution.y);
     // The frame header's size, before anything is decoded: starting the decompression of a
     // progressive file allocates its whole coefficient buffer (gigabytes for a forged header of a
     // hundred bytes).
-    d.width = d.cinfo.image_width;
-    d.height = d.cinfo.image_height;
+    d.width = quarterTurn ? d.cinfo.image_height : d.cinfo.image_width;
+    d.height = quarterTurn ? d.cinfo.image_width : d.cinfo.image_height;
     if (!sizeAllowed(d.width, d.height)) {
         d.tooLarge = true;
         jpeg_destroy_decompress(&d.cinfo);
@@ -437,7 +493,9 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&d.cinfo);
-    if (d.cinfo.output_width != d.width || d.cinfo.output_height != d.height) {
+    const std::uint32_t storedWidth = quarterTurn ? d.height : d.width;
+    const std::uint32_t storedHeight = quarterTurn ? d.width : d.height;
+    if (d.cinfo.output_width != storedWidth || d.cinfo.output_height != storedHeight) {
         // No scaling is asked for: the output is the frame's size.
         std::snprintf(d.err.message, sizeof d.err.message, "unexpected output size");
         jpeg_destroy_decompress(&d.cinfo);
@@ -450,26 +508,32 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
-    const std::size_t rowBytes = std::size_t(d.width) * 4;
+    const std::size_t rowBytes = std::size_t(storedWidth) * 4;
     if (cmyk)
         d.row.resize(rowBytes);
+    const bool turned = d.orientation != 1;
+    if (turned)
+        d.upright.resize(rowBytes);
     // JPEG pictures are opaque, so their colour is premultiplied as it stands.
-    while (d.cinfo.output_scanline < d.height) {
+    while (d.cinfo.output_scanline < storedHeight) {
+        const std::uint32_t y = d.cinfo.output_scanline;
         // The file's first row is the picture's top row: it goes last in the image.
-        std::uint8_t* dst = pixels + (d.height - 1 - d.cinfo.output_scanline) * rowBytes;
+        std::uint8_t* dst = turned ? d.upright.data() : pixels + (storedHeight - 1 - y) * rowBytes;
         JSAMPROW rowPtr = cmyk ? d.row.data() : dst;
         jpeg_read_scanlines(&d.cinfo, &rowPtr, 1);
-        if (!cmyk)
-            continue;
-        // CMYK JPEG files are written inverted (the usual practice of the tools that make them):
-        // a stored byte is 255 minus the ink.
-        for (std::uint32_t x = 0; x < d.width; ++x) {
-            const std::uint8_t* s = d.row.data() + x * 4;
-            dst[x * 4 + 0] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
-            dst[x * 4 + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
-            dst[x * 4 + 2] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
-            dst[x * 4 + 3] = 255;
+        if (cmyk) {
+            // CMYK JPEG files are written inverted (the usual practice of the tools that make
+            // them): a stored byte is 255 minus the ink.
+            for (std::uint32_t x = 0; x < storedWidth; ++x) {
+                const std::uint8_t* s = d.row.data() + x * 4;
+                dst[x * 4 + 0] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
+                dst[x * 4 + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
+                dst[x * 4 + 2] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
+                dst[x * 4 + 3] = 255;
+            }
         }
+        if (turned)
+            placeTurnedRow(dst, storedWidth, storedHeight, y, d.orientation, pixels);
     }
     jpeg_finish_decompress(&d.cinfo);
     // libjpeg stands past the end-of-image marker.
@@ -512,6 +576,42 @@ awUtil::Error decodeJPEG(const std::uint8_t* data, std::size_t size, const awStr
 }  // namespace
 
 void premultiply(std::uint8_t* rgba, std::size_t count) { premultiplyPicture(rgba, count); }
+
+int exifOrientation(const std::uint8_t* payload, std::size_t size)
+{
+    // "Exif", two zero bytes, then a TIFF structure whose offsets count from its first byte: the
+    // byte order, 42, the offset of the first directory (a count of 12-byte entries: tag, type,
+    // count, value; then the next directory's offset). A directory that does not lie whole in the
+    // segment is not believed at all.
+    if (!payload || size < 6 + 8 || std::memcmp(payload, "Exif\0\0", 6) != 0)
+        return 1;
+    const std::uint8_t* tiff = payload + 6;
+    const std::size_t n = size - 6;
+    bool littleEndian = false;
+    if (tiff[0] == 'I' && tiff[1] == 'I')
+        littleEndian = true;
+    else if (!(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    if (exifU16(tiff + 2, littleEndian) != 42)
+        return 1;
+    const std::uint32_t directory = exifU32(tiff + 4, littleEndian);
+    if (directory < 8 || directory > n - 6)
+        return 1;
+    const std::size_t count = exifU16(tiff + directory, littleEndian);
+    if (count > (n - directory - 6) / 12)
+        return 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = tiff + directory + 2 + i * 12;
+        if (exifU16(entry, littleEndian) != 0x0112)
+            continue;
+        // One SHORT, held in the first two bytes of the value field.
+        if (exifU16(entry + 2, littleEndian) != 3 || exifU32(entry + 4, littleEndian) != 1)
+            return 1;
+        const int orientation = exifU16(entry + 8, littleEndian);
+        return orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
+    return 1;
+}
 
 awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
                          aw::Reference<ilSPMemoryImg>& image, Resolution* resolution)
