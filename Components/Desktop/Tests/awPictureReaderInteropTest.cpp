@@ -1,6 +1,7 @@
 // Our JPEG reading against Debian's ImageMagick, which reads a file that libjpeg warns of to the
 // pixels it decodes. Labelled interop; needs /usr/bin/convert (scripts/deps.sh installs it) and
 // fails without it.
+#include "awExifJpegs.h"
 #include "awHarmlessJpegs.h"
 #include "awPictureReader.h"
 #include "awTestFiles.h"
@@ -67,6 +68,45 @@ TEST(awPictureReaderInterop, JpegsWithBytesOutsideTheirScansReadAsImageMagickRea
             EXPECT_EQ(differing, 0);
             ASSERT_TRUE(awTest::writeFile(variant, c.bytes));
             EXPECT_TRUE(imageMagickPixels(variant) == expected);
+        }
+    }
+}
+
+// A JPEG of each of the eight Exif orientations, in both byte orders, opens exactly as
+// ImageMagick's -auto-orient shows it: the same size and the same pixels.
+TEST(awPictureReaderInterop, JpegsOpenTurnedAsImageMagickAutoOrientsThem)
+{
+    constexpr int kWidth = 48, kHeight = 32;
+    awTest::TempFolder dir;
+    const std::string stored = dir / "stored.jpg";
+    const std::string oriented = dir / "oriented.jpg";
+    ASSERT_EQ(std::system(("/usr/bin/convert -seed 5 -size 48x32 plasma:fractal -quality 90 '" + stored + "'").c_str()), 0);
+    const std::string bytes = awTest::readFile(stored);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (bigEndian ? ", Motorola" : ", Intel"));
+            const std::string jpeg = awExifJpegs::withApp1(bytes, awExifJpegs::exifPayload(unsigned(orientation), bigEndian));
+            ASSERT_TRUE(awTest::writeFile(oriented, jpeg));
+            const std::string out = oriented + ".rgb";
+            std::remove(out.c_str());
+            ASSERT_EQ(std::system(("/usr/bin/convert '" + oriented + "' -auto-orient -depth 8 'rgb:" + out + "'").c_str()), 0);
+            const std::string expected = awTest::readFile(out);
+            const int width = orientation >= 5 ? kHeight : kWidth, height = orientation >= 5 ? kWidth : kHeight;
+            ASSERT_EQ(expected.size(), std::size_t(width) * height * 3);
+            aw::Reference<ilSPMemoryImg> image;
+            const awUtil::Error err = awPictureReader::readMemory(jpeg.data(), jpeg.size(), awString::IString(L"x"), image);
+            ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+            ASSERT_EQ(image->getXsize(), width);
+            ASSERT_EQ(image->getYsize(), height);
+            const auto* ours = static_cast<const unsigned char*>(image->getDataPtr());  // bottom row first, RGBA
+            int differing = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int i = 0; i < 3; ++i)
+                        if (ours[((height - 1 - y) * width + x) * 4 + i] !=
+                            static_cast<unsigned char>(expected[std::size_t((y * width + x) * 3 + i)]))
+                            ++differing;
+            EXPECT_EQ(differing, 0);
         }
     }
 }
