@@ -607,6 +607,8 @@ TEST(awPictureReader, JpegOpensTurnedAsItsExifOrientationSays)
             const awUtil::Error err = awPictureReader::readMemory(jpeg.data(), jpeg.size(), IString(L"x"), image, &resolution);
             ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
             expectPictureLayout(*image, kUprightWidth, kUprightHeight);
+            ASSERT_EQ(image->getXsize(), kUprightWidth);
+            ASSERT_EQ(image->getYsize(), kUprightHeight);
             int differing = 0;
             for (int y = 0; y < kUprightHeight; ++y) {
                 for (int x = 0; x < kUprightWidth; ++x) {
@@ -689,6 +691,8 @@ TEST(awPictureReader, DamagedExifSegmentsOpenUpright)
             continue;
         }
         expectPictureLayout(*image, 32, 16);
+        ASSERT_EQ(image->getXsize(), 32);
+        ASSERT_EQ(image->getYsize(), 16);
         EXPECT_EQ(std::memcmp(image->getDataPtr(), upright->getDataPtr(), std::size_t(32) * 16 * 4), 0);
     }
     EXPECT_EQ(awPictureReader::exifOrientation(nullptr, 0), 1);
