@@ -26,6 +26,22 @@ std::string imageMagickPixels(const std::string& path)
     return awTest::readFile(out);
 }
 
+// How many colour channels of image (bottom row first, RGBA) differ from ImageMagick's pixels of
+// the same size (top row first, RGB).
+int channelsDiffering(ilSPMemoryImg& image, const std::string& expected)
+{
+    const int width = image.getXsize(), height = image.getYsize();
+    const auto* ours = static_cast<const unsigned char*>(image.getDataPtr());
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int i = 0; i < 3; ++i)
+                if (ours[((height - 1 - y) * width + x) * 4 + i] !=
+                    static_cast<unsigned char>(expected[std::size_t((y * width + x) * 3 + i)]))
+                    ++differing;
+    return differing;
+}
+
 }  // namespace
 
 // A picture ImageMagick wrote, sequential and progressive, and each of its variants whose extra
@@ -57,15 +73,7 @@ TEST(awPictureReaderInterop, JpegsWithBytesOutsideTheirScansReadAsImageMagickRea
             ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
             ASSERT_EQ(image->getXsize(), kWidth);
             ASSERT_EQ(image->getYsize(), kHeight);
-            const auto* ours = static_cast<const unsigned char*>(image->getDataPtr());  // bottom row first, RGBA
-            int differing = 0;
-            for (int y = 0; y < kHeight; ++y)
-                for (int x = 0; x < kWidth; ++x)
-                    for (int i = 0; i < 3; ++i)
-                        if (ours[((kHeight - 1 - y) * kWidth + x) * 4 + i] !=
-                            static_cast<unsigned char>(expected[std::size_t((y * kWidth + x) * 3 + i)]))
-                            ++differing;
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(channelsDiffering(*image, expected), 0);
             ASSERT_TRUE(awTest::writeFile(variant, c.bytes));
             EXPECT_TRUE(imageMagickPixels(variant) == expected);
         }
@@ -98,15 +106,7 @@ TEST(awPictureReaderInterop, JpegsOpenTurnedAsImageMagickAutoOrientsThem)
             ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
             ASSERT_EQ(image->getXsize(), width);
             ASSERT_EQ(image->getYsize(), height);
-            const auto* ours = static_cast<const unsigned char*>(image->getDataPtr());  // bottom row first, RGBA
-            int differing = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    for (int i = 0; i < 3; ++i)
-                        if (ours[((height - 1 - y) * width + x) * 4 + i] !=
-                            static_cast<unsigned char>(expected[std::size_t((y * width + x) * 3 + i)]))
-                            ++differing;
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(channelsDiffering(*image, expected), 0);
         }
     }
 }
