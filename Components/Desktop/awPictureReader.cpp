@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -387,35 +388,49 @@ void jpegLimitScans(j_common_ptr cinfo)
     }
 }
 
-// Puts row y (counted from the top) of a stored picture of width x height, RGBA, where the
-// picture shown upright as orientation says has it, in pixels: that upright picture, bottom row
-// first. Along the stored row, each pixel moves by a fixed step in the upright picture: a pixel
-// across (orientations 1 to 4) or a row up or down (5 to 8).
-void placeTurnedRow(const std::uint8_t* row, std::uint32_t width, std::uint32_t height, std::uint32_t y, int orientation,
-                    std::uint8_t* pixels)
+// Stored rows of a turned picture are put in place this many at a time, a block of columns at a
+// time: turned a quarter, a stored row is a column, and the strip's rows fill whole cache lines
+// of each upright row they reach rather than one pixel of each.
+constexpr std::uint32_t kTurnStripRows = 16;
+constexpr std::uint32_t kTurnBlockColumns = 64;
+
+// Puts count rows of a stored picture of width x height, RGBA (strip, rows of width pixels, the
+// first of them row firstY counted from the top), where the picture shown upright as orientation
+// says has them, in pixels: that upright picture, bottom row first. Along a stored row, each
+// pixel moves by a fixed step in the upright picture: a pixel across (orientations 1 to 4) or a
+// row up or down (5 to 8).
+void placeTurnedRows(const std::uint8_t* strip, std::uint32_t width, std::uint32_t height, std::uint32_t firstY,
+                     std::uint32_t count, int orientation, std::uint8_t* pixels)
 {
     const bool quarterTurn = orientation >= 5;
     const std::int64_t uprightWidth = quarterTurn ? height : width;
     const std::int64_t uprightHeight = quarterTurn ? width : height;
     const std::int64_t last = std::int64_t(width) - 1;
     const std::int64_t bottom = std::int64_t(height) - 1;
-    // Where the row's first pixel goes (column, row from the top) and the step to the next one.
-    std::int64_t column = 0, top = 0, stepColumn = 0, stepTop = 0;
-    switch (orientation) {
-    case 2: column = last, top = y, stepColumn = -1; break;
-    case 3: column = last, top = bottom - y, stepColumn = -1; break;
-    case 4: column = 0, top = bottom - y, stepColumn = 1; break;
-    case 5: column = y, top = 0, stepTop = 1; break;
-    case 6: column = bottom - y, top = 0, stepTop = 1; break;
-    case 7: column = bottom - y, top = last, stepTop = -1; break;
-    case 8: column = y, top = last, stepTop = -1; break;
-    default: column = 0, top = y, stepColumn = 1; break;
+    for (std::uint32_t x0 = 0; x0 < width; x0 += kTurnBlockColumns) {
+        const std::uint32_t x1 = std::min(width, x0 + kTurnBlockColumns);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::int64_t y = firstY + k;
+            // Where the row's first pixel goes (column, row from the top) and the step to the next.
+            std::int64_t column = 0, top = 0, stepColumn = 0, stepTop = 0;
+            switch (orientation) {
+            case 2: column = last, top = y, stepColumn = -1; break;
+            case 3: column = last, top = bottom - y, stepColumn = -1; break;
+            case 4: column = 0, top = bottom - y, stepColumn = 1; break;
+            case 5: column = y, top = 0, stepTop = 1; break;
+            case 6: column = bottom - y, top = 0, stepTop = 1; break;
+            case 7: column = bottom - y, top = last, stepTop = -1; break;
+            case 8: column = y, top = last, stepTop = -1; break;
+            default: column = 0, top = y, stepColumn = 1; break;
+            }
+            // The image's rows go bottom first: a step down the picture is a row back in memory.
+            const std::int64_t first = (uprightHeight - 1 - top) * uprightWidth + column;
+            const std::int64_t step = stepColumn - stepTop * uprightWidth;
+            const std::uint8_t* row = strip + std::size_t(k) * width * 4;
+            for (std::uint32_t x = x0; x < x1; ++x)
+                std::memcpy(pixels + (first + step * x) * 4, row + std::size_t(x) * 4, 4);
+        }
     }
-    // The image's rows go bottom first: a step down the picture is a row back in memory.
-    const std::int64_t first = (uprightHeight - 1 - top) * uprightWidth + column;
-    const std::int64_t step = stepColumn - stepTop * uprightWidth;
-    for (std::uint32_t x = 0; x < width; ++x)
-        std::memcpy(pixels + (first + step * x) * 4, row + std::size_t(x) * 4, 4);
 }
 
 // Every object whose life spans the setjmp lives in this record on the heap, so a jump back
@@ -426,7 +441,7 @@ struct JpegDecode {
     jpeg_progress_mgr progress;
     aw::Reference<ilSPMemoryImg> image;
     std::vector<std::uint8_t> row;      // one CMYK row before its conversion
-    std::vector<std::uint8_t> upright;  // one RGBA row of a turned picture, before it is put in place
+    std::vector<std::uint8_t> upright;  // RGBA rows of a turned picture, before they are put in place
     std::uint32_t width = 0;            // the picture's, turned as its orientation says
     std::uint32_t height = 0;
     int orientation = 1;
@@ -513,12 +528,12 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         d.row.resize(rowBytes);
     const bool turned = d.orientation != 1;
     if (turned)
-        d.upright.resize(rowBytes);
+        d.upright.resize(rowBytes * kTurnStripRows);
     // JPEG pictures are opaque, so their colour is premultiplied as it stands.
     while (d.cinfo.output_scanline < storedHeight) {
         const std::uint32_t y = d.cinfo.output_scanline;
         // The file's first row is the picture's top row: it goes last in the image.
-        std::uint8_t* dst = turned ? d.upright.data() : pixels + (storedHeight - 1 - y) * rowBytes;
+        std::uint8_t* dst = turned ? d.upright.data() + (y % kTurnStripRows) * rowBytes : pixels + (storedHeight - 1 - y) * rowBytes;
         JSAMPROW rowPtr = cmyk ? d.row.data() : dst;
         jpeg_read_scanlines(&d.cinfo, &rowPtr, 1);
         if (cmyk) {
@@ -532,8 +547,9 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
                 dst[x * 4 + 3] = 255;
             }
         }
-        if (turned)
-            placeTurnedRow(dst, storedWidth, storedHeight, y, d.orientation, pixels);
+        if (turned && (y % kTurnStripRows == kTurnStripRows - 1 || y + 1 == storedHeight))
+            placeTurnedRows(d.upright.data(), storedWidth, storedHeight, y - y % kTurnStripRows, y % kTurnStripRows + 1,
+                            d.orientation, pixels);
     }
     jpeg_finish_decompress(&d.cinfo);
     // libjpeg stands past the end-of-image marker.

@@ -84,11 +84,12 @@ TEST(awPictureReaderInterop, JpegsWithBytesOutsideTheirScansReadAsImageMagickRea
 // ImageMagick's -auto-orient shows it: the same size and the same pixels.
 TEST(awPictureReaderInterop, JpegsOpenTurnedAsImageMagickAutoOrientsThem)
 {
-    constexpr int kWidth = 48, kHeight = 32;
+    // No whole number of the decoder's strips and blocks of rows and columns.
+    constexpr int kWidth = 70, kHeight = 37;
     awTest::TempFolder dir;
     const std::string stored = dir / "stored.jpg";
     const std::string oriented = dir / "oriented.jpg";
-    ASSERT_EQ(std::system(("/usr/bin/convert -seed 5 -size 48x32 plasma:fractal -quality 90 '" + stored + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/convert -seed 5 -size 70x37 plasma:fractal -quality 90 '" + stored + "'").c_str()), 0);
     const std::string bytes = awTest::readFile(stored);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         for (const bool bigEndian : {false, true}) {

@@ -551,33 +551,38 @@ std::vector<int> uprightColour(int x, int y)
     return x < 16 ? std::vector<int>{0, 0, 255} : std::vector<int>{255, 255, 0};
 }
 
-// The pixels a camera stores for the upright picture with the given orientation, rows top first,
-// R G B, and their width and height. In the words of the EXIF standard: the stored picture's
-// first row is the upright picture's top, right, bottom or left side, and its first column the
-// upright picture's left, top, right or bottom side.
-std::vector<std::uint8_t> storedPixels(int orientation, int& width, int& height)
+// Where pixel (x, y) of a stored picture of width x height (counted from its top left) shows in
+// the upright picture with the given orientation, and the upright picture's size. In the words of
+// the EXIF standard: the stored picture's first row is the upright picture's top, right, bottom or
+// left side, and its first column the upright picture's left, top, right or bottom side.
+struct Upright {
+    int x, y, width, height;
+};
+Upright uprightOf(int orientation, int x, int y, int width, int height)
 {
     enum Side { eTop, eBottom, eLeft, eRight };
     const struct { Side row0, column0; } sides[9] = {{eTop, eLeft},    {eTop, eLeft},     {eTop, eRight},
                                                      {eBottom, eRight}, {eBottom, eLeft}, {eLeft, eTop},
                                                      {eRight, eTop},    {eRight, eBottom}, {eLeft, eBottom}};
     const Side row0 = sides[orientation].row0, column0 = sides[orientation].column0;
-    const bool rowsAcross = row0 == eTop || row0 == eBottom;
-    width = rowsAcross ? kUprightWidth : kUprightHeight;
-    height = rowsAcross ? kUprightHeight : kUprightWidth;
+    // Stored row y is y rows in from the side row0; stored column x, x in from column0.
+    if (row0 == eTop || row0 == eBottom)
+        return {column0 == eLeft ? x : width - 1 - x, row0 == eTop ? y : height - 1 - y, width, height};
+    return {row0 == eLeft ? y : height - 1 - y, column0 == eTop ? x : width - 1 - x, height, width};
+}
+
+// The pixels a camera stores for the upright picture with the given orientation, rows top first,
+// R G B, and their width and height.
+std::vector<std::uint8_t> storedPixels(int orientation, int& width, int& height)
+{
+    const bool quarterTurn = orientation >= 5;
+    width = quarterTurn ? kUprightHeight : kUprightWidth;
+    height = quarterTurn ? kUprightWidth : kUprightHeight;
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            // Stored row y is y rows in from the side row0; stored column x, x in from column0.
-            int ux = 0, uy = 0;
-            if (rowsAcross) {
-                uy = row0 == eTop ? y : kUprightHeight - 1 - y;
-                ux = column0 == eLeft ? x : kUprightWidth - 1 - x;
-            } else {
-                ux = row0 == eLeft ? y : kUprightWidth - 1 - y;
-                uy = column0 == eTop ? x : kUprightHeight - 1 - x;
-            }
-            for (int c : uprightColour(ux, uy))
+            const Upright u = uprightOf(orientation, x, y, width, height);
+            for (int c : uprightColour(u.x, u.y))
                 pixels.push_back(static_cast<std::uint8_t>(c));
         }
     }
@@ -625,6 +630,30 @@ TEST(awPictureReader, JpegOpensTurnedAsItsExifOrientationSays)
             EXPECT_EQ(resolution.x, swapped ? 150.0 : 300.0);
             EXPECT_EQ(resolution.y, swapped ? 300.0 : 150.0);
         }
+    }
+    // Every stored pixel lands exactly where the standard puts it, in a picture of detail
+    // everywhere whose rows and columns are no whole number of the decoder's strips and blocks.
+    constexpr int kWidth = 70, kHeight = 37;
+    const std::string noise = asString(makeJpeg(kWidth, kHeight, 3, 0, 1, 1, false, true));
+    aw::Reference<ilSPMemoryImg> stored;
+    ASSERT_TRUE(awPictureReader::readMemory(noise.data(), noise.size(), IString(L"x"), stored).ok());
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation << " of " << kWidth << " x " << kHeight);
+        const std::string jpeg = awExifJpegs::withApp1(noise, awExifJpegs::exifPayload(unsigned(orientation), false));
+        aw::Reference<ilSPMemoryImg> image;
+        ASSERT_TRUE(awPictureReader::readMemory(jpeg.data(), jpeg.size(), IString(L"x"), image).ok());
+        const Upright size = uprightOf(orientation, 0, 0, kWidth, kHeight);
+        ASSERT_EQ(image->getXsize(), size.width);
+        ASSERT_EQ(image->getYsize(), size.height);
+        int misplaced = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Upright u = uprightOf(orientation, x, y, kWidth, kHeight);
+                if (pixelAt(*image, u.x, u.height - 1 - u.y) != pixelAt(*stored, x, kHeight - 1 - y))
+                    ++misplaced;
+            }
+        }
+        EXPECT_EQ(misplaced, 0);
     }
 }
 
