@@ -217,12 +217,12 @@ bool flatBmpRunLengths(const std::uint8_t* s, std::size_t n, int bits, std::size
             const std::size_t bytes = count > 0 ? 0 : ((bits == 8 ? run : (run + 1) / 2) + 1) & ~std::size_t(1);
             if (y >= h || run > rowEnd - x || bytes > n - at)
                 return false;
-            std::uint8_t* dst = pixels + (y * w + x) * 4;
-            for (std::size_t i = 0; i < run && x + i < w; ++i, dst += 4) {
+            std::uint8_t* row = pixels + y * w * 4;
+            for (std::size_t i = 0; i < run && x + i < w; ++i) {
                 unsigned index = count > 0 ? value : s[at + (bits == 8 ? i : i / 2)];
                 if (bits == 4)
                     index = i % 2 ? index & 0x0F : index >> 4;
-                flatPaletteColour(palette, index, dst);
+                flatPaletteColour(palette, index, row + (x + i) * 4);
             }
             x += run;
             at += bytes;
