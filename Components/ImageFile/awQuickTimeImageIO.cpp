@@ -215,11 +215,10 @@ bool awQuickTimeImageIO::hasExportSettingsDialog(std::uint32_t type) { return ty
 
 awImageFileAbilities awQuickTimeImageIO::abilities(const awString::CString& suffix) const
 {
-    // JPEG is written opaque; a BMP with transparent pixels keeps them in 32 bits with an alpha
-    // mask. JPEG's quality and PNG's compression are the export options.
+    // BMP and JPEG are written opaque; JPEG's quality and PNG's compression are the export options.
     awImageFileAbilities answer = awImageFileIO::abilities(suffix);
     answer.writable = matchWriteExtension(suffix);
-    answer.alpha = answer.writable && (suffix == ".png" || suffix == ".tiff" || suffix == ".bmp");
+    answer.alpha = answer.writable && (suffix == ".png" || suffix == ".tiff");
     answer.compression = hasExportSettingsDialog(suffix == ".jpeg" ? eTypeJPEG : suffix == ".png" ? eTypePNG : 0u);
     return answer;
 }

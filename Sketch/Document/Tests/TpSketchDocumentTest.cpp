@@ -511,8 +511,8 @@ TEST_F(TpSketchDocumentTest, FormatsWithoutTransparencyGetAWhiteGround)
     };
     const Case cases[] = {
         {"drawing.jpg", kOnWhite, 6},
+        {"drawing.bmp", kOnWhite, 0},
         {"drawing.png", kHalfGreen, 0},
-        {"drawing.bmp", kHalfGreen, 0}, // 32 bits with an alpha mask
         {"drawing.tif", kHalfGreen, 0},
     };
     for (const Case& c : cases) {

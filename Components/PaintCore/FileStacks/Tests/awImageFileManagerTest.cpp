@@ -225,7 +225,7 @@ TEST_F(awImageFileManagerTest, AbilitiesByType)
         {"tiff", true, true, true, true, true, true, false, false, false, false, false, true},
         {"PNG", true, true, false, false, false, true, true, false, false, false, false, true},
         {"JPEG", true, true, false, false, false, false, true, false, false, false, false, true},
-        {"BMP", true, true, false, false, false, true, false, false, false, false, false, true},
+        {"BMP", true, true, false, false, false, false, false, false, false, false, false, true},
         {"GIF", true, false, false, false, false, false, false, false, false, false, false, true},
         {"PSD", true, true, false, true, false, true, false, false, true, false, false, false},
         {"QVX", true, true, false, true, false, true, false, false, true, true, false, false},
