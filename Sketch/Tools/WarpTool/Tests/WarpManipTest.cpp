@@ -10,7 +10,9 @@
 #include "ToolsTestSupport.h"
 
 #include "TpCoords.h"
+#include "TpCropCommand.h"
 #include "TpDocumentManager.h"
+#include "TpFlipCommand.h"
 #include "TpLSVBase.h"
 #include "TpPaintCoreCommand.h"
 #include "TpSketchDocument.h"
@@ -26,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,9 +157,13 @@ TEST_F(WarpManipTest, OpeningPlacesTheGripsOnTheContentAndTheButtonsBesideIt)
         int id;
         float x, y;
     } places[] = {
-        {0, kX, kY}, {1, kX, kY + kSide}, {2, kX + kSide, kY}, {3, kX + kSide, kY + kSide},
+        {0, kX, kY},
+        {1, kX, kY + kSide},
+        {2, kX + kSide, kY},
+        {3, kX + kSide, kY + kSide},
         {4, kX + kSide / 2, kY + kSide / 2},
-        {6, kX + kSide + 60, kY + kSide / 2}, {7, kX - 60, kY + kSide / 2},
+        {6, kX + kSide + 60, kY + kSide / 2},
+        {7, kX - 60, kY + kSide / 2},
     };
     for (const auto& p : places) {
         SCOPED_TRACE(p.id);
@@ -298,22 +307,22 @@ TEST_F(WarpManipTest, TwoDragsAndOKMakeOneCommandThatUndoesAndRedoes)
     ASSERT_EQ(groups(), 1);
     group = undo()->getGroup(-1);
     EXPECT_FALSE(group->isPreview());
-    ASSERT_EQ(group->getNumCommands(), 1);
+    // The warp command, then the paint record of the layer's images before and after.
+    ASSERT_EQ(group->getNumCommands(), 2);
     auto* command = dynamic_cast<TpWarpCommand*>(group->getCommand(0));
     ASSERT_NE(command, nullptr);
+    EXPECT_NE(dynamic_cast<TpPaintCoreCommand*>(group->getCommand(1)), nullptr);
     // The command spans both drags.
     EXPECT_NEAR(command->after()->boundaryPoint(1).x, kX + 30, 0.01f);
     EXPECT_NEAR(command->after()->boundaryPoint(3).x, kX + kSide - 40, 0.01f);
     EXPECT_NEAR(command->before()->boundaryPoint(1).x, kX, 0.01f);
 
-    // The tool's undo and redo with no warp open re-bake the states into the layer.
-    manip->update(*command->before());
+    // One undo and one redo give the layer's bytes back.
+    ASSERT_TRUE(undo()->undoIt());
     EXPECT_FALSE(manip->isReady());
-    EXPECT_LE(maxDifference(layerBytes(), original), 1);
-    manip->update(*command->after());
-    // The stored state keeps the bias as a point; its texture coordinate is found again on the
-    // grid it was taken from, and the redo bakes the committed warp byte for byte.
-    EXPECT_EQ(maxDifference(layerBytes(), committed), 0);
+    EXPECT_EQ(layerBytes(), original);
+    ASSERT_TRUE(undo()->doIt());
+    EXPECT_EQ(layerBytes(), committed);
 }
 
 TEST_F(WarpManipTest, AWarpWithAMovedBiasRedoesToTheCommittedBytes)
@@ -387,8 +396,8 @@ TEST_F(WarpManipTest, ShiftLocksADragToOneAxis)
         int lock;
         float ex, ey;
     } cases[] = {
-        {WarpManip::eGrip00, 0.6f, 0.9f, 0, 0.6f, 0.9f},  // below a pixel both ways: undecided
-        {WarpManip::eGrip00, 5.0f, 5.0f, 1, 5.0f, 0.0f},  // equal lengths: horizontal
+        {WarpManip::eGrip00, 0.6f, 0.9f, 0, 0.6f, 0.9f}, // below a pixel both ways: undecided
+        {WarpManip::eGrip00, 5.0f, 5.0f, 1, 5.0f, 0.0f}, // equal lengths: horizontal
         {WarpManip::eGrip00, 3.0f, 8.0f, 2, 0.0f, 8.0f},
         {WarpManip::eEdge01, 8.0f, 3.0f, 1, 8.0f, 0.0f},
         {WarpManip::eInside, 1.0f, 9.0f, 2, 0.0f, 9.0f},
@@ -512,4 +521,71 @@ TEST_F(WarpManipTest, AViewChangeRedrawsTheHandlesWhereTheViewNowShowsThem)
     EXPECT_FALSE(manip->hitTest(ix, iy, hit));
     EXPECT_EQ(hit, WarpManip::eInside);
     manip->exit(false);
+}
+
+// Every geometric edit gives back, on undo, the very bytes the layer had before it and, on redo,
+// the very bytes it made; a new edit after an undo starts from those bytes, so cycles of edit and
+// undo cannot drift. The layer is a soft ring: anti-aliased edges and partial alpha, premultiplied,
+// where a resample or a round trip through straight colour would change the low bits.
+TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
+{
+    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
+    ASSERT_NE(image, nullptr);
+    std::vector<unsigned char> ring(std::size_t(kSide) * kSide * 4u);
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const float r = std::hypot(float(i) - 127.5f, float(j) - 127.5f);
+            const float edge = std::clamp(std::min(r - 60.0f, 110.0f - r) / 3.0f + 0.5f, 0.0f, 1.0f);
+            const int alpha = static_cast<int>(std::lround(edge * (140 + (i * 3 + j) % 116)));
+            unsigned char* p = &ring[(std::size_t(j) * kSide + i) * 4u];
+            p[0] = static_cast<unsigned char>(alpha * ((i * 5) % 256) / 255);
+            p[1] = static_cast<unsigned char>(alpha * ((j * 3) % 256) / 255);
+            p[2] = static_cast<unsigned char>(alpha * 200 / 255);
+            p[3] = static_cast<unsigned char>(alpha);
+        }
+    ASSERT_EQ(image->setTile3D(kX, kY, 0, kSide, kSide, 1, ring.data()), ilStatusOK);
+
+    const auto warp = [this](const std::vector<std::array<float, 4>>& drags) {
+        return [this, drags] {
+            if (!manip->init())
+                return false;
+            for (const auto& d : drags)
+                drag(d[0], d[1], d[2], d[3]);
+            const awLinear::PointFlt ok = okAt();
+            click(ok.x, ok.y);
+            manip->exit(true);
+            return true;
+        };
+    };
+    const float x1 = kX + kSide, y1 = kY + kSide, cx = kX + kSide / 2, cy = kY + kSide / 2;
+    const struct {
+        const char* name;
+        std::function<bool()> apply;
+    } edits[] = {
+        {"warp: a corner dragged", warp({{kX, kY, kX + 37, kY + 21}})},
+        {"warp: an edge, then the bias", warp({{cx, kY, cx + 13, kY - 17}, {cx, cy, cx + 29, cy - 11}})},
+        {"warp: the whole quad moved", warp({{cx + 20, cy + 40, cx + 33, cy + 47}})},
+        {"warp: turned about the view's centre", warp({{x1 + 60, y1 + 10, x1 + 40, y1 + 45}})},
+        {"flip layer", [] { return TpFlipCommand::performCommand(false, true); }},
+        {"flip canvas", [] { return TpFlipCommand::performCommand(true, false); }},
+        {"crop", [] { return TpCropCommand::performCommand(TpCropCommand::sCanvasTile(), ilTile(50, 40, 0, 300, 250, 1), false, nullptr); }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<unsigned char> before = layerBytes();
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+            ASSERT_TRUE(edit.apply());
+            const std::vector<unsigned char> after = layerBytes();
+            ASSERT_NE(after, before);
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(undo()->undoIt());
+                EXPECT_EQ(layerBytes(), before);
+                ASSERT_TRUE(undo()->doIt());
+                EXPECT_EQ(layerBytes(), after);
+            }
+            ASSERT_TRUE(undo()->undoIt());
+            EXPECT_EQ(layerBytes(), before);
+        }
+    }
 }
