@@ -15,6 +15,8 @@
 #include "TpFlipCommand.h"
 #include "TpLSVBase.h"
 #include "TpPaintCoreCommand.h"
+#include "TpRotateCommand.h"
+#include "TpScaleCanvasCommand.h"
 #include "TpSketchDocument.h"
 #include "TpWarpCommand.h"
 #include "TpWarpCommandState.h"
@@ -117,6 +119,17 @@ protected:
         for (std::size_t i = 0; i < a.size(); ++i)
             worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
         return worst;
+    }
+
+    // How many bytes differ (all of them when the sizes do).
+    static std::size_t bytesOff(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        if (a.size() != b.size())
+            return std::max(a.size(), b.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            off += a[i] != b[i];
+        return off;
     }
 
     void open() { ASSERT_TRUE(manip->init()); }
@@ -566,6 +579,14 @@ TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
         {"warp: an edge, then the bias", warp({{cx, kY, cx + 13, kY - 17}, {cx, cy, cx + 29, cy - 11}})},
         {"warp: the whole quad moved", warp({{cx + 20, cy + 40, cx + 33, cy + 47}})},
         {"warp: turned about the view's centre", warp({{x1 + 60, y1 + 10, x1 + 40, y1 + 45}})},
+        {"turn canvas right", [] { return TpRotateCommand::performCommand(true); }},
+        {"scale canvas",
+         [] {
+             const ilTile old = TpCropCommand::sCanvasTile();
+             return TpScaleCanvasCommand::performCommand(old, 100.0f, TpUnits::ePixelsPerInch,
+                                                         ilTile(old.x, old.y, 0, old.nx * 2 / 3, old.ny * 3 / 4, 1),
+                                                         100.0f, TpUnits::ePixelsPerInch, nullptr);
+         }},
         {"flip layer", [] { return TpFlipCommand::performCommand(false, true); }},
         {"flip canvas", [] { return TpFlipCommand::performCommand(true, false); }},
         {"crop", [] { return TpCropCommand::performCommand(TpCropCommand::sCanvasTile(), ilTile(50, 40, 0, 300, 250, 1), false, nullptr); }},
@@ -580,12 +601,12 @@ TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
             ASSERT_NE(after, before);
             for (int round = 0; round < 2; ++round) {
                 ASSERT_TRUE(undo()->undoIt());
-                EXPECT_EQ(layerBytes(), before);
+                EXPECT_EQ(bytesOff(layerBytes(), before), 0u);
                 ASSERT_TRUE(undo()->doIt());
-                EXPECT_EQ(layerBytes(), after);
+                EXPECT_EQ(bytesOff(layerBytes(), after), 0u);
             }
             ASSERT_TRUE(undo()->undoIt());
-            EXPECT_EQ(layerBytes(), before);
+            EXPECT_EQ(bytesOff(layerBytes(), before), 0u);
         }
     }
 }
