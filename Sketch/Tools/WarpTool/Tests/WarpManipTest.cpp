@@ -538,25 +538,10 @@ TEST_F(WarpManipTest, AViewChangeRedrawsTheHandlesWhereTheViewNowShowsThem)
 
 // Every geometric edit gives back, on undo, the very bytes the layer had before it and, on redo,
 // the very bytes it made; a new edit after an undo starts from those bytes, so cycles of edit and
-// undo cannot drift. The layer is a soft ring: anti-aliased edges and partial alpha, premultiplied,
-// where a resample or a round trip through straight colour would change the low bits.
+// undo cannot drift. The layer is a soft ring (anti-aliased edges, partial alpha).
 TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
 {
-    ilImage* image = PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot);
-    ASSERT_NE(image, nullptr);
-    std::vector<unsigned char> ring(std::size_t(kSide) * kSide * 4u);
-    for (int j = 0; j < kSide; ++j)
-        for (int i = 0; i < kSide; ++i) {
-            const float r = std::hypot(float(i) - 127.5f, float(j) - 127.5f);
-            const float edge = std::clamp(std::min(r - 60.0f, 110.0f - r) / 3.0f + 0.5f, 0.0f, 1.0f);
-            const int alpha = static_cast<int>(std::lround(edge * (140 + (i * 3 + j) % 116)));
-            unsigned char* p = &ring[(std::size_t(j) * kSide + i) * 4u];
-            p[0] = static_cast<unsigned char>(alpha * ((i * 5) % 256) / 255);
-            p[1] = static_cast<unsigned char>(alpha * ((j * 3) % 256) / 255);
-            p[2] = static_cast<unsigned char>(alpha * 200 / 255);
-            p[3] = static_cast<unsigned char>(alpha);
-        }
-    ASSERT_EQ(image->setTile3D(kX, kY, 0, kSide, kSide, 1, ring.data()), ilStatusOK);
+    ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), kX, kY, kSide));
 
     const auto warp = [this](const std::vector<std::array<float, 4>>& drags) {
         return [this, drags] {
