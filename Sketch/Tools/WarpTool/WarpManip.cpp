@@ -135,16 +135,14 @@ bool WarpManip::init()
     fetchViewer();
     m_current = -1;
 
-    // The engine's record of the layer comes first: finding the content moves the layer's offset
-    // into its pixels, which must not reach the images from before the warp.
-    m_engine = std::make_unique<WarpEngine>();
-    m_engine->beginLayerRecord();
     ilTile tile;
-    if (!WarpEngine::getInitWarpImageBounds(tile) || tile.nx <= 0 || tile.ny <= 0) {
-        (void)m_engine->bakeWarp(false);
-        m_engine.reset();
+    if (!WarpEngine::getInitWarpImageBounds(tile) || tile.nx <= 0 || tile.ny <= 0)
         return false;
-    }
+    m_engine = std::make_unique<WarpEngine>();
+    // After the content is found, which moves the layer's offset into its own pixels (the offset
+    // is the layer's, not the images'): the images from before the warp hold the offset the
+    // layer has from here on, as does every record made before them.
+    m_engine->beginLayerRecord();
     m_engine->setSampleTile(tile);
 
     TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();

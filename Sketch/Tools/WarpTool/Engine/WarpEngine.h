@@ -124,9 +124,9 @@ public:
 
     // --- The layer's images from before the warp
     // Gives the current layer fresh images over its own through a paint record, once per warp and
-    // before the warp first writes the layer (the content bounds move the layer's offset into its
-    // pixels): every write then lands in the fresh images, and the ones from before stay untouched
-    // for a cancel to put back and for undo. Nothing without a current layer.
+    // before the warp first renders into the layer: every write then lands in the fresh images,
+    // and the ones from before stay untouched for a cancel to put back and for undo. Nothing
+    // without a current layer.
     void beginLayerRecord();
     // After a commit: the record whose undo gives back the layer's images from before the warp and
     // whose redo the committed ones, byte for byte; the engine lets go of it. Null when there is

@@ -374,7 +374,9 @@ bool WarpEngine::bakeWarp(bool commit)
             PaintCore.DamageRegion(shown, PaintManager::kCurrentSlot);
             PaintCore.DamageRegion(m_sampleTile, PaintManager::kCurrentSlot);
             PaintCore.ForceUpdate();
-        } else if (m_sample && !commit) {
+        } else if (m_sample && m_output && !commit) {
+            // Only over a render: with none, the layer holds nothing of the warp, and may hold
+            // what an undo put there since the snapshot.
             writeImageToLayer(m_sampleTile, m_sample.get(), shown);
         }
         m_layerRecord = nullptr;

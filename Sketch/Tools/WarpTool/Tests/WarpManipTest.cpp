@@ -538,10 +538,17 @@ TEST_F(WarpManipTest, AViewChangeRedrawsTheHandlesWhereTheViewNowShowsThem)
 
 // Every geometric edit gives back, on undo, the very bytes the layer had before it and, on redo,
 // the very bytes it made; a new edit after an undo starts from those bytes, so cycles of edit and
-// undo cannot drift. The layer is a soft ring (anti-aliased edges, partial alpha).
+// undo cannot drift. The layer is a soft ring (anti-aliased edges, partial alpha) with an offset.
 TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
 {
     ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), kX, kY, kSide));
+    // A moved layer: the first warp moves the offset into the layer's pixels.
+    LayerStackTransform identity;
+    identity.RegenMatrix();
+    PaintCore.SetCurrentLayerOffset(identity, 7, -5, -2, PaintManager::kCurrentSlot, false, false);
+    int ox = 0, oy = 0;
+    PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+    ASSERT_EQ(std::make_pair(ox, oy), std::make_pair(7, -5));
 
     const auto warp = [this](const std::vector<std::array<float, 4>>& drags) {
         return [this, drags] {
@@ -593,5 +600,25 @@ TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
             ASSERT_TRUE(undo()->undoIt());
             EXPECT_EQ(bytesOff(layerBytes(), before), 0u);
         }
+    }
+}
+
+// An undo reached while a warp is open replaces the layer's images under it; a warp closed with no
+// change then leaves the layer as that undo made it, committed or cancelled.
+TEST_F(WarpManipTest, AnUndoWhileAnUnchangedWarpIsOpenStands)
+{
+    for (const bool bake : {true, false}) {
+        SCOPED_TRACE(bake ? "OK" : "cancel");
+        ASSERT_TRUE(TpFlipCommand::performCommand(false, true));
+        const std::vector<unsigned char> flipped = layerBytes();
+        ASSERT_NE(flipped, original);
+        open();
+        ASSERT_TRUE(undo()->undoIt());
+        EXPECT_EQ(layerBytes(), original);
+        manip->exit(bake);
+        EXPECT_EQ(layerBytes(), original);
+        ASSERT_TRUE(undo()->doIt());
+        EXPECT_EQ(layerBytes(), flipped);
+        ASSERT_TRUE(undo()->undoIt());
     }
 }
