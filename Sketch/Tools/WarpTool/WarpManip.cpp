@@ -271,8 +271,7 @@ ButtonManipInfo& WarpManip::getButtonManipInfo(int id)
         return it->second;
     ButtonManipInfo& handle = m_handles[id];
     handle.viewer = m_viewer;
-    const int row = id == eOK ? ButtonManipInfo::eRowOK : id == eCancel ? ButtonManipInfo::eRowCancel
-                                                                        : ButtonManipInfo::eRowGrip;
+    const int row = id == eOK ? ButtonManipInfo::eRowOK : id == eCancel ? ButtonManipInfo::eRowCancel : ButtonManipInfo::eRowGrip;
     handle.images = m_images[row];
     handle.x = handle.y = handle.z = -1.0f;
     handle.zPosition = m_outline.outlineZPosition + id + 1;

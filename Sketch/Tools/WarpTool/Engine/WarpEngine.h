@@ -172,8 +172,8 @@ private:
 
     std::vector<awLinear::ParamLine2> m_boundary; // e0 (0,0)-(0,1), e1 (0,0)-(1,0), e2 (1,0)-(1,1), e3 (0,1)-(1,1)
     float m_biasU = 0.5f, m_biasV = 0.5f;
-    std::vector<awLinear::Point2Flt> m_points; // rows x columns, row-major, row 0 along e1
-    std::vector<awLinear::Point2Flt> m_uv;     // biased, for rendering
+    std::vector<awLinear::Point2Flt> m_points;     // rows x columns, row-major, row 0 along e1
+    std::vector<awLinear::Point2Flt> m_uv;         // biased, for rendering
     std::vector<awLinear::Point2Flt> m_uvUnbiased;
     aw::Reference<ResampleFilter> m_filter;
     EResampleFilterType m_filterType = eNearest;

@@ -389,7 +389,8 @@ bool WarpEngine::bakeWarp(bool commit)
     if (recorded && layer) {
         // The layer's images are the record's own: they take the render in place, so that the
         // record's redo is the committed warp.
-        writeImageToLayer(m_outputTile, m_output.get(), warpUnion(warpUnion(warpContentTile(layer), m_sampleTile), shown));
+        const ilTile clear = warpUnion(warpUnion(warpContentTile(layer), m_sampleTile), shown);
+        writeImageToLayer(m_outputTile, m_output.get(), clear);
         PaintCore.StartThumbnailUpdateTimer();
         stack->NotifyLayerChanged(layer);
         m_output = nullptr;

@@ -9,8 +9,8 @@
 #include "HotkeyTestTools.h"
 #include "ManualRunLoop.h"
 #include "PuckTestSupport.h"
-#include "ToolsTestSupport.h"
 #include "TpPuck.h"
+#include "ToolsTestSupport.h"
 
 #include "ActionTestSupport.h"
 #include "EventCompressHelper.h"

@@ -170,13 +170,9 @@ TEST_F(WarpManipTest, OpeningPlacesTheGripsOnTheContentAndTheButtonsBesideIt)
         int id;
         float x, y;
     } places[] = {
-        {0, kX, kY},
-        {1, kX, kY + kSide},
-        {2, kX + kSide, kY},
-        {3, kX + kSide, kY + kSide},
+        {0, kX, kY}, {1, kX, kY + kSide}, {2, kX + kSide, kY}, {3, kX + kSide, kY + kSide},
         {4, kX + kSide / 2, kY + kSide / 2},
-        {6, kX + kSide + 60, kY + kSide / 2},
-        {7, kX - 60, kY + kSide / 2},
+        {6, kX + kSide + 60, kY + kSide / 2}, {7, kX - 60, kY + kSide / 2},
     };
     for (const auto& p : places) {
         SCOPED_TRACE(p.id);
@@ -581,7 +577,11 @@ TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
          }},
         {"flip layer", [] { return TpFlipCommand::performCommand(false, true); }},
         {"flip canvas", [] { return TpFlipCommand::performCommand(true, false); }},
-        {"crop", [] { return TpCropCommand::performCommand(TpCropCommand::sCanvasTile(), ilTile(50, 40, 0, 300, 250, 1), false, nullptr); }},
+        {"crop",
+         [] {
+             return TpCropCommand::performCommand(TpCropCommand::sCanvasTile(), ilTile(50, 40, 0, 300, 250, 1), false,
+                                                  nullptr);
+         }},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.name);
