@@ -188,6 +188,73 @@ std::uint8_t flatMaskValue(std::uint32_t pixel, std::uint32_t mask)
     return std::uint8_t((std::uint64_t(v) * 255 + bits / 2) / bits);
 }
 
+// Palette entry `index` (B G R, a fourth byte unused) as opaque R G B A; the palette holds 256
+// entries, those the file lacks black.
+void flatPaletteColour(const std::vector<std::uint8_t>& palette, unsigned index, std::uint8_t* dst)
+{
+    const std::uint8_t* bgr = &palette[std::size_t(index) * 4];
+    dst[0] = bgr[2];
+    dst[1] = bgr[1];
+    dst[2] = bgr[0];
+    dst[3] = 255;
+}
+
+// Run-length pixels (compression 1: 8 bits a pixel, 2: 4 bits), rows bottom first into the
+// picture's rows, which are bottom first too. Codes of two bytes: (n, v) paints n pixels of index v
+// (4 bits: v's high and low nibbles by turns, high first); (0, 0) ends the row; (0, 1) ends the
+// picture; (0, 2) is followed by dx and dy, a move right and up; (0, n >= 3) is followed by n
+// indices as they are, padded to an even count of bytes.
+// The pixels the codes pass over take palette entry 0, opaque, as ImageMagick and GIMP read them:
+// the file holds no transparency, and a picture opened here then looks as it does there.
+// A row may run on into the bytes that pad it to 4 in an uncompressed file (ImageMagick codes the
+// padded row: 24 pixels for a row of 23); what lands there is not painted. Anything past that is a
+// damaged stream, refused, never mended: a run or a move past the padded row or the picture's top,
+// a code cut short. A stream that ends without its end code is cut short unless every row was
+// ended, so that nothing of the picture is missing.
+bool flatBmpRunLengths(const std::uint8_t* s, std::size_t n, int bits, std::size_t w, std::size_t h,
+                       const std::vector<std::uint8_t>& palette, std::uint8_t* pixels)
+{
+    std::uint8_t ground[4];
+    flatPaletteColour(palette, 0, ground);
+    for (std::size_t i = 0; i < w * h; ++i)
+        std::memcpy(pixels + i * 4, ground, 4);
+    const std::size_t rowEnd = (w * std::size_t(bits) + 31) / 32 * 32 / std::size_t(bits);
+    std::size_t x = 0, y = 0, at = 0;
+    for (;;) {
+        if (n - at < 2)
+            return y >= h;
+        const unsigned count = s[at], value = s[at + 1];
+        at += 2;
+        if (count > 0 || value >= 3) {
+            // A run of count pixels of value, or value pixels as they are.
+            const std::size_t run = count > 0 ? count : value;
+            const std::size_t bytes = count > 0 ? 0 : ((bits == 8 ? run : (run + 1) / 2) + 1) & ~std::size_t(1);
+            if (y >= h || run > rowEnd - x || bytes > n - at)
+                return false;
+            std::uint8_t* row = pixels + y * w * 4;
+            for (std::size_t i = 0; i < run && x + i < w; ++i) {
+                unsigned index = count > 0 ? value : s[at + (bits == 8 ? i : i / 2)];
+                if (bits == 4)
+                    index = i % 2 ? index & 0x0F : index >> 4;
+                flatPaletteColour(palette, index, row + (x + i) * 4);
+            }
+            x += run;
+            at += bytes;
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else {
+            if (n - at < 2 || s[at] > rowEnd - x || s[at + 1] > h - y)
+                return false;
+            x += s[at];
+            y += s[at + 1];
+            at += 2;
+        }
+    }
+}
+
 } // namespace
 
 bool sizeAllowed(std::int64_t width, std::int64_t height)
@@ -490,8 +557,11 @@ bool decodeBmp(const std::vector<std::uint8_t>& bytes, Decoded& out)
         return false;
     const int bits = info.bitCount;
     const bool bitFields = info.compression == 3 || info.compression == 6;
-    if (!(info.compression == 0 || (bitFields && (bits == 16 || bits == 32))))
-        return false;  // run-length and embedded JPEG or PNG pictures are not read
+    const bool runLengths = (info.compression == 1 && bits == 8) || (info.compression == 2 && bits == 4);
+    if (!(info.compression == 0 || (bitFields && (bits == 16 || bits == 32)) || runLengths))
+        return false;  // embedded JPEG or PNG pictures are not read
+    if (runLengths && info.height < 0)
+        return false;  // the format has run-length pictures bottom row first only
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return false;
     std::uint32_t masks[4] = {info.masks[0], info.masks[1], info.masks[2], info.masks[3]};
@@ -521,39 +591,40 @@ bool decodeBmp(const std::vector<std::uint8_t>& bytes, Decoded& out)
             std::memcpy(&palette[i * 4], d + at + i * entryBytes, 3);
     }
     const std::size_t rowBytes = ((std::size_t(w) * std::size_t(bits) + 31) / 32) * 4;
-    if (info.pixelOffset > n || (n - info.pixelOffset) / rowBytes < std::size_t(h))
+    if (info.pixelOffset > n || (!runLengths && (n - info.pixelOffset) / rowBytes < std::size_t(h)))
         return false;
     std::uint8_t* pixels = nullptr;
     aw::Reference<ilSPMemoryImg> image = flatNewPicture(int(w), int(h), pixels);
     if (!image)
         return false;
-    const bool topDown = info.height < 0;
-    for (std::int64_t fileRow = 0; fileRow < h; ++fileRow) {
-        const std::uint8_t* src = d + info.pixelOffset + std::size_t(fileRow) * rowBytes;
-        // Bottom-up files store the bottom row first, which is row 0 of the picture.
-        const std::int64_t y = topDown ? h - 1 - fileRow : fileRow;
-        std::uint8_t* dst = pixels + std::size_t(y) * std::size_t(w) * 4;
-        for (std::int64_t x = 0; x < w; ++x, dst += 4) {
-            if (bits <= 8) {
-                const std::size_t bit = std::size_t(x) * std::size_t(bits);
-                const unsigned index = (src[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1);
-                const std::uint8_t* bgr = &palette[index * 4];
-                dst[0] = bgr[2];
-                dst[1] = bgr[1];
-                dst[2] = bgr[0];
-                dst[3] = 255;
-            } else if (bits == 24) {
-                const std::uint8_t* p = src + x * 3;
-                dst[0] = p[2];
-                dst[1] = p[1];
-                dst[2] = p[0];
-                dst[3] = 255;
-            } else {
-                const std::uint32_t v = bits == 16 ? flatLE16(src + x * 2) : flatLE32(src + x * 4);
-                dst[0] = flatMaskValue(v, masks[0]);
-                dst[1] = flatMaskValue(v, masks[1]);
-                dst[2] = flatMaskValue(v, masks[2]);
-                dst[3] = masks[3] ? flatMaskValue(v, masks[3]) : 255;
+    if (runLengths) {
+        if (!flatBmpRunLengths(d + info.pixelOffset, n - info.pixelOffset, bits, std::size_t(w), std::size_t(h), palette,
+                               pixels))
+            return false;
+    } else {
+        const bool topDown = info.height < 0;
+        for (std::int64_t fileRow = 0; fileRow < h; ++fileRow) {
+            const std::uint8_t* src = d + info.pixelOffset + std::size_t(fileRow) * rowBytes;
+            // Bottom-up files store the bottom row first, which is row 0 of the picture.
+            const std::int64_t y = topDown ? h - 1 - fileRow : fileRow;
+            std::uint8_t* dst = pixels + std::size_t(y) * std::size_t(w) * 4;
+            for (std::int64_t x = 0; x < w; ++x, dst += 4) {
+                if (bits <= 8) {
+                    const std::size_t bit = std::size_t(x) * std::size_t(bits);
+                    flatPaletteColour(palette, (src[bit / 8] >> (8 - bits - int(bit % 8))) & ((1u << bits) - 1), dst);
+                } else if (bits == 24) {
+                    const std::uint8_t* p = src + x * 3;
+                    dst[0] = p[2];
+                    dst[1] = p[1];
+                    dst[2] = p[0];
+                    dst[3] = 255;
+                } else {
+                    const std::uint32_t v = bits == 16 ? flatLE16(src + x * 2) : flatLE32(src + x * 4);
+                    dst[0] = flatMaskValue(v, masks[0]);
+                    dst[1] = flatMaskValue(v, masks[1]);
+                    dst[2] = flatMaskValue(v, masks[2]);
+                    dst[3] = masks[3] ? flatMaskValue(v, masks[3]) : 255;
+                }
             }
         }
     }

@@ -15,8 +15,13 @@ public:
 
     TpWarpCommandState* before() const { return m_before.get(); }
     TpWarpCommandState* after() const { return m_after.get(); }
+    // The command's group also holds a paint record of the layer's images before and after the
+    // warp, which undo and redo put back: the tool then leaves the pixels to it.
+    void setLayerRecorded() { m_layerRecorded = true; }
+    bool layerRecorded() const { return m_layerRecorded; }
 
 private:
     aw::Reference<TpWarpCommandState> m_before;
     aw::Reference<TpWarpCommandState> m_after;
+    bool m_layerRecorded = false;
 };

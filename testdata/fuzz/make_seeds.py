@@ -191,7 +191,8 @@ def gif_frame(left, top, width, height, indices, interlaced=False):
 def flat_seeds():
     here = os.path.join(HERE, '..', 'ImageFile', 'flat')
     for name in ('clear.gif', 'opaque.gif', 'rgb24.bmp', 'rgba32.bmp', 'rgba.tif', 'planar.tif', 'rgba16.png',
-                 'rgba16-nogamma.png', 'grey16.png', 'greyalpha16.png', 'solid.jpg'):
+                 'rgba16-nogamma.png', 'grey16.png', 'greyalpha16.png', 'solid.jpg', 'rle8.bmp', 'rle4-gimp.bmp',
+                 'rle8-gimp.bmp'):
         with open(os.path.join(here, name), 'rb') as f:
             write('flat_picture', name, f.read())
     with open(os.path.join(here, 'solid.jpg'), 'rb') as f:
@@ -216,6 +217,13 @@ def flat_seeds():
     write('flat_picture', 'mono.bmp', bmp(40, 9, 1, 1, 0, 62, bytes([0, 0, 0, 0, 255, 255, 255, 0]) + bytes([0xAA, 0x80, 0, 0])))
     write('flat_picture', 'os2-core.bmp', b'BM' + struct.pack('<IHHI', 0, 0, 0, 26 + 6) + struct.pack('<IHHHH', 12, 1, 1, 1, 8) +
           bytes([9, 9, 9, 200, 100, 50]) + bytes([1, 0, 0, 0]))
+    # Run-length codes of each kind: runs, a move right and up, ends of rows, pixels as they are
+    # (padded to even bytes), the end of the picture.
+    palette = b''.join(bytes([0, 255 - i, i, 0]) for i in range(16))
+    write('flat_picture', 'rle8-codes.bmp', bmp(40, 4, 3, 8, 1, 54 + 64, palette + bytes(
+        [1, 1, 0, 2, 1, 1, 2, 5, 0, 0, 0, 3, 7, 8, 9, 0, 0, 1]), colours=16))
+    write('flat_picture', 'rle4-codes.bmp', bmp(40, 5, 2, 4, 2, 54 + 64, palette + bytes(
+        [5, 0x12, 0, 0, 0, 3, 0xcd, 0xe0, 0, 2, 1, 0, 0, 1]), colours=16))
     # The 52-byte header of alpha bit fields that ends the file: its fourth mask is not there.
     write('flat_picture', 'crash-alpha-mask-past-the-end.bmp', bmp(52, 1, 1, 32, 6, 66))
     write('flat_picture', 'plain.tif', tiff([tiff_directory(5, 4, (200, 100, 50, 255), [])]))

@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 namespace flatHostile {
@@ -162,6 +163,20 @@ std::string pngFile(std::uint32_t w, std::uint32_t h, int colourType, int depth,
 
 } // namespace
 
+std::string runLengthBmp(int bits, std::int32_t w, std::int32_t h, const std::string& codes, int compression)
+{
+    if (compression < 0)
+        compression = bits == 4 ? 2 : 1;
+    std::string s = bmpHeaders(40, w, h, bits, std::uint32_t(compression), 14 + 40 + 16 * 4, 16);
+    for (int i = 0; i < 16; ++i) {
+        s += char(0);        // blue
+        s += char(255 - i);  // green
+        s += char(i);        // red
+        s += char(0);
+    }
+    return s + codes;
+}
+
 std::string gifFile(int w, int h, const std::vector<std::string>& frames, int colours)
 {
     int bits = 1;
@@ -223,6 +238,38 @@ std::string gifEmptyFrame(int w, int h)
     return s;
 }
 
+std::vector<RunLengthCase> runLengthCodes()
+{
+    // Pixels the codes pass over hold entry 0, as those painted with it do.
+    auto bytes = [](std::initializer_list<int> b) {
+        std::string s;
+        for (int v : b)
+            s += char(v);
+        return s;
+    };
+    return {
+        {"RLE8 runs, ends of rows and the end of the picture before its top",
+         runLengthBmp(8, 4, 3, bytes({2, 1, 0, 0, 4, 2, 0, 0, 1, 3, 0, 1})), {"1100", "2222", "3000"}},
+        {"RLE8 moved right and up", runLengthBmp(8, 4, 3, bytes({1, 1, 0, 2, 2, 1, 1, 2, 0, 0, 0, 1})),
+         {"1000", "0002", "0000"}},
+        {"RLE8 moved up from its row's end to the top",
+         runLengthBmp(8, 4, 3, bytes({4, 5, 0, 2, 0, 2, 0, 1})), {"5555", "0000", "0000"}},
+        {"RLE8 pixels as they are, of odd count with a pad byte, and of even count",
+         runLengthBmp(8, 4, 3, bytes({0, 3, 7, 8, 9, 0, 1, 10, 0, 0, 0, 4, 1, 2, 3, 4, 0, 1})), {"789a", "1234", "0000"}},
+        {"RLE8 whose rows all end but no end code follows",
+         runLengthBmp(8, 4, 3, bytes({4, 1, 0, 0, 4, 2, 0, 0, 4, 3, 0, 0})), {"1111", "2222", "3333"}},
+        {"RLE8 runs into the row's padding, as ImageMagick writes them, not painted there",
+         runLengthBmp(8, 3, 2, bytes({4, 1, 0, 0, 0, 4, 2, 3, 4, 5, 0, 1})), {"111", "234"}},
+        {"RLE4 runs of two indices by turns", runLengthBmp(4, 5, 2, bytes({5, 0x12, 0, 0, 3, 0xab, 0, 1})),
+         {"12121", "aba00"}},
+        {"RLE4 pixels as they are, of odd count, each padded to even bytes",
+         runLengthBmp(4, 5, 2, bytes({0, 5, 0x34, 0x56, 0x70, 0, 0, 0, 0, 3, 0xcd, 0xe0, 2, 0xff, 0, 1})),
+         {"34567", "cdeff"}},
+        {"RLE4 moved right and up", runLengthBmp(4, 5, 2, bytes({2, 0xab, 0, 2, 1, 1, 1, 0xc0, 0, 1})),
+         {"ab000", "000c0"}},
+    };
+}
+
 std::vector<Case> damagedFlatPictures()
 {
     std::vector<Case> cases;
@@ -236,6 +283,43 @@ std::vector<Case> damagedFlatPictures()
     cases.push_back({"BMP whose pixels lie past its end", bmpHeaders(40, 4, 4, 24, 0, 0xFFFFFF00u) + std::string(48, 'x'), false});
     cases.push_back({"BMP claiming 30000 x 30000", bmpHeaders(40, 30000, 30000, 24, 0, 54) + std::string(64, 'x'), false});
     cases.push_back({"BMP of palette past its end", bmpHeaders(40, 2, 2, 8, 0, 54, 0xFFFFFFFFu) + std::string(8, 'x'), false});
+    // Run-length BMPs of 4 x 3 (8 bits a pixel, no row padding) and 5 x 2 (4 bits): codes that
+    // would paint past a padded row or the picture, streams cut short, layouts the format has no
+    // run lengths for.
+    const std::string rows8 = std::string("\x04\x01\x00\x00", 4) + std::string("\x04\x02\x00\x00", 4) +
+                              std::string("\x04\x03\x00\x00", 4);
+    const std::string end("\x00\x01", 2);
+    cases.push_back({"RLE8 of three whole rows", runLengthBmp(8, 4, 3, rows8 + end), true});
+    cases.push_back({"RLE8 whose rows all end but no end code follows", runLengthBmp(8, 4, 3, rows8), true});
+    cases.push_back({"RLE8 of an end code alone", runLengthBmp(8, 4, 3, end), true});
+    cases.push_back({"RLE8 whose run passes its row's end", runLengthBmp(8, 4, 3, std::string("\x05\x01", 2) + end), false});
+    cases.push_back({"RLE8 whose second run passes its row's end",
+                     runLengthBmp(8, 4, 3, std::string("\x03\x01\x02\x01", 4) + end), false});
+    cases.push_back({"RLE8 whose pixels as they are pass the row's end",
+                     runLengthBmp(8, 4, 3, std::string("\x00\x05\x01\x02\x03\x04\x05\x00", 8) + end), false});
+    cases.push_back({"RLE8 moved past its row's end", runLengthBmp(8, 4, 3, std::string("\x00\x02\x05\x00", 4) + end), false});
+    cases.push_back({"RLE8 moved past its top", runLengthBmp(8, 4, 3, std::string("\x00\x02\x00\x04", 4) + end), false});
+    cases.push_back({"RLE8 painting after its last row", runLengthBmp(8, 4, 3, rows8 + "\x01\x01" + end), false});
+    cases.push_back({"RLE8 moved to its top, then painting",
+                     runLengthBmp(8, 4, 3, std::string("\x00\x02\x00\x03\x01\x01", 6) + end), false});
+    cases.push_back({"RLE8 without its end code", runLengthBmp(8, 4, 3, rows8.substr(0, 8)), false});
+    cases.push_back({"RLE8 cut inside a code", runLengthBmp(8, 4, 3, rows8.substr(0, 9)), false});
+    cases.push_back({"RLE8 cut inside a move", runLengthBmp(8, 4, 3, std::string("\x00\x02\x01", 3)), false});
+    cases.push_back({"RLE8 cut inside pixels as they are", runLengthBmp(8, 4, 3, std::string("\x00\x04\x01\x02", 4)), false});
+    cases.push_back({"RLE8 whose last pixels as they are lack their pad byte",
+                     runLengthBmp(8, 4, 3, std::string("\x00\x03\x01\x02\x03", 5)), false});
+    cases.push_back({"RLE8 without codes", runLengthBmp(8, 4, 3, ""), false});
+    cases.push_back({"RLE8 whose codes start past its end", bmpHeaders(40, 4, 3, 8, 1, 0x7FFFFFF0u) + rows8 + end, false});
+    cases.push_back({"RLE8 stored top row first", runLengthBmp(8, 4, -3, rows8 + end), false});
+    cases.push_back({"RLE8 of 4 bits a pixel", runLengthBmp(4, 4, 3, rows8 + end, 1), false});
+    cases.push_back({"RLE4 of 8 bits a pixel", runLengthBmp(8, 4, 3, rows8 + end, 2), false});
+    // A row of 5 at 4 bits is padded to 8 pixels.
+    cases.push_back({"RLE4 whose run passes its padded row's end", runLengthBmp(4, 5, 2, std::string("\x09\x12", 2) + end), false});
+    cases.push_back({"RLE4 whose pixels as they are pass the padded row's end",
+                     runLengthBmp(4, 5, 2, std::string("\x00\x09\x12\x34\x56\x78\x90\x00", 8) + end), false});
+    cases.push_back({"RLE4 moved past its padded row's end", runLengthBmp(4, 5, 2, std::string("\x04\x12\x00\x02\x05\x00", 6) + end), false});
+    cases.push_back({"RLE4 cut inside pixels as they are", runLengthBmp(4, 5, 2, std::string("\x00\x05\x12\x34", 4)), false});
+    cases.push_back({"RLE4 moved past its top", runLengthBmp(4, 5, 2, std::string("\x00\x02\x00\x03", 4) + end), false});
     // --- PNG of 16 bits per sample (read, reduced to 8 bits)
     const std::string png16 = pngFile(64, 64, 6, 16, 64);
     cases.push_back({"16-bit PNG", png16, true});

@@ -3,6 +3,7 @@
 // memory for the flattened format's damaged-file table: headers that claim more than the bytes
 // hold, frames larger than their screen, files of many frames.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,18 @@ std::string gifFile(int w, int h, const std::vector<std::string>& frames, int co
 std::string gifFrame(int left, int top, int w, int h, const std::vector<std::string>& rows, bool interlaced = false);
 // A frame descriptor claiming w x h followed by image data that holds no pixel.
 std::string gifEmptyFrame(int w, int h);
+
+// A BMP of run-length codes (compression 1 for 8 bits a pixel, 2 for 4, unless given) of w x h,
+// rows bottom first when h > 0, with a palette of 16 entries: entry i is (i, 255 - i, 0).
+std::string runLengthBmp(int bits, std::int32_t w, std::int32_t h, const std::string& codes, int compression = -1);
+
+// Hand-made run-length streams with every kind of code, and the picture each paints.
+struct RunLengthCase {
+    const char* name;
+    std::string file;               // runLengthBmp of the codes
+    std::vector<std::string> rows;  // palette indices in hexadecimal, a character a pixel, bottom row first
+};
+std::vector<RunLengthCase> runLengthCodes();
 
 struct Case {
     const char* name;

@@ -221,6 +221,66 @@ TEST(awQuickTimeImageIO, SixteenBitPngsOpenAsTheirEightBitTwins)
     EXPECT_EQ(at(*noGamma, 2, 0), (Px{128, 0, 0, 128}));
 }
 
+// Run-length BMPs as ImageMagick (RLE8: runs and ends of rows) and GIMP (RLE8 and RLE4: pixels as
+// they are too, in a longer header) write them open as the uncompressed BMP and the PNG of the
+// same picture.
+TEST(awQuickTimeImageIO, RunLengthBmpsOpenAsTheirUncompressedTwins)
+{
+    struct Case {
+        const char* file;
+        const char* twins[2];
+    };
+    const Case cases[] = {
+        {"rle8.bmp", {"palette4.bmp", "rle-source6.png"}},
+        {"rle4-gimp.bmp", {"palette4.bmp", "rle-source6.png"}},
+        {"rle8-gimp.bmp", {"palette8.bmp", "rle-source40.png"}},
+    };
+    awQuickTimeImageIO format;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture(c.file)), nullptr);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->getXsize(), 23);
+        ASSERT_EQ(image->getYsize(), 9);
+        for (const char* twinName : c.twins) {
+            SCOPED_TRACE(twinName);
+            aw::Reference<ilSPMemoryImg> twin = awQuickTimeImageIO::toIlSPMemoryImg(wide(fixture(twinName)), nullptr);
+            ASSERT_TRUE(twin);
+            ASSERT_EQ(twin->getXsize(), 23);
+            ASSERT_EQ(twin->getYsize(), 9);
+            int differing = 0;
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 23; ++x)
+                    differing += at(*image, x, y) != at(*twin, x, y);
+            EXPECT_EQ(differing, 0);
+        }
+        int w = 0, h = 0;
+        EXPECT_TRUE(format.getFlattenedImageSize(awOS::Filename(wide(fixture(c.file))), w, h));
+        EXPECT_EQ(w, 23);
+        EXPECT_EQ(h, 9);
+    }
+}
+
+// Each kind of run-length code paints where it says; what the codes pass over takes palette
+// entry 0, opaque.
+TEST(awQuickTimeImageIO, RunLengthCodesPaintWhereTheySay)
+{
+    awTest::TempFolder dir;
+    for (const flatHostile::RunLengthCase& c : flatHostile::runLengthCodes()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(awTest::writeFile(dir / "codes.bmp", c.file));
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(dir / "codes.bmp"), nullptr);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->getYsize(), int(c.rows.size()));
+        ASSERT_EQ(image->getXsize(), int(c.rows[0].size()));
+        for (int y = 0; y < image->getYsize(); ++y)
+            for (int x = 0; x < image->getXsize(); ++x) {
+                const int index = std::stoi(c.rows[std::size_t(y)].substr(std::size_t(x), 1), nullptr, 16);
+                EXPECT_EQ(at(*image, x, y), (Px{index, 255 - index, 0, 255})) << "x " << x << " y " << y;
+            }
+    }
+}
+
 // Each damaged file fails (or, where a good picture is there, opens) without reading past its
 // bytes and without allocating or decoding more than its picture.
 TEST(awQuickTimeImageIO, DamagedFilesFailWithinTheirBytes)

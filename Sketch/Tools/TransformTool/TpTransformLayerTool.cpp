@@ -894,9 +894,16 @@ void TpTransformLayerTool::commitXForm()
     const float dx = t.offsetX + m_committedOffsetX;
     const float dy = t.offsetY + m_committedOffsetY;
     const bool pureMove = t.rotation == 0.0f && t.scaleX == 1.0f && t.scaleY == 1.0f;
+    // A move changes only the layer's offset: a paint record of the layer in the group gives the
+    // offset before and after back on undo and redo, as the resample's records do for the rest.
+    const bool recordMove = pureMove && group != nullptr;
     if (pureMove) {
         PaintCore.SetCurrentLayerOffset(xfIdentity(), m_untransformedOffsetX, m_untransformedOffsetY, kXfCurrentLayer,
                                         kXfSlot, false, false);
+        if (recordMove) {
+            TpPaintCoreCommand::setUndoGroup(group);
+            PaintCore.BeginPendingStrokeRecord();
+        }
     } else {
         t.offsetX = 0.0f;
         t.offsetY = 0.0f;
@@ -914,9 +921,13 @@ void TpTransformLayerTool::commitXForm()
     float ox = 0.0f, oy = 0.0f;
     PaintCore.GetCurrentLayerOffset(ox, oy, kXfCurrentLayer, kXfSlot);
     PaintCore.SetCurrentLayerOffset(xfIdentity(), ox + dx, oy + dy, kXfCurrentLayer, kXfSlot, false, false);
+    if (recordMove) {
+        PaintCore.AddPendingStrokeRecord();
+        TpPaintCoreCommand::setUndoGroupNoUpdate(nullptr);
+    }
     if (group != nullptr)
         new TpBlockRedrawCommand(group, nullptr, false, true);
-    if (!pureMove)
+    if (!pureMove || recordMove)
         TpPaintCoreCommand::setUndoGroup(nullptr);
     PaintCore.ForceUpdate();
     // The resample is done: the snapshot is no longer the way back (the undo records are).

@@ -287,13 +287,13 @@ void TpWarpTool::onFinish()
 void TpWarpTool::onUndo(const TpWarpCommand& command)
 {
     if (m_manip && command.before() != nullptr)
-        m_manip->update(*command.before());
+        m_manip->update(*command.before(), command.layerRecorded());
 }
 
 void TpWarpTool::onRedo(const TpWarpCommand& command)
 {
     if (m_manip && command.after() != nullptr)
-        m_manip->update(*command.after());
+        m_manip->update(*command.after(), command.layerRecorded());
 }
 
 TpWarpEngineRole* TpWarpTool::getWarpEngine() { return m_manip ? m_manip->engine() : nullptr; }

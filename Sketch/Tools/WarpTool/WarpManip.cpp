@@ -2,6 +2,7 @@
 
 #include "TpCoords.h"
 #include "TpLSVBase.h"
+#include "TpPaintCoreCommand.h"
 #include "TpPuck.h"
 #include "TpSketchToolManager.h"
 #include "TpWarpCommand.h"
@@ -10,6 +11,8 @@
 #include "WarpEngine.h"
 
 #include "PaintManager.h"
+#include "PntUndoDatabase.h"
+#include "PntUndoStroke.h"
 #include "awLinearTolerance.h"
 #include "awUndoGroup.h"
 #include "awUndoManager.h"
@@ -136,6 +139,10 @@ bool WarpManip::init()
     if (!WarpEngine::getInitWarpImageBounds(tile) || tile.nx <= 0 || tile.ny <= 0)
         return false;
     m_engine = std::make_unique<WarpEngine>();
+    // After the content is found, which moves the layer's offset into its own pixels (the offset
+    // is the layer's, not the images'): the images from before the warp hold the offset the
+    // layer has from here on, as does every record made before them.
+    m_engine->beginLayerRecord();
     m_engine->setSampleTile(tile);
 
     TpZazevaDeroController* controller = TpZazevaDeroController::currentZazevaDeroController();
@@ -180,6 +187,9 @@ void WarpManip::exit(bool bake)
         if (m_pending) {
             (void)warp_bake(0, bake, false, false);
             m_pending = false;
+        } else if (m_engine) {
+            // Nothing was rendered: the layer gets its own images back.
+            (void)m_engine->bakeWarp(false);
         }
         m_engine.reset();
         m_signalClient.disconnectAll();
@@ -700,6 +710,23 @@ void WarpManip::_commitTxn()
     group->removeCommands(0, group->getNumCommands() - 1);
 }
 
+void WarpManip::recordLayer(awUndo::Group* group)
+{
+    const aw::Reference<PntUndoStroke> record = m_engine->takeLayerRecord();
+    PntUndoDatabase* list = PntUndoDB();
+    if (!record || group == nullptr || !list || !PaintCore.IsUndoAllowed())
+        return;
+    TpPaintCoreCommand::setUndoGroupNoUpdate(group);
+    const bool added = list->AddUndoOperation(aw::Reference<PntUndoOper>(record.get()));
+    TpPaintCoreCommand::setUndoGroupNoUpdate(nullptr);
+    if (!added)
+        return;
+    if (auto* command = dynamic_cast<TpWarpCommand*>(group->getCommand(0)))
+        command->setLayerRecorded();
+    // The preview stepped command by command; the warp and its record are one step.
+    group->setCommandUndoRedoStep(-1);
+}
+
 bool WarpManip::warp_bake(int id, bool bake, bool skipUpdate, bool noTransaction)
 {
     if (!m_engine)
@@ -716,7 +743,9 @@ bool WarpManip::warp_bake(int id, bool bake, bool skipUpdate, bool noTransaction
         (void)m_engine->bakeWarp(true);
         if (!noTransaction) {
             _tryTxn();
+            awUndo::Group* group = openGroup();
             _commitTxn();
+            recordLayer(group);
         }
     } else {
         (void)m_engine->bakeWarp(false);
@@ -730,9 +759,17 @@ bool WarpManip::warp_bake(int id, bool bake, bool skipUpdate, bool noTransaction
     return true;
 }
 
-void WarpManip::update(TpWarpCommandState& state)
+void WarpManip::update(TpWarpCommandState& state, bool layerRecorded)
 {
     fetchViewer();
+    if (layerRecorded) {
+        // A finished warp: its paint record gives the pixels back as they were, where a render of
+        // the state would resample them. An open warp is another one and keeps its own state.
+        if (!isOpen())
+            (void)PaintCore.SetCurrentLayer(state.layer(), PaintManager::kCurrentSlot, true, false);
+        warpRedrawAll();
+        return;
+    }
     {
         WarpRedrawBlock block(m_viewer);
         const bool open = isOpen() && m_engine != nullptr;

@@ -73,8 +73,10 @@ public:
     bool onManipUp(float x, float y);
     // With constrain, keeps a drag of a grip, an edge or the whole quad on one axis.
     void updateMousePosition(bool constrain, float& x, float& y);
-    // Shows a stored state in the open warp, or bakes it into its layer when none is open.
-    void update(TpWarpCommandState& state);
+    // Shows a stored state in the open warp, or bakes it into its layer when none is open. With
+    // layerRecorded the state is of a committed warp whose paint record restores the layer: only
+    // the state's layer is made current (when no warp is open).
+    void update(TpWarpCommandState& state, bool layerRecorded = false);
     void forceUpdate();
 
     bool warp_start(int id);
@@ -88,6 +90,9 @@ public:
     bool warp_updatePos(int id, float dx, float dy);
     void _tryTxn();
     void _commitTxn();
+    // After a commit: the engine's record of the layer joins group (the committed warp's), so that
+    // undo and redo restore the layer's very images from before and after it.
+    void recordLayer(awUndo::Group* group);
     bool updateManipFromWarpEngine(int id, bool force);
     void updateBoundaryManips(bool force);
     void _updateButtonPosition(bool force);

@@ -5,6 +5,11 @@
 
 #include "../../../Canvas/Tests/CanvasTestSupport.h"
 
+#include "ilImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -65,3 +70,23 @@ protected:
     RecordingCanvasView* recorder = nullptr;
     RecordingController* repainter = nullptr;
 };
+
+// A ring of side by side pixels at (x, y) in image, premultiplied: anti-aliased edges and partial
+// alpha, where any resample or round trip through straight colour changes the low bits.
+inline bool paintSoftRing(ilImage* image, int x, int y, int side)
+{
+    std::vector<unsigned char> ring(std::size_t(side) * std::size_t(side) * 4u);
+    const float centre = (float(side) - 1.0f) / 2.0f;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const float r = std::hypot(float(i) - centre, float(j) - centre) / float(side);
+            const float edge = std::clamp(std::min(r - 0.23f, 0.43f - r) * float(side) / 3.0f + 0.5f, 0.0f, 1.0f);
+            const int alpha = static_cast<int>(std::lround(edge * float(140 + (i * 3 + j) % 116)));
+            unsigned char* p = &ring[(std::size_t(j) * std::size_t(side) + std::size_t(i)) * 4u];
+            p[0] = static_cast<unsigned char>(alpha * ((i * 5) % 256) / 255);
+            p[1] = static_cast<unsigned char>(alpha * ((j * 3) % 256) / 255);
+            p[2] = static_cast<unsigned char>(alpha * 200 / 255);
+            p[3] = static_cast<unsigned char>(alpha);
+        }
+    return image != nullptr && image->setTile3D(x, y, 0, side, side, 1, ring.data()) == ilStatusOK;
+}

@@ -419,10 +419,12 @@ TEST_F(TpTransformLayerToolTest, AMoveCommitsOffsetsOnlyInItsGroup)
     ASSERT_EQ(groups(), 2);
     EXPECT_EQ(groupName(-1), "TransformLayerCommit");
     awUndo::Group* commit = undo()->getGroup(-1);
-    ASSERT_EQ(commit->getNumCommands(), 3) << "the two redraw blocks and the commit step, no paint records";
+    ASSERT_EQ(commit->getNumCommands(), 4)
+        << "the two redraw blocks around the commit step and the paint record of the layer's offset";
     EXPECT_NE(dynamic_cast<TpBlockRedrawCommand*>(commit->getCommand(0)), nullptr);
     EXPECT_NE(dynamic_cast<TpTransformLayerCommand*>(commit->getCommand(1)), nullptr);
-    EXPECT_NE(dynamic_cast<TpBlockRedrawCommand*>(commit->getCommand(2)), nullptr);
+    EXPECT_NE(dynamic_cast<TpPaintCoreCommand*>(commit->getCommand(2)), nullptr);
+    EXPECT_NE(dynamic_cast<TpBlockRedrawCommand*>(commit->getCommand(3)), nullptr);
     EXPECT_EQ(layerBytes(280, 40, 240, 140), before) << "pixels untouched";
     float nx = 0, ny = 0;
     layerOffset(nx, ny);
@@ -430,6 +432,54 @@ TEST_F(TpTransformLayerToolTest, AMoveCommitsOffsetsOnlyInItsGroup)
     EXPECT_EQ(ny, oy + dy);
     EXPECT_EQ(dx, 12.0f);
     EXPECT_EQ(std::fabs(dy), 5.0f);
+}
+
+// A turn, a scale and a move, committed by leaving the tool, each give back the layer as shown
+// (pixels and offset) byte for byte on undo of their steps and on redo, cycle after cycle. The layer
+// is a soft ring (anti-aliased edges, partial alpha).
+TEST_F(TpTransformLayerToolTest, EveryTransformUndoesAndRedoesByteForByte)
+{
+    ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), 400, 20, 200));
+    // The layer as the stack shows it, offset included.
+    const auto shown = [] {
+        int ox = 0, oy = 0;
+        PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+        return layerBytes(-ox, -oy, kWidth, kHeight);
+    };
+    const struct {
+        const char* name;
+        float px, py, ox, oy, toX, toY;
+    } edits[] = {
+        {"turn", 600, 120, 30, 0, 900, 40},
+        {"scale", 500, 120, 10, 0, 550, 161},
+        {"move", 500, 120, 55, 0, 567, 115},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<unsigned char> before = shown();
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+            gesture(edit.px, edit.py, edit.ox, edit.oy, {{edit.toX, edit.toY}});
+            leaveTool();
+            // The drag's step and the commit's.
+            const int steps = 2;
+            ASSERT_EQ(groupName(-1), "TransformLayerCommit");
+            ASSERT_EQ(groupName(-2), "TransformLayer");
+            const std::vector<unsigned char> after = shown();
+            ASSERT_NE(after, before);
+            for (int round = 0; round < 2; ++round) {
+                for (int i = 0; i < steps; ++i)
+                    ASSERT_TRUE(undo()->undoIt());
+                EXPECT_TRUE(shown() == before);
+                for (int i = 0; i < steps; ++i)
+                    ASSERT_TRUE(undo()->doIt());
+                EXPECT_TRUE(shown() == after);
+            }
+            for (int i = 0; i < steps; ++i)
+                ASSERT_TRUE(undo()->undoIt());
+            EXPECT_TRUE(shown() == before);
+        }
+    }
 }
 
 TEST_F(TpTransformLayerToolTest, TheCommitFiltersFollowTheXScale)

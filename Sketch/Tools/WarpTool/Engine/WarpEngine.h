@@ -24,6 +24,7 @@
 class ilAWTiledImage;
 class ilImage;
 class ilSIDImage;
+class PntUndoStroke;
 class PolygonShader;
 
 class WarpEngine final : public TpWarpEngineRole {
@@ -121,8 +122,21 @@ public:
                    const awLinear::Point2Flt& p01, const awLinear::Point2Flt& p11, int column, int row,
                    bool unbiased, float& u, float& v) const;
 
+    // --- The layer's images from before the warp
+    // Gives the current layer fresh images over its own through a paint record, once per warp and
+    // before the warp first renders into the layer: every write then lands in the fresh images,
+    // and the ones from before stay untouched for a cancel to put back and for undo. Nothing
+    // without a current layer.
+    void beginLayerRecord();
+    // After a commit: the record whose undo gives back the layer's images from before the warp and
+    // whose redo the committed ones, byte for byte; the engine lets go of it. Null when there is
+    // none, or when something replaced the layer's images during the warp (the commit then went
+    // into those, and the record stands for nothing).
+    aw::Reference<PntUndoStroke> takeLayerRecord();
+
     // --- Rendering and bake
-    // Rebuilds a dirty grid and takes the snapshot of the layer's content; true.
+    // Begins the layer record when none is held, rebuilds a dirty grid and takes the snapshot of
+    // the layer's content; true.
     bool beginWarp();
     // The snapshot, when there is none yet and the current layer's image is a paged image.
     void updateSampleImage();
@@ -134,8 +148,9 @@ public:
     aw::Reference<ResampleFilter> _ensureCreateResampleFilter();
     // Brings the screen up to date; true.
     bool endWarp();
-    // commit: the layer gets a new image holding only the last render; else the unwarped content
-    // goes back. Both release the snapshot and the render; true.
+    // commit: the layer holds only the last render; else the unwarped content goes back (with a
+    // layer record, the very images from before the warp). Both release the snapshot and the
+    // render; true.
     bool bakeWarp(bool commit);
     // The layer write: fill clear with the layer image's fill, copy image in at destination.
     static void writeImageToLayer(const ilTile& destination, ilImage* image, const ilTile& clear);
@@ -152,6 +167,8 @@ private:
     // The texture coordinates searched: biased or not.
     const std::vector<awLinear::Point2Flt>& uvSet(bool unbiased) const { return unbiased ? m_uvUnbiased : m_uv; }
     void clearGrid();
+    // The layer record's images are still the ones the layer shows.
+    bool layerRecordShown() const;
 
     std::vector<awLinear::ParamLine2> m_boundary; // e0 (0,0)-(0,1), e1 (0,0)-(1,0), e2 (1,0)-(1,1), e3 (0,1)-(1,1)
     float m_biasU = 0.5f, m_biasV = 0.5f;
@@ -166,6 +183,7 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     aw::Reference<ilSIDImage> m_sample;
+    aw::Reference<PntUndoStroke> m_layerRecord;
     aw::Reference<ilAWTiledImage> m_output;
     ilTile m_outputTile; // where m_output was drawn and written into the layer
     // The drag's renders reuse one output: its tiles keep their memory from step to step (only

@@ -5,6 +5,7 @@
 #include "LayerStack.h"
 #include "PaintManager.h"
 #include "PaintOps.h"
+#include "PntUndoStroke.h"
 #include "PolygonShader.h"
 #include "WarpEngine.h"
 #include "ilAWTiledImage.h"
@@ -157,8 +158,36 @@ bool WarpEngine::getInitWarpImageBounds(ilTile& tile)
     return true;
 }
 
+void WarpEngine::beginLayerRecord()
+{
+    LayerStack* stack = nullptr;
+    Layer* layer = warpCurrentLayer(&stack);
+    if (m_layerRecord || !layer)
+        return;
+    // Held here, not yet in the undo history: a cancel puts its images back, a commit hands it on.
+    m_layerRecord = new PntUndoStroke(&PaintCore, PaintCore.GetCurrentLayerStack(), stack->GetIndexFromLayer(layer),
+                                      stack, layer, layer->GetImage(), layer->GetStencilImage(), "SidStroke");
+}
+
+bool WarpEngine::layerRecordShown() const
+{
+    Layer* layer = warpCurrentLayer();
+    if (!m_layerRecord || !layer || m_layerRecord->GetLayer() != layer || !m_layerRecord->GetColorImage())
+        return false;
+    return layer->GetImage() == m_layerRecord->GetColorImage() &&
+           (!m_layerRecord->GetStencilImage() || layer->GetStencilImage() == m_layerRecord->GetStencilImage());
+}
+
+aw::Reference<PntUndoStroke> WarpEngine::takeLayerRecord()
+{
+    aw::Reference<PntUndoStroke> record = m_layerRecord;
+    m_layerRecord = nullptr;
+    return record;
+}
+
 bool WarpEngine::beginWarp()
 {
+    beginLayerRecord();
     rebuildDirtyGrid();
     updateSampleImage();
     return true;
@@ -336,21 +365,41 @@ bool WarpEngine::bakeWarp(bool commit)
     // dragged on without a render, or to where no grid can be built).
     const ilTile shown = m_output ? warpUnion(getBoundTile(), m_outputTile) : getBoundTile();
     m_renderedInto = nullptr;
-    if (!commit) {
-        if (m_sample)
+    // Every write of the warp went into the record's images: the ones from before are whole.
+    const bool recorded = layerRecordShown();
+    if (!commit || !m_output) {
+        if (recorded) {
+            bool redraw = false;
+            m_layerRecord->UndoOper(&redraw);
+            PaintCore.DamageRegion(shown, PaintManager::kCurrentSlot);
+            PaintCore.DamageRegion(m_sampleTile, PaintManager::kCurrentSlot);
+            PaintCore.ForceUpdate();
+        } else if (m_sample && m_output && !commit) {
+            // Only over a render: with none, the layer holds nothing of the warp, and may hold
+            // what an undo put there since the snapshot.
             writeImageToLayer(m_sampleTile, m_sample.get(), shown);
+        }
+        m_layerRecord = nullptr;
         m_sample = nullptr;
         m_output = nullptr;
         return true;
     }
-    if (!m_output) {
+    LayerStack* stack = nullptr;
+    Layer* layer = warpCurrentLayer(&stack);
+    if (recorded && layer) {
+        // The layer's images are the record's own: they take the render in place, so that the
+        // record's redo is the committed warp.
+        const ilTile clear = warpUnion(warpUnion(warpContentTile(layer), m_sampleTile), shown);
+        writeImageToLayer(m_outputTile, m_output.get(), clear);
+        PaintCore.StartThumbnailUpdateTimer();
+        stack->NotifyLayerChanged(layer);
+        m_output = nullptr;
         m_sample = nullptr;
         return true;
     }
+    m_layerRecord = nullptr;
     if (m_sample)
         writeImageToLayer(m_sampleTile, m_sample.get(), shown);
-    LayerStack* stack = nullptr;
-    Layer* layer = warpCurrentLayer(&stack);
     if (layer) {
         const ilTile tile = m_outputTile;
         const ilPixel fill = m_output->getFill();

@@ -128,15 +128,6 @@ protected:
             return {};
         return bytes;
     }
-    static int maxDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-    {
-        if (a.size() != b.size())
-            return 256;
-        int worst = 0;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
-        return worst;
-    }
 
     TpWarpTool* warp() { return dynamic_cast<TpWarpTool*>(tools->getTool(eToolWarp)); }
     void start() { tools->activateTool(static_cast<unsigned>(eToolWarp)); }
@@ -260,11 +251,11 @@ TEST_F(TpWarpToolTest, ADragAndOKCommitAndReturnToTheLastToolAndOneUndoRestores)
     awUndo::Group* group = undo()->getGroup(-1);
     EXPECT_STREQ(group->getName(), "WarpLayer");
     EXPECT_FALSE(group->isPreview());
-    EXPECT_EQ(group->getNumCommands(), 1);
+    EXPECT_EQ(group->getNumCommands(), 2) << "the warp command and the layer's paint record";
     ASSERT_TRUE(undo()->undoIt());
-    EXPECT_LE(maxDifference(layerBytes(), original), 1);
+    EXPECT_EQ(layerBytes(), original);
     ASSERT_TRUE(undo()->doIt());
-    EXPECT_LE(maxDifference(layerBytes(), committed), 1);
+    EXPECT_EQ(layerBytes(), committed);
 }
 
 TEST_F(TpWarpToolTest, CancelRestoresTheLayerAndLeavesNoStep)

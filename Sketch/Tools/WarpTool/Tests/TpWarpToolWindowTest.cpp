@@ -119,7 +119,7 @@ protected:
     ilTile area;
 };
 
-TEST_F(TpWarpToolWindowTest, ACornerDragBendsTheLayerLiveATurnShowsItsCursorAndOKThenCtrlZRestores)
+TEST_F(TpWarpToolWindowTest, ACornerDragBendsTheLayerLiveATurnShowsItsCursorAndOKThenCtrlZAndRedoRestore)
 {
     ASSERT_NE(undo(), nullptr);
     const std::vector<unsigned char> original = layerBytes();
@@ -164,19 +164,18 @@ TEST_F(TpWarpToolWindowTest, ACornerDragBendsTheLayerLiveATurnShowsItsCursorAndO
         loop.fire(*timer);
     EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
     EXPECT_FALSE(warp()->isReady());
-    EXPECT_NE(layerBytes(), original);
+    const std::vector<unsigned char> committed = layerBytes();
+    EXPECT_NE(committed, original);
     awUndo::Group* group = undo()->getGroup(-1);
     ASSERT_NE(group, nullptr);
     EXPECT_STREQ(group->getName(), "WarpLayer");
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
-    const std::vector<unsigned char> restored = layerBytes();
-    ASSERT_EQ(restored.size(), original.size());
-    int worst = 0;
-    for (std::size_t i = 0; i < restored.size(); ++i)
-        worst = std::max(worst, std::abs(int(restored[i]) - int(original[i])));
-    EXPECT_LE(worst, 1);
-    // The undo re-bakes the unwarped quad: within one step per channel of the original.
+    EXPECT_TRUE(layerBytes() == original) << "the very bytes from before the warp";
     EXPECT_LE(changedPixels(before, grab(), 2), 60) << "the picture before the warp";
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(layerBytes() == committed) << "the very bytes of the warp";
+    QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(layerBytes() == original);
     const int back = screenDifference();
     EXPECT_GE(back, 0);
     EXPECT_LE(back, 60) << "the window shows what the memory viewer shows";

@@ -10,9 +10,13 @@
 #include "ToolsTestSupport.h"
 
 #include "TpCoords.h"
+#include "TpCropCommand.h"
 #include "TpDocumentManager.h"
+#include "TpFlipCommand.h"
 #include "TpLSVBase.h"
 #include "TpPaintCoreCommand.h"
+#include "TpRotateCommand.h"
+#include "TpScaleCanvasCommand.h"
 #include "TpSketchDocument.h"
 #include "TpWarpCommand.h"
 #include "TpWarpCommandState.h"
@@ -26,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +119,17 @@ protected:
         for (std::size_t i = 0; i < a.size(); ++i)
             worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
         return worst;
+    }
+
+    // How many bytes differ (all of them when the sizes do).
+    static std::size_t bytesOff(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        if (a.size() != b.size())
+            return std::max(a.size(), b.size());
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            off += a[i] != b[i];
+        return off;
     }
 
     void open() { ASSERT_TRUE(manip->init()); }
@@ -298,22 +316,22 @@ TEST_F(WarpManipTest, TwoDragsAndOKMakeOneCommandThatUndoesAndRedoes)
     ASSERT_EQ(groups(), 1);
     group = undo()->getGroup(-1);
     EXPECT_FALSE(group->isPreview());
-    ASSERT_EQ(group->getNumCommands(), 1);
+    // The warp command, then the paint record of the layer's images before and after.
+    ASSERT_EQ(group->getNumCommands(), 2);
     auto* command = dynamic_cast<TpWarpCommand*>(group->getCommand(0));
     ASSERT_NE(command, nullptr);
+    EXPECT_NE(dynamic_cast<TpPaintCoreCommand*>(group->getCommand(1)), nullptr);
     // The command spans both drags.
     EXPECT_NEAR(command->after()->boundaryPoint(1).x, kX + 30, 0.01f);
     EXPECT_NEAR(command->after()->boundaryPoint(3).x, kX + kSide - 40, 0.01f);
     EXPECT_NEAR(command->before()->boundaryPoint(1).x, kX, 0.01f);
 
-    // The tool's undo and redo with no warp open re-bake the states into the layer.
-    manip->update(*command->before());
+    // One undo and one redo give the layer's bytes back.
+    ASSERT_TRUE(undo()->undoIt());
     EXPECT_FALSE(manip->isReady());
-    EXPECT_LE(maxDifference(layerBytes(), original), 1);
-    manip->update(*command->after());
-    // The stored state keeps the bias as a point; its texture coordinate is found again on the
-    // grid it was taken from, and the redo bakes the committed warp byte for byte.
-    EXPECT_EQ(maxDifference(layerBytes(), committed), 0);
+    EXPECT_EQ(layerBytes(), original);
+    ASSERT_TRUE(undo()->doIt());
+    EXPECT_EQ(layerBytes(), committed);
 }
 
 TEST_F(WarpManipTest, AWarpWithAMovedBiasRedoesToTheCommittedBytes)
@@ -387,8 +405,8 @@ TEST_F(WarpManipTest, ShiftLocksADragToOneAxis)
         int lock;
         float ex, ey;
     } cases[] = {
-        {WarpManip::eGrip00, 0.6f, 0.9f, 0, 0.6f, 0.9f},  // below a pixel both ways: undecided
-        {WarpManip::eGrip00, 5.0f, 5.0f, 1, 5.0f, 0.0f},  // equal lengths: horizontal
+        {WarpManip::eGrip00, 0.6f, 0.9f, 0, 0.6f, 0.9f}, // below a pixel both ways: undecided
+        {WarpManip::eGrip00, 5.0f, 5.0f, 1, 5.0f, 0.0f}, // equal lengths: horizontal
         {WarpManip::eGrip00, 3.0f, 8.0f, 2, 0.0f, 8.0f},
         {WarpManip::eEdge01, 8.0f, 3.0f, 1, 8.0f, 0.0f},
         {WarpManip::eInside, 1.0f, 9.0f, 2, 0.0f, 9.0f},
@@ -512,4 +530,95 @@ TEST_F(WarpManipTest, AViewChangeRedrawsTheHandlesWhereTheViewNowShowsThem)
     EXPECT_FALSE(manip->hitTest(ix, iy, hit));
     EXPECT_EQ(hit, WarpManip::eInside);
     manip->exit(false);
+}
+
+// Every geometric edit gives back, on undo, the very bytes the layer had before it and, on redo,
+// the very bytes it made; a new edit after an undo starts from those bytes, so cycles of edit and
+// undo cannot drift. The layer is a soft ring (anti-aliased edges, partial alpha) with an offset.
+TEST_F(WarpManipTest, EveryGeometricEditUndoesAndRedoesByteForByte)
+{
+    ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), kX, kY, kSide));
+    // A moved layer: the first warp moves the offset into the layer's pixels.
+    LayerStackTransform identity;
+    identity.RegenMatrix();
+    PaintCore.SetCurrentLayerOffset(identity, 7, -5, -2, PaintManager::kCurrentSlot, false, false);
+    int ox = 0, oy = 0;
+    PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+    ASSERT_EQ(std::make_pair(ox, oy), std::make_pair(7, -5));
+
+    const auto warp = [this](const std::vector<std::array<float, 4>>& drags) {
+        return [this, drags] {
+            if (!manip->init())
+                return false;
+            for (const auto& d : drags)
+                drag(d[0], d[1], d[2], d[3]);
+            const awLinear::PointFlt ok = okAt();
+            click(ok.x, ok.y);
+            manip->exit(true);
+            return true;
+        };
+    };
+    const float x1 = kX + kSide, y1 = kY + kSide, cx = kX + kSide / 2, cy = kY + kSide / 2;
+    const struct {
+        const char* name;
+        std::function<bool()> apply;
+    } edits[] = {
+        {"warp: a corner dragged", warp({{kX, kY, kX + 37, kY + 21}})},
+        {"warp: an edge, then the bias", warp({{cx, kY, cx + 13, kY - 17}, {cx, cy, cx + 29, cy - 11}})},
+        {"warp: the whole quad moved", warp({{cx + 20, cy + 40, cx + 33, cy + 47}})},
+        {"warp: turned about the view's centre", warp({{x1 + 60, y1 + 10, x1 + 40, y1 + 45}})},
+        {"turn canvas right", [] { return TpRotateCommand::performCommand(true); }},
+        {"scale canvas",
+         [] {
+             const ilTile old = TpCropCommand::sCanvasTile();
+             return TpScaleCanvasCommand::performCommand(old, 100.0f, TpUnits::ePixelsPerInch,
+                                                         ilTile(old.x, old.y, 0, old.nx * 2 / 3, old.ny * 3 / 4, 1),
+                                                         100.0f, TpUnits::ePixelsPerInch, nullptr);
+         }},
+        {"flip layer", [] { return TpFlipCommand::performCommand(false, true); }},
+        {"flip canvas", [] { return TpFlipCommand::performCommand(true, false); }},
+        {"crop",
+         [] {
+             return TpCropCommand::performCommand(TpCropCommand::sCanvasTile(), ilTile(50, 40, 0, 300, 250, 1), false,
+                                                  nullptr);
+         }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<unsigned char> before = layerBytes();
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+            ASSERT_TRUE(edit.apply());
+            const std::vector<unsigned char> after = layerBytes();
+            ASSERT_NE(after, before);
+            for (int round = 0; round < 2; ++round) {
+                ASSERT_TRUE(undo()->undoIt());
+                EXPECT_EQ(bytesOff(layerBytes(), before), 0u);
+                ASSERT_TRUE(undo()->doIt());
+                EXPECT_EQ(bytesOff(layerBytes(), after), 0u);
+            }
+            ASSERT_TRUE(undo()->undoIt());
+            EXPECT_EQ(bytesOff(layerBytes(), before), 0u);
+        }
+    }
+}
+
+// An undo reached while a warp is open replaces the layer's images under it; a warp closed with no
+// change then leaves the layer as that undo made it, committed or cancelled.
+TEST_F(WarpManipTest, AnUndoWhileAnUnchangedWarpIsOpenStands)
+{
+    for (const bool bake : {true, false}) {
+        SCOPED_TRACE(bake ? "OK" : "cancel");
+        ASSERT_TRUE(TpFlipCommand::performCommand(false, true));
+        const std::vector<unsigned char> flipped = layerBytes();
+        ASSERT_NE(flipped, original);
+        open();
+        ASSERT_TRUE(undo()->undoIt());
+        EXPECT_EQ(layerBytes(), original);
+        manip->exit(bake);
+        EXPECT_EQ(layerBytes(), original);
+        ASSERT_TRUE(undo()->doIt());
+        EXPECT_EQ(layerBytes(), flipped);
+        ASSERT_TRUE(undo()->undoIt());
+    }
 }

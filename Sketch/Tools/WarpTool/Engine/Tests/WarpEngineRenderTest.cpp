@@ -147,8 +147,9 @@ TEST_F(WarpEngineRender, CancelAfterSeveralRendersRestoresTheLayer)
 
 TEST_F(WarpEngineRender, CommitKeepsOnlyTheWarpedContent)
 {
-    beginOnContent();
+    // The image from before the warp is never written: the warp works in images of its own.
     ilImage* before = layer->GetImage();
+    beginOnContent();
     ilTile tile;
     moveQuad(30, 0);
     ASSERT_TRUE(engine.doWarp(tile));

@@ -1,0 +1,118 @@
+// Our BMPs against Debian's ImageMagick: what we save with transparent parts it reads with their
+// alpha, and run-length codes it reads to the pixels we read. Labelled interop; needs
+// /usr/bin/convert and /usr/bin/identify (scripts/deps.sh installs them) and fails without them.
+#include "FlatHostileFiles.h"
+#include "awQuickTimeImageIO.h"
+#include "awTestFiles.h"
+#include "awTestTempFolder.h"
+#include "ilSPMemoryImg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+awString::IString wide(const std::string& s) { return awString::IString(s.c_str(), awString::eUTF8); }
+
+// ImageMagick's pixels of the file at path, 8-bit `map` ("rgb" or "rgba"), top row first; empty
+// when it read none. It warns on standard error of files that end early, and reads them all the
+// same.
+std::string imageMagickPixels(const std::string& path, const std::string& map)
+{
+    const std::string out = path + "." + map;
+    std::remove(out.c_str());
+    (void)std::system(("/usr/bin/convert '" + path + "' -depth 8 '" + map + ":" + out + "' 2>/dev/null").c_str());
+    return awTest::readFile(out);
+}
+
+// What ImageMagick says of the file's alpha: "True" or "False".
+std::string imageMagickHasAlpha(const std::string& path)
+{
+    const std::string out = path + ".alpha";
+    (void)std::system(("/usr/bin/identify -format %A '" + path + "' > '" + out + "' 2>/dev/null").c_str());
+    return awTest::readFile(out);
+}
+
+int le16(const std::string& s, std::size_t at) { return std::uint8_t(s[at]) | std::uint8_t(s[at + 1]) << 8; }
+std::uint32_t le32(const std::string& s, std::size_t at) { return std::uint32_t(le16(s, at)) | std::uint32_t(le16(s, at + 2)) << 16; }
+
+}  // namespace
+
+// A picture with transparent and half-transparent pixels is saved as 32 bits with an alpha mask,
+// its colour straight; an opaque one as 24 bits. ImageMagick reads each to the values saved, and
+// so does our reader (premultiplied again).
+TEST(awQuickTimeImageIOInterop, TransparentBmpsKeepTheirAlphaInImageMagick)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> premultiplied;  // 3 x 2, bottom row first
+        std::vector<std::uint8_t> straight;       // what ImageMagick reads, top row first
+        int bits;
+        const char* alpha;
+    };
+    const Case cases[] = {
+        {"transparent",
+         {64, 64, 64, 128, 0, 0, 0, 0, 10, 20, 30, 255, 0, 200, 0, 200, 255, 0, 0, 255, 1, 1, 1, 1},
+         {0, 255, 0, 200, 255, 0, 0, 255, 255, 255, 255, 1, 128, 128, 128, 128, 0, 0, 0, 0, 10, 20, 30, 255},
+         32,
+         "True"},
+        {"opaque",
+         {64, 64, 64, 255, 0, 0, 0, 255, 10, 20, 30, 255, 0, 200, 0, 255, 255, 0, 0, 255, 1, 1, 1, 255},
+         {0, 200, 0, 255, 255, 0, 0, 255, 1, 1, 1, 255, 64, 64, 64, 255, 0, 0, 0, 255, 10, 20, 30, 255},
+         24,
+         "False"},
+    };
+    awTest::TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aw::Reference<ilSPMemoryImg> image = new ilSPMemoryImg(ilSize(3, 2, 1, 4), ilUChar, ilInterleaved);
+        std::copy(c.premultiplied.begin(), c.premultiplied.end(), static_cast<std::uint8_t*>(image->getDataPtr()));
+        const std::string path = dir / (std::string(c.name) + ".bmp");
+        ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(path), *image, awQuickTimeImageIO::eTypeBMP, nullptr, nullptr));
+        const std::string file = awTest::readFile(path);
+        ASSERT_GT(file.size(), 54u);
+        EXPECT_EQ(le16(file, 28), c.bits);
+        if (c.bits == 32) {
+            EXPECT_EQ(le32(file, 30), 3u);  // bit fields
+            EXPECT_EQ(le32(file, 54 + 12), 0xFF000000u);  // the alpha mask
+        }
+        EXPECT_EQ(imageMagickHasAlpha(path), c.alpha);
+        const std::string pixels = imageMagickPixels(path, "rgba");
+        EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.end()), c.straight);
+        aw::Reference<ilSPMemoryImg> back = awQuickTimeImageIO::toIlSPMemoryImg(wide(path), nullptr);
+        ASSERT_TRUE(back);
+        const auto* ours = static_cast<const std::uint8_t*>(back->getDataPtr());
+        for (std::size_t i = 0; i < c.premultiplied.size(); ++i)
+            EXPECT_NEAR(ours[i], c.premultiplied[i], 1) << "byte " << i;
+    }
+}
+
+// Each hand-made run-length stream, every kind of code, reads here as ImageMagick reads it: the
+// pixels the codes pass over take palette entry 0 in both.
+TEST(awQuickTimeImageIOInterop, RunLengthCodesReadAsImageMagickReadsThem)
+{
+    awTest::TempFolder dir;
+    for (const flatHostile::RunLengthCase& c : flatHostile::runLengthCodes()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / "codes.bmp";
+        ASSERT_TRUE(awTest::writeFile(path, c.file));
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(path), nullptr);
+        ASSERT_TRUE(image);
+        const int w = image->getXsize(), h = image->getYsize();
+        const std::string expected = imageMagickPixels(path, "rgb");
+        ASSERT_EQ(expected.size(), std::size_t(w) * std::size_t(h) * 3);
+        const auto* ours = static_cast<const std::uint8_t*>(image->getDataPtr());  // bottom row first
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    differing += ours[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(k)] !=
+                                 std::uint8_t(expected[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(k)]);
+        EXPECT_EQ(differing, 0);
+    }
+}
