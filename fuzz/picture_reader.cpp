@@ -1,6 +1,7 @@
 // The picture reader (PNG and JPEG) over any bytes: a damaged file is refused with an error, and
 // an accepted one always comes back in the layout every caller relies on, within the canvas
-// limits, with colour premultiplied (no channel above alpha).
+// limits, with colour premultiplied (no channel above alpha). The same bytes are also taken as the
+// payload of an Exif segment: its orientation is always one of the eight, read within the bytes.
 
 #include "awPictureReader.h"
 
@@ -9,6 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const int orientation = awPictureReader::exifOrientation(data, size);
+    if (orientation < 1 || orientation > 8)
+        __builtin_trap();
     aw::Reference<ilSPMemoryImg> image;
     awPictureReader::Resolution resolution;
     const awUtil::Error read = awPictureReader::readMemory(data, size, awString::IString(L"fuzz"), image, &resolution);

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace awPictureReader {
@@ -72,6 +74,17 @@ std::uint32_t bigEndian32(const std::uint8_t* p)
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
+std::uint16_t exifU16(const std::uint8_t* p, bool littleEndian)
+{
+    return littleEndian ? std::uint16_t(p[0] | p[1] << 8) : std::uint16_t(p[0] << 8 | p[1]);
+}
+
+std::uint32_t exifU32(const std::uint8_t* p, bool littleEndian)
+{
+    return littleEndian ? std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24
+                        : bigEndian32(p);
+}
+
 // The pHYs chunk of a PNG that libpng has already read whole (so its chunks are sound): pixels
 // per unit on x and y (4 bytes each, big-endian) and the unit, 1 for the metre, 0 when the
 // values only give the aspect ratio. It must come before the first IDAT chunk.
@@ -99,6 +112,87 @@ void readPNGResolution(const std::uint8_t* data, std::size_t size, Resolution& r
     }
 }
 
+// The low-level read of a PNG of 16 bits per sample with Adam7 interlacing. The simplified API
+// reads such a file wrong in the libpng of our platform (a security fix routes its 16-to-8-bit
+// scaling of interlaced rows through a single row buffer, so the passes before the last are lost
+// and rows come out shifted); every other file is read by that API. The transformations are the
+// ones that API asks of libpng for 8-bit RGBA output from 16-bit input with 16BIT_sRGB, so the
+// file opens exactly as its non-interlaced twin does.
+struct PngInterlaced16Read {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t at = 0;
+    char message[128] = {};
+    std::vector<png_bytep> rows;  // the file's rows in order, top first
+};
+
+void pngLowLevelError(png_structp png, png_const_charp message)
+{
+    auto* r = static_cast<PngInterlaced16Read*>(png_get_error_ptr(png));
+    std::snprintf(r->message, sizeof r->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngLowLevelWarning(png_structp, png_const_charp) {}
+
+void pngLowLevelReadBytes(png_structp png, png_bytep out, std::size_t count)
+{
+    auto* r = static_cast<PngInterlaced16Read*>(png_get_io_ptr(png));
+    if (count > r->size - r->at)
+        png_error(png, "Read Error: file truncated");
+    std::memcpy(out, r->data + r->at, count);
+    r->at += count;
+}
+
+// Every object outside libpng is made before the setjmp, so a jump back skips no destructor.
+bool pngReadInterlaced16Rows(PngInterlaced16Read& r, std::uint32_t width)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_set_benign_errors(r.png, 1);  // as the simplified API reads
+    png_set_read_fn(r.png, &r, pngLowLevelReadBytes);
+    png_read_info(r.png, r.info);
+    const int colourType = png_get_color_type(r.png, r.info);
+    const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    png_set_expand(r.png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
+        png_set_gray_to_rgb(r.png);
+    png_set_alpha_mode_fixed(r.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);  // the file's samples: sRGB unless it says
+    png_set_scale_16(r.png);
+    if (!alpha)
+        png_set_add_alpha(r.png, 255, PNG_FILLER_AFTER);
+    png_set_alpha_mode_fixed(r.png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);  // the output: sRGB, straight alpha
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    if (png_get_rowbytes(r.png, r.info) != std::size_t(width) * 4)
+        png_error(r.png, "unexpected row layout");
+    png_read_image(r.png, r.rows.data());
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+// Fills pixels (the picture image's rows, bottom row first) from the interlaced 16-bit PNG in
+// data; false with message set on failure.
+bool readInterlaced16PNG(const std::uint8_t* data, std::size_t size, std::uint8_t* pixels, std::uint32_t w,
+                         std::uint32_t h, std::string& message)
+{
+    auto r = std::make_unique<PngInterlaced16Read>();
+    r->data = data;
+    r->size = size;
+    r->rows.resize(h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        r->rows[y] = pixels + std::size_t(h - 1 - y) * w * 4;
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r.get(), pngLowLevelError, pngLowLevelWarning);
+    r->info = r->png ? png_create_info_struct(r->png) : nullptr;
+    const bool ok = r->info && pngReadInterlaced16Rows(*r, w);
+    png_destroy_read_struct(r->png ? &r->png : nullptr, r->info ? &r->info : nullptr, nullptr);
+    if (!ok)
+        message = r->message[0] ? r->message : "out of memory";
+    return ok;
+}
+
 awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awString::IString& name,
                         aw::Reference<ilSPMemoryImg>& out, Resolution* resolution)
 {
@@ -124,10 +218,17 @@ awUtil::Error decodePNG(const std::uint8_t* data, std::size_t size, const awStri
         png_image_free(&png);
         return noMemory(name, w, h);
     }
-    // A negative row stride makes libpng store the rows bottom-up: the file's first row, the
-    // picture's top, lands in the image's last row.
-    const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
-    if (!png_image_finish_read(&png, nullptr, pixels, stride, nullptr)) {
+    // The header libpng accepted: IHDR, the first chunk, holds the depth at byte 24 and the
+    // interlace method at byte 28 of the file.
+    if (data[24] == 16 && data[28] == 1) {
+        png_image_free(&png);
+        std::string message;
+        if (!readInterlaced16PNG(data, size, pixels, w, h, message))
+            return awUtil::Error(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), message.c_str());
+    } else if (const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
+               !png_image_finish_read(&png, nullptr, pixels, stride, nullptr)) {
+        // A negative row stride makes libpng store the rows bottom-up: the file's first row, the
+        // picture's top, lands in the image's last row.
         awUtil::Error err(eDamaged, "Cannot read \"%S\": %s", name.asWChar(), png.message);
         png_image_free(&png);
         return err;
@@ -287,6 +388,51 @@ void jpegLimitScans(j_common_ptr cinfo)
     }
 }
 
+// Stored rows of a turned picture are put in place this many at a time, a block of columns at a
+// time: turned a quarter, a stored row is a column, and the strip's rows fill whole cache lines
+// of each upright row they reach rather than one pixel of each.
+constexpr std::uint32_t kTurnStripRows = 16;
+constexpr std::uint32_t kTurnBlockColumns = 64;
+
+// Puts count rows of a stored picture of width x height, RGBA (strip, rows of width pixels, the
+// first of them row firstY counted from the top), where the picture shown upright as orientation
+// says has them, in pixels: that upright picture, bottom row first. Along a stored row, each
+// pixel moves by a fixed step in the upright picture: a pixel across (orientations 1 to 4) or a
+// row up or down (5 to 8).
+void placeTurnedRows(const std::uint8_t* strip, std::uint32_t width, std::uint32_t height, std::uint32_t firstY,
+                     std::uint32_t count, int orientation, std::uint8_t* pixels)
+{
+    const bool quarterTurn = orientation >= 5;
+    const std::int64_t uprightWidth = quarterTurn ? height : width;
+    const std::int64_t uprightHeight = quarterTurn ? width : height;
+    const std::int64_t last = std::int64_t(width) - 1;
+    const std::int64_t bottom = std::int64_t(height) - 1;
+    for (std::uint32_t x0 = 0; x0 < width; x0 += kTurnBlockColumns) {
+        const std::uint32_t x1 = std::min(width, x0 + kTurnBlockColumns);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::int64_t y = firstY + k;
+            // Where the row's first pixel goes (column, row from the top) and the step to the next.
+            std::int64_t column = 0, top = 0, stepColumn = 0, stepTop = 0;
+            switch (orientation) {
+            case 2: column = last, top = y, stepColumn = -1; break;
+            case 3: column = last, top = bottom - y, stepColumn = -1; break;
+            case 4: column = 0, top = bottom - y, stepColumn = 1; break;
+            case 5: column = y, top = 0, stepTop = 1; break;
+            case 6: column = bottom - y, top = 0, stepTop = 1; break;
+            case 7: column = bottom - y, top = last, stepTop = -1; break;
+            case 8: column = y, top = last, stepTop = -1; break;
+            default: column = 0, top = y, stepColumn = 1; break;
+            }
+            // The image's rows go bottom first: a step down the picture is a row back in memory.
+            const std::int64_t first = (uprightHeight - 1 - top) * uprightWidth + column;
+            const std::int64_t step = stepColumn - stepTop * uprightWidth;
+            const std::uint8_t* row = strip + std::size_t(k) * width * 4;
+            for (std::uint32_t x = x0; x < x1; ++x)
+                std::memcpy(pixels + (first + step * x) * 4, row + std::size_t(x) * 4, 4);
+        }
+    }
+}
+
 // Every object whose life spans the setjmp lives in this record on the heap, so a jump back
 // skips no destructor and clobbers no local.
 struct JpegDecode {
@@ -294,9 +440,11 @@ struct JpegDecode {
     JpegErrorManager err;
     jpeg_progress_mgr progress;
     aw::Reference<ilSPMemoryImg> image;
-    std::vector<std::uint8_t> row;  // one CMYK row before its conversion
-    std::uint32_t width = 0;
+    std::vector<std::uint8_t> row;      // one CMYK row before its conversion
+    std::vector<std::uint8_t> upright;  // RGBA rows of a turned picture, before they are put in place
+    std::uint32_t width = 0;            // the picture's, turned as its orientation says
     std::uint32_t height = 0;
+    int orientation = 1;
     Resolution resolution;
     bool tooLarge = false;
     bool noMemory = false;
@@ -322,6 +470,7 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     d.progress.progress_monitor = jpegLimitScans;
     d.cinfo.progress = &d.progress;
     jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d.cinfo, JPEG_APP0 + 1, 0xFFFF);  // Exif segments, for the orientation
     d.err.data = data;
     d.err.size = size;
     d.err.inHeader = true;
@@ -336,11 +485,21 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         d.resolution.y = d.cinfo.Y_density * perInch;
         d.resolution.recorded = true;
     }
+    // The first Exif segment tells the orientation, as other readers take it.
+    for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            d.orientation = exifOrientation(m->data, m->data_length);
+            break;
+        }
+    }
+    const bool quarterTurn = d.orientation >= 5;
+    if (quarterTurn)
+        std::swap(d.resolution.x, d.resolution.y);
     // The frame header's size, before anything is decoded: starting the decompression of a
     // progressive file allocates its whole coefficient buffer (gigabytes for a forged header of a
     // hundred bytes).
-    d.width = d.cinfo.image_width;
-    d.height = d.cinfo.image_height;
+    d.width = quarterTurn ? d.cinfo.image_height : d.cinfo.image_width;
+    d.height = quarterTurn ? d.cinfo.image_width : d.cinfo.image_height;
     if (!sizeAllowed(d.width, d.height)) {
         d.tooLarge = true;
         jpeg_destroy_decompress(&d.cinfo);
@@ -349,7 +508,9 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&d.cinfo);
-    if (d.cinfo.output_width != d.width || d.cinfo.output_height != d.height) {
+    const std::uint32_t storedWidth = quarterTurn ? d.height : d.width;
+    const std::uint32_t storedHeight = quarterTurn ? d.width : d.height;
+    if (d.cinfo.output_width != storedWidth || d.cinfo.output_height != storedHeight) {
         // No scaling is asked for: the output is the frame's size.
         std::snprintf(d.err.message, sizeof d.err.message, "unexpected output size");
         jpeg_destroy_decompress(&d.cinfo);
@@ -362,26 +523,33 @@ bool runJpeg(JpegDecode& d, const std::uint8_t* data, std::size_t size)
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
-    const std::size_t rowBytes = std::size_t(d.width) * 4;
+    const std::size_t rowBytes = std::size_t(storedWidth) * 4;
     if (cmyk)
         d.row.resize(rowBytes);
+    const bool turned = d.orientation != 1;
+    if (turned)
+        d.upright.resize(rowBytes * kTurnStripRows);
     // JPEG pictures are opaque, so their colour is premultiplied as it stands.
-    while (d.cinfo.output_scanline < d.height) {
+    while (d.cinfo.output_scanline < storedHeight) {
+        const std::uint32_t y = d.cinfo.output_scanline;
         // The file's first row is the picture's top row: it goes last in the image.
-        std::uint8_t* dst = pixels + (d.height - 1 - d.cinfo.output_scanline) * rowBytes;
+        std::uint8_t* dst = turned ? d.upright.data() + (y % kTurnStripRows) * rowBytes : pixels + (storedHeight - 1 - y) * rowBytes;
         JSAMPROW rowPtr = cmyk ? d.row.data() : dst;
         jpeg_read_scanlines(&d.cinfo, &rowPtr, 1);
-        if (!cmyk)
-            continue;
-        // CMYK JPEG files are written inverted (the usual practice of the tools that make them):
-        // a stored byte is 255 minus the ink.
-        for (std::uint32_t x = 0; x < d.width; ++x) {
-            const std::uint8_t* s = d.row.data() + x * 4;
-            dst[x * 4 + 0] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
-            dst[x * 4 + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
-            dst[x * 4 + 2] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
-            dst[x * 4 + 3] = 255;
+        if (cmyk) {
+            // CMYK JPEG files are written inverted (the usual practice of the tools that make
+            // them): a stored byte is 255 minus the ink.
+            for (std::uint32_t x = 0; x < storedWidth; ++x) {
+                const std::uint8_t* s = d.row.data() + x * 4;
+                dst[x * 4 + 0] = static_cast<std::uint8_t>(s[0] * s[3] / 255);
+                dst[x * 4 + 1] = static_cast<std::uint8_t>(s[1] * s[3] / 255);
+                dst[x * 4 + 2] = static_cast<std::uint8_t>(s[2] * s[3] / 255);
+                dst[x * 4 + 3] = 255;
+            }
         }
+        if (turned && (y % kTurnStripRows == kTurnStripRows - 1 || y + 1 == storedHeight))
+            placeTurnedRows(d.upright.data(), storedWidth, storedHeight, y - y % kTurnStripRows, y % kTurnStripRows + 1,
+                            d.orientation, pixels);
     }
     jpeg_finish_decompress(&d.cinfo);
     // libjpeg stands past the end-of-image marker.
@@ -424,6 +592,42 @@ awUtil::Error decodeJPEG(const std::uint8_t* data, std::size_t size, const awStr
 }  // namespace
 
 void premultiply(std::uint8_t* rgba, std::size_t count) { premultiplyPicture(rgba, count); }
+
+int exifOrientation(const std::uint8_t* payload, std::size_t size)
+{
+    // "Exif", two zero bytes, then a TIFF structure whose offsets count from its first byte: the
+    // byte order, 42, the offset of the first directory (a count of 12-byte entries: tag, type,
+    // count, value; then the next directory's offset). A directory that does not lie whole in the
+    // segment is not believed at all.
+    if (!payload || size < 6 + 8 || std::memcmp(payload, "Exif\0\0", 6) != 0)
+        return 1;
+    const std::uint8_t* tiff = payload + 6;
+    const std::size_t n = size - 6;
+    bool littleEndian = false;
+    if (tiff[0] == 'I' && tiff[1] == 'I')
+        littleEndian = true;
+    else if (!(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    if (exifU16(tiff + 2, littleEndian) != 42)
+        return 1;
+    const std::uint32_t directory = exifU32(tiff + 4, littleEndian);
+    if (directory < 8 || directory > n - 6)
+        return 1;
+    const std::size_t count = exifU16(tiff + directory, littleEndian);
+    if (count > (n - directory - 6) / 12)
+        return 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = tiff + directory + 2 + i * 12;
+        if (exifU16(entry, littleEndian) != 0x0112)
+            continue;
+        // One SHORT, held in the first two bytes of the value field.
+        if (exifU16(entry + 2, littleEndian) != 3 || exifU32(entry + 4, littleEndian) != 1)
+            return 1;
+        const int orientation = exifU16(entry + 8, littleEndian);
+        return orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
+    return 1;
+}
 
 awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
                          aw::Reference<ilSPMemoryImg>& image, Resolution* resolution)

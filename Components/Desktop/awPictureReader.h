@@ -5,7 +5,8 @@
 // every image of the system). Any colour type and depth of the file becomes that layout; a PNG
 // that records no gamma is taken as sRGB at every depth. The file kind is told by its first
 // bytes, not by its suffix. Pictures are limited to 30000 pixels a side and 40960000 pixels in
-// all, the canvas limits.
+// all, the canvas limits. A JPEG opens turned and mirrored as its EXIF orientation says
+// (exifOrientation), so its width and height are swapped for orientations 5 to 8.
 // Reentrant: each call has its own decoder state.
 
 #include "awReference.h"
@@ -28,7 +29,8 @@ enum ErrorCode {
 };
 
 // The resolution a file records, in pixels per inch (pixels per 72 points), from a PNG's pHYs
-// chunk or a JPEG's JFIF density. A file that records none (or only an aspect ratio) reads as
+// chunk or a JPEG's JFIF density (x and y swapped with the picture when its orientation turns it
+// a quarter). A file that records none (or only an aspect ratio) reads as
 // 72 by 72, one pixel per point, with recorded false.
 struct Resolution {
     double x = 72.0;
@@ -44,6 +46,15 @@ struct Resolution {
 // The same from bytes in memory (name is used in messages only).
 [[nodiscard]] awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,
                                        aw::Reference<ilSPMemoryImg>& image, Resolution* resolution = nullptr);
+
+// The orientation recorded in a JPEG APP1 segment, given its payload (the bytes after the two
+// length bytes): the EXIF Orientation tag (0x0112) of the first directory of the TIFF structure
+// after "Exif\0\0", in either byte order. 1 to 8 as TIFF numbers them: 1 upright, 2 mirrored left
+// to right, 3 turned a half, 4 mirrored top to bottom, 5 to 8 turned a quarter (5 and 7 also
+// mirrored), width and height swapped. 1 for any other segment, a damaged structure (an offset
+// or a directory past the payload's end, another byte order) or a value out of range: such a file
+// opens upright. Reads only the size bytes at payload.
+int exifOrientation(const std::uint8_t* payload, std::size_t size);
 
 // Premultiplies count pixels of straight-alpha R G B A bytes in place, rounded to nearest, as
 // every read does: no colour channel exceeds its alpha and opaque pixels keep their values.

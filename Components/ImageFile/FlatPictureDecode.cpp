@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace FlatPictureCodecs {
@@ -66,8 +67,10 @@ struct FlatTiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// PNG: IHDR's width and height. JPEG: the first start-of-frame marker; bytes between segments
-// are passed over, as the decoder passes them (FF 00 is such bytes, FF FF fill before a marker).
+// PNG: IHDR's width and height. JPEG: the first start-of-frame marker, turned as the first Exif
+// segment before the first scan says (the decoder opens the picture turned); bytes between
+// segments are passed over, as the decoder passes them (FF 00 is such bytes, FF FF fill before a
+// marker).
 bool flatPngHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
 {
     if (n < 33 || std::memcmp(d + 12, "IHDR", 4) != 0)
@@ -80,6 +83,8 @@ bool flatPngHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
 bool flatJpegHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
 {
     std::size_t pos = 2;
+    bool frame = false;
+    int orientation = 0;  // 0 while no Exif segment was met
     while (pos + 4 <= n) {
         const std::uint8_t marker = d[pos + 1];
         if (d[pos] != 0xFF || marker == 0xFF) {
@@ -90,9 +95,11 @@ bool flatJpegHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
             pos += 2;
             continue;
         }
+        if (marker == 0xDA)
+            break;  // the first scan: the decoder has read every header segment
         const std::size_t length = std::size_t(d[pos + 2]) << 8 | d[pos + 3];
         const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (startOfFrame) {
+        if (startOfFrame && !frame) {
             // The frame's length must cover its components, as the decoder checks: in a frame
             // header damaged before them the size would be read from the wrong bytes, and the
             // file refused as too large rather than as damaged.
@@ -100,13 +107,20 @@ bool flatJpegHeader(const std::uint8_t* d, std::size_t n, int& w, int& h)
                 return false;
             h = int(std::size_t(d[pos + 5]) << 8 | d[pos + 6]);
             w = int(std::size_t(d[pos + 7]) << 8 | d[pos + 8]);
-            return w > 0 && h > 0;
+            if (w <= 0 || h <= 0)
+                return false;
+            frame = true;
         }
         if (length < 2)
-            return false;
+            break;
+        if (marker == 0xE1 && orientation == 0 && length >= 2 + 6 && length - 2 <= n - pos - 4 &&
+            std::memcmp(d + pos + 4, "Exif\0\0", 6) == 0)
+            orientation = awPictureReader::exifOrientation(d + pos + 4, length - 2);
         pos += 2 + length;
     }
-    return false;
+    if (frame && orientation >= 5)
+        std::swap(w, h);
+    return frame;
 }
 
 // The BMP headers this decoder reads: the 14-byte file header, then a DIB header of 40 bytes or

@@ -97,6 +97,30 @@ def picture_seeds():
     write('picture_reader', 'rgb-stray-bytes.jpg', stray_bytes(jpeg(16, 12, 3)))
     for name, data in damaged_headers(jpeg(16, 12, 3), jpeg(8, 8, 1)):
         write('picture_reader', 'rgb-' + name, data)
+    for name, data in oriented(jpeg(16, 12, 3)):
+        write('picture_reader', name, data)
+
+
+# The payload of an Exif segment (after its length) whose first directory, of count entries,
+# holds the image width and the orientation, in the byte order b'II' or b'MM'.
+def exif_payload(order, orientation, count=2):
+    code = {b'II': '<', b'MM': '>'}[order]
+    return (b'Exif\0\0' + order + struct.pack(code + 'HIH', 42, 8, count) +
+            struct.pack(code + 'HHII', 0x0100, 4, 1, 640) + struct.pack(code + 'HHIHH', 0x0112, 3, 1, orientation, 0) +
+            struct.pack(code + 'I', 0))
+
+
+# A JPEG with such an Exif segment after its start marker: turned a quarter (6, Intel byte order),
+# turned and mirrored (7, Motorola's), and one whose directory count runs past the segment's end
+# (opens upright). Then two payloads alone, which the target also reads as one.
+def oriented(whole):
+    def exif(order, orientation, count=2):
+        body = exif_payload(order, orientation, count)
+        return whole[:2] + b'\xff\xe1' + struct.pack('>H', len(body) + 2) + body + whole[2:]
+    return [('rgb-exif-orientation-6.jpg', exif(b'II', 6)), ('rgb-exif-orientation-7-motorola.jpg', exif(b'MM', 7)),
+            ('rgb-exif-count-past-the-end.jpg', exif(b'II', 6, 0x4000)),
+            ('exif-payload-orientation-3', exif_payload(b'II', 3)),
+            ('exif-payload-orientation-8-motorola', exif_payload(b'MM', 8))]
 
 
 # A JPEG with the bytes libjpeg warns of and skips where no pixel is (three zero bytes between two

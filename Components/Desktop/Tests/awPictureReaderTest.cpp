@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "awDesktopTestUtil.h"
 #include "awDamagedJpegHeaders.h"
+#include "awExifJpegs.h"
 #include "awHarmlessJpegs.h"
 
 using awString::IString;
@@ -22,11 +24,12 @@ namespace {
 
 // A JPEG of width x height whose top half is red and bottom half blue (RGB), or grey levels
 // (components 1), written with libjpeg at the best quality; with noise, RGB noise (a fixed
-// sequence) instead, whose scans are about as long as the picture's bytes. densityUnit and the
-// densities go into its JFIF header; restartRows, when not 0, puts a restart marker after every
-// that many rows of blocks.
+// sequence) instead, whose scans are about as long as the picture's bytes; with pixels, those
+// (rows top first, components bytes a pixel), colour not subsampled. densityUnit and the densities go into its JFIF
+// header; restartRows, when not 0, puts a restart marker after every that many rows of blocks.
 std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int densityUnit = 0, int xDensity = 1,
-                                   int yDensity = 1, bool progressive = false, bool noise = false, int restartRows = 0)
+                                   int yDensity = 1, bool progressive = false, bool noise = false, int restartRows = 0,
+                                   const std::vector<std::uint8_t>* pixels = nullptr)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
@@ -46,13 +49,20 @@ std::vector<std::uint8_t> makeJpeg(int width, int height, int components, int de
     cinfo.Y_density = static_cast<UINT16>(yDensity);
     if (progressive)
         jpeg_simple_progression(&cinfo);
+    if (pixels && components == 3) {
+        // Colour at full resolution: the decoder then blends no colour across block borders.
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
     cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width * components));
     std::uint32_t seed = 12345;
     while (cinfo.next_scanline < cinfo.image_height) {
         const bool topHalf = cinfo.next_scanline < cinfo.image_height / 2;
-        for (int x = 0; x < width; ++x) {
+        if (pixels)
+            std::memcpy(row.data(), pixels->data() + std::size_t(cinfo.next_scanline) * row.size(), row.size());
+        for (int x = 0; x < width && !pixels; ++x) {
             if (noise) {
                 for (int c = 0; c < components; ++c) {
                     seed = seed * 1664525u + 1013904223u;
@@ -139,6 +149,35 @@ TEST(awPictureReader, PngColourTypesBecomeEightBitPremultipliedRGBA)
     ASSERT_TRUE(awPictureReader::read(utf8(awDesktopTest::resources() + "/grey16.png"), image).ok());
     expectPictureLayout(*image, 1, 1);
     expectNear(pixelAt(*image, 0, 0), {128, 128, 128, 128}, 1);  // white at alpha 0x8080
+}
+
+// A PNG of 16 bits per sample with Adam7 interlacing opens exactly as its non-interlaced twin,
+// for each colour type, with the gamma the file records, with none (sRGB) and with linear gamma.
+TEST(awPictureReader, InterlacedSixteenBitPngsOpenAsTheirPlainTwins)
+{
+    const std::string dir = std::string(TESTDATA_DIR) + "/png16/";
+    for (const char* name : {"grey", "greyalpha", "rgb", "rgba", "rgba-nogamma", "rgb-linear"}) {
+        SCOPED_TRACE(name);
+        aw::Reference<ilSPMemoryImg> plain, interlaced;
+        ASSERT_TRUE(awPictureReader::read(utf8(dir + name + ".png"), plain).ok());
+        const awUtil::Error err = awPictureReader::read(utf8(dir + name + "-adam7.png"), interlaced);
+        ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+        expectPictureLayout(*interlaced, 13, 11);
+        int differing = 0;
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 13; ++x)
+                if (pixelAt(*interlaced, x, y) != pixelAt(*plain, x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    // Cut short: refused, as any other PNG.
+    const std::string whole = awTest::readFile(dir + "rgba-adam7.png");
+    const std::string cut = whole.substr(0, whole.size() - 60);
+    aw::Reference<ilSPMemoryImg> image;
+    const awUtil::Error err = awPictureReader::readMemory(cut.data(), cut.size(), IString(L"/pictures/cut.png"), image);
+    EXPECT_EQ(err.code(), awPictureReader::eDamaged);
+    EXPECT_NE(std::string(err.hasMessage() ? err.message() : "").find("\"/pictures/cut.png\": "), std::string::npos);
+    EXPECT_FALSE(image);
 }
 
 TEST(awPictureReader, StraightAlphaIsPremultipliedOnLoad)
@@ -497,4 +536,193 @@ TEST(awPictureReader, JpegHeadersWithAByteInsertedOpenAsTheWholeFileOrAreRefused
             }
         }
     }
+}
+
+namespace {
+
+// The upright picture of the orientation tests, 32 x 48 pixels, rows top first, R G B: a red and
+// a green square over a blue and a yellow band. Its colour edges fall on the borders of JPEG's
+// 16-pixel blocks, turned or not, so each block is one colour and the decoder's noise is small.
+constexpr int kUprightWidth = 32, kUprightHeight = 48;
+std::vector<int> uprightColour(int x, int y)
+{
+    if (y < 16)
+        return x < 16 ? std::vector<int>{255, 0, 0} : std::vector<int>{0, 255, 0};
+    return x < 16 ? std::vector<int>{0, 0, 255} : std::vector<int>{255, 255, 0};
+}
+
+// Where pixel (x, y) of a stored picture of width x height (counted from its top left) shows in
+// the upright picture with the given orientation, and the upright picture's size. In the words of
+// the EXIF standard: the stored picture's first row is the upright picture's top, right, bottom or
+// left side, and its first column the upright picture's left, top, right or bottom side.
+struct Upright {
+    int x, y, width, height;
+};
+Upright uprightOf(int orientation, int x, int y, int width, int height)
+{
+    enum Side { eTop, eBottom, eLeft, eRight };
+    const struct { Side row0, column0; } sides[9] = {{eTop, eLeft},    {eTop, eLeft},     {eTop, eRight},
+                                                     {eBottom, eRight}, {eBottom, eLeft}, {eLeft, eTop},
+                                                     {eRight, eTop},    {eRight, eBottom}, {eLeft, eBottom}};
+    const Side row0 = sides[orientation].row0, column0 = sides[orientation].column0;
+    // Stored row y is y rows in from the side row0; stored column x, x in from column0.
+    if (row0 == eTop || row0 == eBottom)
+        return {column0 == eLeft ? x : width - 1 - x, row0 == eTop ? y : height - 1 - y, width, height};
+    return {row0 == eLeft ? y : height - 1 - y, column0 == eTop ? x : width - 1 - x, height, width};
+}
+
+// The pixels a camera stores for the upright picture with the given orientation, rows top first,
+// R G B, and their width and height.
+std::vector<std::uint8_t> storedPixels(int orientation, int& width, int& height)
+{
+    const bool quarterTurn = orientation >= 5;
+    width = quarterTurn ? kUprightHeight : kUprightWidth;
+    height = quarterTurn ? kUprightWidth : kUprightHeight;
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Upright u = uprightOf(orientation, x, y, width, height);
+            for (int c : uprightColour(u.x, u.y))
+                pixels.push_back(static_cast<std::uint8_t>(c));
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
+
+// A JPEG opens as its EXIF orientation says, in either byte order, whatever the stored picture:
+// the upright picture within JPEG's noise, width and height swapped back for 5 to 8, and the
+// recorded resolution with them. No segment and orientation 1 leave the stored picture as it is.
+TEST(awPictureReader, JpegOpensTurnedAsItsExifOrientationSays)
+{
+    for (int orientation = 0; orientation <= 8; ++orientation) {
+        for (const bool bigEndian : {false, true}) {
+            if (orientation == 0 && bigEndian)
+                continue;
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << (bigEndian ? ", Motorola" : ", Intel")
+                                            << (orientation == 0 ? " (no Exif segment)" : ""));
+            int width = 0, height = 0;
+            const std::vector<std::uint8_t> stored = storedPixels(orientation, width, height);
+            const std::string plain = asString(makeJpeg(width, height, 3, 1, 300, 150, false, false, 0, &stored));
+            const std::string jpeg =
+                orientation == 0 ? plain : awExifJpegs::withApp1(plain, awExifJpegs::exifPayload(orientation, bigEndian));
+            aw::Reference<ilSPMemoryImg> image;
+            awPictureReader::Resolution resolution;
+            const awUtil::Error err = awPictureReader::readMemory(jpeg.data(), jpeg.size(), IString(L"x"), image, &resolution);
+            ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+            expectPictureLayout(*image, kUprightWidth, kUprightHeight);
+            ASSERT_EQ(image->getXsize(), kUprightWidth);
+            ASSERT_EQ(image->getYsize(), kUprightHeight);
+            int differing = 0;
+            for (int y = 0; y < kUprightHeight; ++y) {
+                for (int x = 0; x < kUprightWidth; ++x) {
+                    std::vector<int> expected = uprightColour(x, y);
+                    expected.push_back(255);
+                    const std::vector<int> actual = pixelAt(*image, x, kUprightHeight - 1 - y);
+                    for (std::size_t c = 0; c < 4; ++c)
+                        if (std::abs(actual[c] - expected[c]) > 4)
+                            ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            const bool swapped = orientation >= 5;
+            EXPECT_EQ(resolution.x, swapped ? 150.0 : 300.0);
+            EXPECT_EQ(resolution.y, swapped ? 300.0 : 150.0);
+        }
+    }
+    // Every stored pixel lands exactly where the standard puts it, in a picture of detail
+    // everywhere whose rows and columns are no whole number of the decoder's strips and blocks.
+    constexpr int kWidth = 70, kHeight = 37;
+    const std::string noise = asString(makeJpeg(kWidth, kHeight, 3, 0, 1, 1, false, true));
+    aw::Reference<ilSPMemoryImg> stored;
+    ASSERT_TRUE(awPictureReader::readMemory(noise.data(), noise.size(), IString(L"x"), stored).ok());
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(testing::Message() << "orientation " << orientation << " of " << kWidth << " x " << kHeight);
+        const std::string jpeg = awExifJpegs::withApp1(noise, awExifJpegs::exifPayload(unsigned(orientation), false));
+        aw::Reference<ilSPMemoryImg> image;
+        ASSERT_TRUE(awPictureReader::readMemory(jpeg.data(), jpeg.size(), IString(L"x"), image).ok());
+        const Upright size = uprightOf(orientation, 0, 0, kWidth, kHeight);
+        ASSERT_EQ(image->getXsize(), size.width);
+        ASSERT_EQ(image->getYsize(), size.height);
+        int misplaced = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const Upright u = uprightOf(orientation, x, y, kWidth, kHeight);
+                if (pixelAt(*image, u.x, u.height - 1 - u.y) != pixelAt(*stored, x, kHeight - 1 - y))
+                    ++misplaced;
+            }
+        }
+        EXPECT_EQ(misplaced, 0);
+    }
+}
+
+// Exif segments damaged or hostile: the orientation is not believed and the file opens upright,
+// as the stored picture; the parse never reads past the segment (each payload sits alone in a
+// heap block of its own size, for the address sanitizer).
+TEST(awPictureReader, DamagedExifSegmentsOpenUpright)
+{
+    const std::string intel = awExifJpegs::exifPayload(6, false);
+    const std::string motorola = awExifJpegs::exifPayload(6, true);
+    ASSERT_EQ(intel.size(), 44u);  // "Exif\0\0", header 8, count 2, two entries 24, next offset 4
+    const auto patched = [](std::string payload, std::size_t at, std::string bytes) {
+        payload.replace(at, bytes.size(), bytes);
+        return payload;
+    };
+    const std::size_t directory = 6 + 8, value = directory + 2 + 12 + 8;
+    const struct {
+        const char* name;
+        std::string payload;
+        int orientation;
+    } cases[] = {
+        {"sound, Intel byte order", intel, 6},
+        {"sound, Motorola byte order", motorola, 6},
+        {"empty", "", 1},
+        {"XMP, not Exif", std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41), 1},
+        {"Exif without its two zero bytes", patched(intel, 5, std::string("\x01", 1)), 1},
+        {"cut after Exif", intel.substr(0, 6), 1},
+        {"cut in the TIFF header", intel.substr(0, 11), 1},
+        {"cut in the directory's count", intel.substr(0, directory + 1), 1},
+        {"cut in the orientation entry", intel.substr(0, value + 1), 1},
+        {"cut before the next directory's offset", intel.substr(0, intel.size() - 4), 1},
+        {"byte order II with Motorola numbers", patched(motorola, 6, "II"), 1},
+        {"byte order IM", patched(intel, 6, "IM"), 1},
+        {"magic 43", patched(intel, 8, std::string("\x2B\0", 2)), 1},
+        {"directory offset past the end", patched(intel, 10, std::string("\xF0\xFF\xFF\xFF", 4)), 1},
+        {"directory offset 2^32 - 1", patched(intel, 10, std::string("\xFF\xFF\xFF\xFF", 4)), 1},
+        {"directory offset inside the header", patched(intel, 10, std::string("\x04\0\0\0", 4)), 1},
+        {"directory offset at the last byte", patched(intel, 10, std::string("\x25\0\0\0", 4)), 1},
+        {"entry count 65535", patched(intel, directory, "\xFF\xFF"), 1},
+        {"entry count 3, one past the end", patched(intel, directory, std::string("\x03\0", 2)), 1},
+        {"entry count 0", patched(intel, directory, std::string("\0\0", 2)), 1},
+        {"orientation 0", awExifJpegs::exifPayload(0, false), 1},
+        {"orientation 9", awExifJpegs::exifPayload(9, true), 1},
+        {"orientation 65535", awExifJpegs::exifPayload(65535, false), 1},
+        {"orientation as a LONG", awExifJpegs::exifPayload(6, false, 4), 1},
+        {"two orientation values", awExifJpegs::exifPayload(6, true, 3, 2), 1},
+        {"orientation count 2^32 - 1", awExifJpegs::exifPayload(6, false, 3, 0xFFFFFFFFu), 1},
+    };
+    const std::string plain = asString(makeJpeg(32, 16, 3, 0, 1, 1, false, true));
+    aw::Reference<ilSPMemoryImg> upright;
+    ASSERT_TRUE(awPictureReader::readMemory(plain.data(), plain.size(), IString(L"x"), upright).ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<std::uint8_t[]> alone(new std::uint8_t[c.payload.size()]);
+        std::memcpy(alone.get(), c.payload.data(), c.payload.size());
+        EXPECT_EQ(awPictureReader::exifOrientation(alone.get(), c.payload.size()), c.orientation);
+
+        const std::string jpeg = awExifJpegs::withApp1(plain, c.payload);
+        aw::Reference<ilSPMemoryImg> image;
+        const awUtil::Error err = awPictureReader::readMemory(jpeg.data(), jpeg.size(), IString(L"x"), image);
+        ASSERT_TRUE(err.ok()) << (err.hasMessage() ? err.message() : "");
+        if (c.orientation != 1) {
+            EXPECT_EQ(image->getXsize(), 16);  // turned a quarter
+            continue;
+        }
+        expectPictureLayout(*image, 32, 16);
+        ASSERT_EQ(image->getXsize(), 32);
+        ASSERT_EQ(image->getYsize(), 16);
+        EXPECT_EQ(std::memcmp(image->getDataPtr(), upright->getDataPtr(), std::size_t(32) * 16 * 4), 0);
+    }
+    EXPECT_EQ(awPictureReader::exifOrientation(nullptr, 0), 1);
 }

@@ -1,4 +1,5 @@
 #include "FlatHostileFiles.h"
+#include "awExifJpegs.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
 #include "awOSFilename.h"
@@ -13,6 +14,8 @@
 #include <tiffio.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -456,4 +459,62 @@ TEST(awQuickTimeImageIO, FailedSavesAnswerFalseAndLeaveNothing)
     EXPECT_TRUE(awQuickTimeImageIO::hasExportSettingsDialog(awQuickTimeImageIO::eTypeJPEG));
     EXPECT_TRUE(awQuickTimeImageIO::hasExportSettingsDialog(awQuickTimeImageIO::eTypePNG));
     EXPECT_FALSE(awQuickTimeImageIO::hasExportSettingsDialog(awQuickTimeImageIO::eTypeBMP));
+}
+
+// A JPEG whose Exif orientation turns it a quarter: its size from the header and its picture come
+// turned, with the resolution; a save as JPEG, PNG or TIFF holds the turned picture and no Exif
+// segment, so that it reopens the same and never turns twice.
+TEST(awQuickTimeImageIO, ExifOrientationTurnsAJpegAndASaveKeepsItTurned)
+{
+    awTest::TempFolder dir;
+    // The stored picture, 32 x 16: a red block left of a blue one. Orientation 6 shows the stored
+    // first row as the right side and the first column as the top: red over blue, 16 x 32.
+    std::vector<Px> stored;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            stored.push_back(x < 16 ? Px{255, 0, 0, 255} : Px{0, 0, 255, 255});
+    awFileMetadata density;
+    density.xResolution = 300.0;
+    density.yResolution = 150.0;
+    ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(dir / "stored.jpg"), *picture(32, 16, stored), awQuickTimeImageIO::eTypeJPEG,
+                                              nullptr, &density));
+    const std::string photo = dir / "photo.jpg";
+    ASSERT_TRUE(awTest::writeFile(photo, awExifJpegs::withApp1(awTest::readFile(dir / "stored.jpg"),
+                                                               awExifJpegs::exifPayload(6, true))));
+
+    const auto expectTurned = [](const std::string& path, bool jfifDensity) {
+        SCOPED_TRACE(path);
+        int w = 0, h = 0;
+        EXPECT_TRUE(awQuickTimeImageIO::getImageDimension(wide(path), w, h));
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(h, 32);
+        awFileMetadata metadata;
+        aw::Reference<ilSPMemoryImg> image = awQuickTimeImageIO::toIlSPMemoryImg(wide(path), &metadata);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(image->getXsize(), 16);
+        ASSERT_EQ(image->getYsize(), 32);
+        const Px top = at(*image, 8, 24), bottom = at(*image, 8, 8);
+        for (std::size_t c = 0; c < 4; ++c) {
+            EXPECT_NEAR(top[c], (Px{255, 0, 0, 255})[c], 6) << "channel " << c;
+            EXPECT_NEAR(bottom[c], (Px{0, 0, 255, 255})[c], 6) << "channel " << c;
+        }
+        if (jfifDensity) {
+            EXPECT_EQ(metadata.xResolution, 150.0);
+            EXPECT_EQ(metadata.yResolution, 300.0);
+        }
+        metadata.FreeData();
+    };
+    expectTurned(photo, true);
+
+    awFileMetadata metadata;
+    aw::Reference<ilSPMemoryImg> opened = awQuickTimeImageIO::toIlSPMemoryImg(wide(photo), &metadata);
+    ASSERT_TRUE(opened);
+    for (const auto& [type, name] : {std::pair{awQuickTimeImageIO::eTypeJPEG, "saved.jpg"},
+                                     std::pair{awQuickTimeImageIO::eTypePNG, "saved.png"},
+                                     std::pair{awQuickTimeImageIO::eTypeTIFF, "saved.tiff"}}) {
+        ASSERT_TRUE(awQuickTimeImageIO::saveImage(wide(dir / name), *opened, type, nullptr, &metadata));
+        expectTurned(dir / name, type == awQuickTimeImageIO::eTypeJPEG);
+    }
+    EXPECT_EQ(awTest::readFile(dir / "saved.jpg").find("Exif"), std::string::npos);
+    metadata.FreeData();
 }

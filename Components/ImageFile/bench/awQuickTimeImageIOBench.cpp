@@ -1,5 +1,6 @@
 // Single pictures: decoding and encoding 6000 x 6000 PNG and JPEG files, decoding a PNG of 16 bits
-// per sample, and the un-premultiply row loop every export runs, in pixels per second.
+// per sample and a JPEG turned by its Exif orientation, and the un-premultiply row loop every
+// export runs, in pixels per second.
 #include "awQuickTimeImageIO.h"
 #include "ilSPMemoryImg.h"
 
@@ -114,17 +115,52 @@ bool benchWritePng16(const std::string& path)
     return ok;
 }
 
+// The bench picture stored as a camera turned a quarter stores it, as a JPEG whose Exif segment
+// says so (orientation 6: the stored first row is the picture's right side, the first column its
+// top); true when written. Decoding it puts every stored row in a column.
+bool benchWriteTurnedJpeg(const std::string& path, ilSPMemoryImg& picture)
+{
+    aw::Reference<ilSPMemoryImg> stored = new ilSPMemoryImg(ilSize(kSide, kSide, 1, 4), ilUChar, ilInterleaved);
+    const auto* from = static_cast<const std::uint32_t*>(picture.getDataPtr());
+    auto* to = static_cast<std::uint32_t*>(stored->getDataPtr());
+    // Rows bottom first in both: stored (x, y from the top) is the picture's (kSide - 1 - y, x).
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            to[std::size_t(kSide - 1 - y) * kSide + x] = from[std::size_t(kSide - 1 - x) * kSide + (kSide - 1 - y)];
+    const awString::IString wpath(path.c_str(), awString::eUTF8);
+    if (!awQuickTimeImageIO::saveImage(wpath, *stored, awQuickTimeImageIO::eTypeJPEG, nullptr, nullptr))
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<char> bytes;
+    for (int c; f && (c = std::fgetc(f)) != EOF;)
+        bytes.push_back(char(c));
+    if (f)
+        std::fclose(f);
+    // APP1: "Exif", two zero bytes, an Intel TIFF header and one directory of the orientation.
+    static const char kExif[] = "\xFF\xE1\x00\x22" "Exif\0\0" "II*\0\x08\0\0\0" "\x01\0" "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+                                "\0\0\0\0";
+    if (bytes.size() < 2)
+        return false;
+    bytes.insert(bytes.begin() + 2, kExif, kExif + sizeof kExif - 1);
+    f = std::fopen(path.c_str(), "wb");
+    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return f && std::fclose(f) == 0 && ok;
+}
+
 // 0: PNG, 1: JPEG, 2: PNG of 16 bits per sample, reduced to 8 bits on reading (the same picture,
-// exactly).
+// exactly), 3: JPEG turned a quarter by its Exif orientation.
 void BM_Decode(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    const std::string path = benchPath(kind == 1 ? ".jpg" : ".png");
+    const bool jpeg = kind == 1 || kind == 3;
+    const std::string path = benchPath(jpeg ? ".jpg" : ".png");
     const awString::IString wpath(path.c_str(), awString::eUTF8);
     aw::Reference<ilSPMemoryImg> picture = benchPicture();
-    const std::uint32_t type = kind == 1 ? awQuickTimeImageIO::eTypeJPEG : awQuickTimeImageIO::eTypePNG;
-    const bool written = kind == 2 ? benchWritePng16(path) : awQuickTimeImageIO::saveImage(wpath, *picture, type, nullptr, nullptr);
-    if (!written || !benchDecodesTo(wpath, *picture, kind == 1)) {
+    const std::uint32_t type = jpeg ? awQuickTimeImageIO::eTypeJPEG : awQuickTimeImageIO::eTypePNG;
+    const bool written = kind == 2   ? benchWritePng16(path)
+                         : kind == 3 ? benchWriteTurnedJpeg(path, *picture)
+                                     : awQuickTimeImageIO::saveImage(wpath, *picture, type, nullptr, nullptr);
+    if (!written || !benchDecodesTo(wpath, *picture, jpeg)) {
         state.SkipWithError("the file does not decode to the picture encoded");
         std::remove(path.c_str());
         return;
@@ -134,7 +170,7 @@ void BM_Decode(benchmark::State& state)
     state.counters["Mpixel/s"] = benchmark::Counter(double(kSide) * kSide * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_UnpremultiplyRow(benchmark::State& state)
 {
