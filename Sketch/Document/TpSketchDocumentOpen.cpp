@@ -35,11 +35,11 @@ void* openAddLayer(ilImage* image, int stack)
 // What an open left out of the file, said once: one line on standard error always (what a run
 // without a window shows), and a box in the window unless a recording is playing. key is the
 // text with %S for the file; cause (when not empty) follows it.
-void openReport(const wchar_t* text, const awString::IString& file, const awString::IString& cause)
+void openReport(const wchar_t* key, const awString::IString& file, const awString::IString& cause)
 {
-    const awString::IString key(text);
+    const awString::IString keyText(key);
     const awString::IString format =
-        awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(key) : key;
+        awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(keyText) : keyText;
     awString::IString text;
     if (text.format(&format, file.asWChar()) < 0)
         text = format;
