@@ -28,6 +28,21 @@ private:
     aw::Reference<ilSPMemoryImg> m_image;
 };
 
+// Message boxes answered at once while it lives: their titles, and each as "title | message".
+struct RecordingAlerts : awAlertBackend {
+    RecordingAlerts() { awAlertMessage::setBackend(this); }
+    ~RecordingAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        titles.push_back(request.title.asUTF8());
+        boxes.push_back(titles.back() + " | " + request.message.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> titles;
+    std::vector<std::string> boxes;
+};
+
 } // namespace
 
 class TpSketchDocumentTest : public DocumentFixture {
@@ -417,16 +432,7 @@ TEST_F(TpSketchDocumentTest, UnreadableFileLeavesAnEmptyDocument)
 // line on standard error and a box.
 TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
 {
-    struct RecordingBackend : awAlertBackend {
-        int run(const Request& request) override
-        {
-            titles.push_back(request.title.asUTF8());
-            return 0;
-        }
-        void beep() override {}
-        std::vector<std::string> titles;
-    } alerts;
-    awAlertMessage::setBackend(&alerts);
+    RecordingAlerts alerts;
 
     const int slot = makeCanvas(16, 16);
     TpSketchDocument& doc = newDocument();
@@ -463,16 +469,7 @@ TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
 // group that changes nothing is not mentioned.
 TEST_F(TpSketchDocumentTest, LeftOutLayerGroupsAreNamedOnceOnOpen)
 {
-    struct RecordingBackend : awAlertBackend {
-        int run(const Request& request) override
-        {
-            boxes.push_back(std::string(request.title.asUTF8()) + " | " + request.message.asUTF8());
-            return 0;
-        }
-        void beep() override {}
-        std::vector<std::string> boxes;
-    } alerts;
-    awAlertMessage::setBackend(&alerts);
+    RecordingAlerts alerts;
     const struct {
         const char* fixture;
         std::string said; // the line and the box; empty for none
@@ -507,7 +504,6 @@ TEST_F(TpSketchDocumentTest, LeftOutLayerGroupsAreNamedOnceOnOpen)
         EXPECT_EQ(said, line + "\n");
         EXPECT_EQ(alerts.boxes, std::vector<std::string>{box});
     }
-    awAlertMessage::setBackend(nullptr);
 }
 
 TEST_F(TpSketchDocumentTest, PenSketchOpensAsATemplateAndCountsAChange)
