@@ -151,9 +151,9 @@ std::string blendModeName(std::uint32_t key)
 // them beyond hiding them (its opacity, a blend mode other than pass-through or normal) is left
 // out; for a group whose layers show, that changes the picture, and the person is told.
 struct GroupPass {
-    std::vector<RecordRole> roles;     // per record
-    std::vector<bool> hiddenByGroup;   // per record: a group around it is hidden
-    std::string leftOut;               // what was left out, naming the groups; empty for nothing
+    std::vector<RecordRole> roles;   // per record
+    std::vector<bool> hiddenByGroup; // per record: a group around it is hidden
+    std::string leftOut;             // what was left out, naming the groups; empty for nothing
 };
 
 // At most this many groups are named in the message; the rest are counted.
@@ -167,19 +167,19 @@ GroupPass passGroups(const PSDFile* file, std::uint32_t count)
     struct Group {
         std::uint32_t index;
         const PSDLayerMeta* record;
-        bool hidden;         // it or a group around it is hidden
-        bool showsLayers;    // a layer within it comes in visible
+        bool hidden;      // it or a group around it is hidden
+        bool showsLayers; // a layer within it comes in visible
     };
-    // The groups open around the record at hand, outermost first. The walk runs top down, so a
-    // group's opening record comes before its layers; a bounding record without an open group,
+    // The groups around the record at hand, outermost first. The walk runs top down, so a group's
+    // opening record comes before its layers; a bounding record without an open group,
     // and a group never bounded (it then reaches the bottom), are tolerated.
-    std::vector<Group> open;
+    std::vector<Group> enclosing;
     std::vector<std::pair<std::uint32_t, std::string>> dropped; // opening record, what it drops
     const auto close = [&] {
-        const Group group = open.back();
-        open.pop_back();
-        if (!open.empty())
-            open.back().showsLayers = open.back().showsLayers || group.showsLayers;
+        const Group group = enclosing.back();
+        enclosing.pop_back();
+        if (!enclosing.empty())
+            enclosing.back().showsLayers = enclosing.back().showsLayers || group.showsLayers;
         if (!group.showsLayers)
             return;
         const PSDLayerMeta& r = *group.record;
@@ -196,24 +196,24 @@ GroupPass passGroups(const PSDFile* file, std::uint32_t count)
         const PSDLayerMeta* record = PSDGetLayerMeta(file, i);
         if (!record)
             continue;
-        const bool aroundHidden = !open.empty() && open.back().hidden;
+        const bool aroundHidden = !enclosing.empty() && enclosing.back().hidden;
         const bool hidden = aroundHidden || (record->flags & 0x02) != 0;
         switch (pass.roles[i] = roleOf(*record)) {
         case RecordRole::eGroupOpening:
-            open.push_back({i, record, hidden, false});
+            enclosing.push_back({i, record, hidden, false});
             break;
         case RecordRole::eGroupEnd:
-            if (!open.empty())
+            if (!enclosing.empty())
                 close();
             break;
         case RecordRole::eLayer:
             pass.hiddenByGroup[i] = aroundHidden;
-            if (!hidden && !open.empty() && record->width() != 0 && record->height() != 0 && holdsPixels(*record))
-                open.back().showsLayers = true;
+            if (!hidden && !enclosing.empty() && record->width() != 0 && record->height() != 0 && holdsPixels(*record))
+                enclosing.back().showsLayers = true;
             break;
         }
     }
-    while (!open.empty())
+    while (!enclosing.empty())
         close();
     // Named top first, as a layer panel lists them.
     std::sort(dropped.begin(), dropped.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -179,6 +179,12 @@ TEST(awPhotoshopPicture, LayerGroupsMakeNoLayersAndHideTheirLayers)
         manyDropping.push_back(groupOpening("G" + std::to_string(i), 128));
     }
 
+    const auto layer = [](const std::string& name, std::uint8_t flags = 0) { return groupedLayer(name, flags); };
+    const auto open = [](const std::string& name, std::uint8_t opacity = 255, std::uint8_t flags = 0,
+                         const std::string& key = "pass", const std::string& blockKey = "lsct") {
+        return groupOpening(name, opacity, flags, key, blockKey);
+    };
+    const auto end = [](const std::string& blockKey = "lsct") { return groupEnd(blockKey); };
     using Layers = std::vector<std::pair<std::string, bool>>; // name, visible; bottom first
     const struct Case {
         const char* what;
@@ -186,41 +192,39 @@ TEST(awPhotoshopPicture, LayerGroupsMakeNoLayersAndHideTheirLayers)
         Layers layers;
         std::string leftOut;
     } cases[] = {
-        {"a group at full opacity", {groupEnd(), groupedLayer("A"), groupOpening("G")}, {{"A", true}}, ""},
-        {"a normal group at full opacity", {groupEnd(), groupedLayer("A"), groupOpening("G", 255, 0, "norm")}, {{"A", true}}, ""},
-        {"a hidden group", {groupEnd(), groupedLayer("A"), groupedLayer("B", 0x02), groupOpening("G", 255, 0x02), groupedLayer("Top")},
+        {"a group at full opacity", {end(), layer("A"), open("G")}, {{"A", true}}, ""},
+        {"a normal group at full opacity", {end(), layer("A"), open("G", 255, 0, "norm")}, {{"A", true}}, ""},
+        {"a hidden group", {end(), layer("A"), layer("B", 0x02), open("G", 255, 0x02), layer("Top")},
          {{"A", false}, {"B", false}, {"Top", true}}, ""},
         {"a hidden group inside a shown one",
-         {groupEnd(), groupedLayer("C"), groupEnd("lsdk"), groupedLayer("A"), groupOpening("Inner", 255, 0x02, "pass", "lsdk"), groupedLayer("B"),
-          groupOpening("Outer")},
+         {end(), layer("C"), end("lsdk"), layer("A"), open("Inner", 255, 0x02, "pass", "lsdk"), layer("B"),
+          open("Outer")},
          {{"C", true}, {"A", false}, {"B", true}}, ""},
         {"a shown group inside a hidden one",
-         {groupEnd(), groupEnd("lsdk"), groupedLayer("A"), groupOpening("Inner", 255, 0, "pass", "lsdk"), groupedLayer("B"),
-          groupOpening("Outer", 255, 0x02)},
+         {end(), end("lsdk"), layer("A"), open("Inner", 255, 0, "pass", "lsdk"), layer("B"), open("Outer", 255, 0x02)},
          {{"A", false}, {"B", false}}, ""},
-        {"a bounding record by its name alone", {namedEnd, groupedLayer("A"), groupOpening("G", 255, 0x02), groupedLayer("Top")},
+        {"a bounding record by its name alone", {namedEnd, layer("A"), open("G", 255, 0x02), layer("Top")},
          {{"A", false}, {"Top", true}}, ""},
         {"a painted layer named like a bounding record", {paintedNamedEnd}, {{"</Layer group>", true}}, ""},
-        {"an end without a group", {groupedLayer("A"), groupEnd(), groupedLayer("B")}, {{"A", true}, {"B", true}}, ""},
-        {"a group never ended", {groupedLayer("A"), groupOpening("G", 255, 0x02), groupedLayer("B")}, {{"A", false}, {"B", true}}, ""},
+        {"an end without a group", {layer("A"), end(), layer("B")}, {{"A", true}, {"B", true}}, ""},
+        {"a group never ended", {layer("A"), open("G", 255, 0x02), layer("B")}, {{"A", false}, {"B", true}}, ""},
         {"a divider too short for its type", {shortDivider}, {{"Short", true}}, ""},
         {"an unknown divider type", {unknownDivider}, {{"Type9", true}}, ""},
         {"groups nested 4000 deep", deeplyNested(4000), {{"Deep", false}}, ""},
-        {"a group at 80 %", {groupedLayer("Below"), groupEnd(), groupedLayer("A"), groupOpening("Group1", 204)},
-         {{"Below", true}, {"A", true}}, "Left out: the group \"Group1\" (opacity 80 %)."},
-        {"a group in colour dodge", {groupEnd(), groupedLayer("A"), groupOpening("Glow", 255, 0, "div ")}, {{"A", true}},
+        {"a group at 80 %", {layer("Below"), end(), layer("A"), open("Group1", 204)}, {{"Below", true}, {"A", true}},
+         "Left out: the group \"Group1\" (opacity 80 %)."},
+        {"a group in colour dodge", {end(), layer("A"), open("Glow", 255, 0, "div ")}, {{"A", true}},
          "Left out: the group \"Glow\" (blend mode Color Dodge)."},
-        {"a divider without its key: the record's", {groupEnd(), groupedLayer("A"), keylessOpening}, {{"A", true}},
+        {"a divider without its key: the record's", {end(), layer("A"), keylessOpening}, {{"A", true}},
          "Left out: the group \"Keyless\" (opacity 80 %, blend mode Multiply)."},
-        {"an unknown key", {groupEnd(), groupedLayer("A"), groupOpening("Odd", 255, 0, "ab\x01z")}, {{"A", true}},
+        {"an unknown key", {end(), layer("A"), open("Odd", 255, 0, "ab\x01z")}, {{"A", true}},
          "Left out: the group \"Odd\" (blend mode \"ab?z\")."},
-        {"a hidden group at 80 %", {groupEnd(), groupedLayer("A"), groupOpening("G", 204, 0x02)}, {{"A", false}}, ""},
-        {"a group at 80 % whose layers are hidden", {groupEnd(), groupedLayer("A", 0x02), groupOpening("G", 204)}, {{"A", false}},
-         ""},
-        {"an empty group at 80 %", {groupedLayer("A"), groupEnd(), groupOpening("G", 204)}, {{"A", true}}, ""},
+        {"a hidden group at 80 %", {end(), layer("A"), open("G", 204, 0x02)}, {{"A", false}}, ""},
+        {"a group at 80 % whose layers are hidden", {end(), layer("A", 0x02), open("G", 204)}, {{"A", false}}, ""},
+        {"an empty group at 80 %", {layer("A"), end(), open("G", 204)}, {{"A", true}}, ""},
         {"nested groups, outer named first",
-         {groupEnd(), groupEnd("lsdk"), groupedLayer("A"), groupOpening("Inner", 128, 0, "pass", "lsdk"), groupOpening("Outer", 204)},
-         {{"A", true}}, "Left out: the group \"Outer\" (opacity 80 %), the group \"Inner\" (opacity 50 %)."},
+         {end(), end("lsdk"), layer("A"), open("Inner", 128, 0, "pass", "lsdk"), open("Outer", 204)}, {{"A", true}},
+         "Left out: the group \"Outer\" (opacity 80 %), the group \"Inner\" (opacity 50 %)."},
         {"seven groups: five named", manyDropping,
          {{"L0", true}, {"L1", true}, {"L2", true}, {"L3", true}, {"L4", true}, {"L5", true}, {"L6", true}},
          "Left out: the group \"G6\" (opacity 50 %), the group \"G5\" (opacity 50 %), the group \"G4\" (opacity 50 "

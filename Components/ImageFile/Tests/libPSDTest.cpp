@@ -144,8 +144,10 @@ TEST_F(LibPsdTest, GroupDividerSettings)
         ASSERT_TRUE(rec);
         EXPECT_EQ(rec->hasSection, c.hasSection);
         EXPECT_EQ(rec->sectionType, c.type);
-        const std::string key(c.key);
-        EXPECT_EQ(rec->sectionKey, key.empty() ? 0u : std::uint32_t(std::uint8_t(key[0])) << 24 | std::uint8_t(key[1]) << 16 | std::uint8_t(key[2]) << 8 | std::uint8_t(key[3]));
+        std::uint32_t key = 0;
+        for (const char* k = c.key; *k; ++k)
+            key = key << 8 | std::uint8_t(*k);
+        EXPECT_EQ(rec->sectionKey, key);
         // The blocks after it are still read.
         EXPECT_EQ(rec->colorLabel, 2);
         EXPECT_EQ(decodeChannel(f.get(), 0, 0, 6), Bytes(6, 1));
