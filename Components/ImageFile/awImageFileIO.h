@@ -48,7 +48,7 @@ class awImageFileIO;
 
 // A file read whole for an open, before any stack is touched (the image file manager's
 // readImageFile), which openImageIntoLayerStack then puts into a stack. A format's readWhole fills
-// picture, layers and style; the manager the rest.
+// picture, layers, style and leftOut; the manager the rest.
 struct awImageFileRead {
     // The file's layers (layers true), else its flattened picture as picture.composite.
     awLayeredPicture picture;
