@@ -1,6 +1,7 @@
 // The PSD reader over any bytes, as a file: the parse, every channel and the merged image through
-// the library, the read of the layered picture, the flattened read and the size question. A
-// refused read leaves an empty picture; an accepted one a canvas within the limits.
+// the library, the read of the layered picture (with its layer groups), the flattened read and the
+// size question. A refused read leaves an empty picture and tells nothing left out; an accepted one
+// a canvas within the limits.
 
 #include "FuzzInputFile.h"
 #include "PSD/awPhotoshopFileImporter.h"
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     awLayeredPicture picture;
     awFileMetadata metadata;
     const awUtil::Error error = importer.readPicture(file, picture, &metadata, nullptr);
-    if (error.failed() ? !picture.layers.empty()
+    if (error.failed() ? !picture.layers.empty() || !importer.leftOut().empty()
                        : !withinLimits(picture.width, picture.height) || picture.layers.empty())
         __builtin_trap();
     metadata.FreeData();

@@ -32,6 +32,7 @@
 #include "ilTile.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ilSPMemoryImg;
@@ -47,7 +48,7 @@ class awImageFileIO;
 
 // A file read whole for an open, before any stack is touched (the image file manager's
 // readImageFile), which openImageIntoLayerStack then puts into a stack. A format's readWhole fills
-// picture, layers and style; the manager the rest.
+// picture, layers, style and leftOut; the manager the rest.
 struct awImageFileRead {
     // The file's layers (layers true), else its flattened picture as picture.composite.
     awLayeredPicture picture;
@@ -58,6 +59,9 @@ struct awImageFileRead {
     bool layersUnreadable = false;
     // Why the layers could not be read, where the layered format said (a limit passed, damage).
     awUtil::Error layersReason;
+    // What of the file's picture the layers leave out (a layer group's opacity), naming it, as a
+    // sentence for the person; empty when they show the file whole. Set with layers.
+    std::string leftOut;
     // What the file tells (size, resolution, texts).
     awFileMetadata metadata;
     // A format that reads only into a stack (no readWhole): it opens the file there itself.

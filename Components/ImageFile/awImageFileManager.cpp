@@ -342,6 +342,7 @@ bool awImageFileManager::readImageFile(const awOS::Filename& file, awImageFileRe
     m_lastError = awUtil::Error();
     read.picture = awLayeredPicture();
     read.layers = read.layersUnreadable = false;
+    read.leftOut.clear();
     read.metadata.reset();
     read.deferred = nullptr;
     // A file without a suffix is typed by its first bytes; a TIFF or unknown one stays "tiff".
@@ -434,6 +435,7 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
     readOnly = true;
     m_lastError = awUtil::Error();
     m_flattenedReason = awUtil::Error();
+    m_openLeftOut.clear();
     if (openedFlattened)
         *openedFlattened = false;
     if (type.isEmpty() || (type == "TIFF" && guessImageFileType(file).isEmpty()))
@@ -466,6 +468,8 @@ aw::Reference<ilSPMemoryImg> awImageFileManager::openImageIntoLayerStack(const a
             size = ilSize(read.picture.width, read.picture.height, 1, 4);
             // Layers the engine refused: the file's flattened picture in their place.
             layersUnreadable = layersUnreadable || !loaded;
+            if (loaded)
+                m_openLeftOut = read.leftOut;
         } else {
             picture = read.picture.composite;
         }

@@ -142,6 +142,10 @@ public:
     // Why the last openImageIntoLayerStack that opened a file flattened could not read its layers,
     // where the format said; success otherwise.
     const awUtil::Error& flattenedReason() const { return m_flattenedReason; }
+    // What of the file's picture the layers of the last openImageIntoLayerStack leave out (a
+    // layer group's opacity or blend mode, which layers do not hold), naming it, as a sentence
+    // for the person to be told once; empty when the layers show the file whole.
+    const std::string& openLeftOut() const { return m_openLeftOut; }
     // A pen sketch (".wpi", ".wac") drawn into the stack, which must be the current one, as brush
     // strokes with the stamp squish and angle (awTarvexImporter): a new blank canvas image of the
     // current canvas's size; none for a canvas with a zero side, and none when the file cannot be
@@ -186,4 +190,5 @@ private:
     awQuickTimeImageIO::ExportSettings m_exportSettings;
     awUtil::Error m_lastError;
     awUtil::Error m_flattenedReason;
+    std::string m_openLeftOut;
 };

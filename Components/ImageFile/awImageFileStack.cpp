@@ -107,6 +107,7 @@ awUtil::Error awPsdFileIO::readWhole(const awOS::Filename& file, awImageFileRead
     read.style = awPictureStackPort::LoadStyle::eNewLayers;
     m_lastError = importer.readPicture(file, read.picture, metadata, progress, port().readLimits());
     read.layers = m_lastError.ok() && !read.picture.layers.empty();
+    read.leftOut = read.layers ? importer.leftOut() : std::string();
     // Layer records that could not be read: the manager falls back on the merged image.
     m_layersUnreadable = !read.layers && importer.announcedLayers() > 0 && !(progress && progress->cancelled());
     return m_lastError;

@@ -32,19 +32,17 @@ void* openAddLayer(ilImage* image, int stack)
     return PaintCore.AddLayer(image, nullptr, false, true, true, stack, false, 0, 0, -2, true, false, true);
 }
 
-// The file's layers could not be read and its flattened picture stands in their place: the
-// user must know before saving over the layers, and why where the format said (a limit passed
-// names it). One line on standard error always (what a run without a window shows), and a box in
-// the window unless a recording is playing.
-void openReportFlattened(const awString::IString& file, const awUtil::Error& why)
+// What an open left out of the file, said once: one line on standard error always (what a run
+// without a window shows), and a box in the window unless a recording is playing. key is the
+// text with %S for the file; cause (when not empty) follows it.
+void openReport(const wchar_t* key, const awString::IString& file, const awString::IString& cause)
 {
-    const awString::IString key(L"The layers of %S could not be read; it was opened flattened.");
+    const awString::IString keyText(key);
     const awString::IString format =
-        awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(key) : key;
+        awResourceManager::_theOne ? awResourceManager::_theOne->localizedString(keyText) : keyText;
     awString::IString text;
     if (text.format(&format, file.asWChar()) < 0)
         text = format;
-    const awString::IString cause = why.hasMessage() ? *why.messageString() : awString::IString();
     if (cause.isEmpty())
         std::fprintf(stderr, "%s\n", text.asUTF8());
     else
@@ -54,6 +52,15 @@ void openReportFlattened(const awString::IString& file, const awUtil::Error& why
     if (!playback || !playback->isPlaying())
         (void)awAlertMessage::showMessageDialog(text, cause, awAlertMessage::eWarning, awAlertMessage::eButtonsOK,
                                                 awAlertMessage::eOK, awString::IString());
+}
+
+// The file's layers could not be read and its flattened picture stands in their place: the
+// user must know before saving over the layers, and why where the format said (a limit passed
+// names it).
+void openReportFlattened(const awString::IString& file, const awUtil::Error& why)
+{
+    openReport(L"The layers of %S could not be read; it was opened flattened.", file,
+               why.hasMessage() ? *why.messageString() : awString::IString());
 }
 
 } // namespace
@@ -173,6 +180,11 @@ aw::Reference<ilSPMemoryImg> TpSketchDocument::populateLayerStack(int stack, int
                 m_openedFlattened = result && task.openedFlattened();
                 if (m_openedFlattened)
                     openReportFlattened(file, awImageFileManager::makeMeTheOne()->flattenedReason());
+                // Layer groups do not come along; the person is told when that changes the picture.
+                const std::string& leftOut = awImageFileManager::makeMeTheOne()->openLeftOut();
+                if (result && !leftOut.empty())
+                    openReport(L"The layer groups of %S are not carried over, so it looks different here.", file,
+                               awString::IString(leftOut.c_str(), awString::eUTF8));
             }
             settleOpen(static_cast<bool>(result), false);
         }

@@ -562,10 +562,35 @@ def psd_seeds():
     write('psd_reader', 'literal-past-the-data', psd(w, h, [psd_layer(w, h, [(0, rle_rows([bytes([9, 1])] * h))])]))
     write('psd_reader', 'compression-7', psd(w, h, [psd_layer(w, h, [(0, struct.pack('>H', 7) + plane)])]))
     write('psd_reader', 'bad-deflate', psd(w, h, [psd_layer(w, h, [(0, struct.pack('>HHH', 2, 0x789C, 0xFFFF))])]))
-    # ImageMagick's own files (testdata/ImageFile/psd/README).
+    # Layer groups: an opening record (divider type 1) above its layers, a bounding one (type 3)
+    # below them; nested ones may carry "lsdk". Then damaged ones: an end without a group, a group
+    # never ended, a divider too short for its type, and groups nested 64 deep.
+    def divider(kind, key=b'pass', block=b'lsct'):
+        return psd_block(block, struct.pack('>I', kind) + (b'8BIM' + key if key else b''))
+
+    def group_open(name, opacity=255, flags=0, block=b'lsct'):
+        return psd_layer(0, 0, [], name=name, opacity=opacity, flags=flags, blocks=divider(1, block=block))
+
+    def group_end(block=b'lsct'):
+        return psd_layer(0, 0, [], name=b'</Layer group>', blocks=divider(3, b'norm', block))
+
+    layer = psd_layer(w, h, [(0, raw)], name=b'Inside')
+    write('psd_reader', 'groups', psd(w, h, [
+        group_end(), group_end(b'lsdk'), layer, group_open(b'Inner', 204, 0x02, b'lsdk'), layer,
+        group_open(b'Outer', 255, 0, b'lsct')]))
+    write('psd_reader', 'group-end-without-group', psd(w, h, [layer, group_end(), layer]))
+    write('psd_reader', 'group-never-ended', psd(w, h, [layer, group_open(b'Open', 128, 0x02), layer]))
+    write('psd_reader', 'group-divider-short',
+          psd(w, h, [psd_layer(w, h, [(0, raw)], blocks=psd_block(b'lsct', b'\0\1'))]))
+    write('psd_reader', 'groups-nested-deep', psd(w, h, [group_end(b'lsdk')] * 64 + [layer] +
+                                                 [group_open(b'G', 128, 0, b'lsdk')] * 64))
+    # ImageMagick's own files, and GIMP's with layer groups (testdata/ImageFile/psd/README).
     for name in ('layered-rle.psd', 'layered-zip.psd', 'rgb16.psd'):
         with open(os.path.join(HERE, '..', 'ImageFile', 'psd', name), 'rb') as f:
             write('psd_reader', 'imagemagick-' + name[:-4], f.read())
+    for name in ('group-80.psd', 'group-hidden.psd'):
+        with open(os.path.join(HERE, '..', 'ImageFile', 'psd', name), 'rb') as f:
+            write('psd_reader', 'gimp-' + name[:-4], f.read())
 
 
 # --- tzd_reader: TZD layered files --------------------------------------------------------------

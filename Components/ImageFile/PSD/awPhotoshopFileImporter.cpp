@@ -98,6 +98,136 @@ bool columnsClear(const std::uint32_t* band, std::uint32_t width, std::uint32_t 
 
 const char kCompositeName[] = "CompositeImage";
 
+constexpr std::uint32_t fourChars(const char (&s)[5])
+{
+    return std::uint32_t(std::uint8_t(s[0])) << 24 | std::uint32_t(std::uint8_t(s[1])) << 16 |
+           std::uint32_t(std::uint8_t(s[2])) << 8 | std::uint32_t(std::uint8_t(s[3]));
+}
+
+// A record's part in the file's layer groups. Records run bottom up: a group is a record that
+// bounds its layers from below, its layers (and inner groups), then the record that opens it,
+// which holds the group's name, visibility, opacity and blend mode. Neither is a layer.
+enum class RecordRole { eLayer, eGroupOpening, eGroupEnd };
+
+RecordRole roleOf(const PSDLayerMeta& record)
+{
+    if (record.hasSection)
+        return record.sectionType == 1 || record.sectionType == 2 ? RecordRole::eGroupOpening
+               : record.sectionType == 3                          ? RecordRole::eGroupEnd
+                                                                  : RecordRole::eLayer;
+    // Writers without divider settings mark the bounding record by its name alone; a record so
+    // named that holds pixels stays a layer.
+    const bool empty = record.width() == 0 || record.height() == 0 || !holdsPixels(record);
+    return record.name == "</Layer group>" && empty ? RecordRole::eGroupEnd : RecordRole::eLayer;
+}
+
+// The name a person knows a PSD blend key by (the key itself when it is no known one).
+std::string blendModeName(std::uint32_t key)
+{
+    static const struct {
+        const char key[5];
+        const char* name;
+    } names[] = {
+        {"norm", "Normal"},       {"diss", "Dissolve"},      {"dark", "Darken"},       {"mul ", "Multiply"},
+        {"idiv", "Color Burn"},   {"lbrn", "Linear Burn"},   {"dkCl", "Darker Color"}, {"lite", "Lighten"},
+        {"scrn", "Screen"},       {"div ", "Color Dodge"},   {"lddg", "Linear Dodge"}, {"lgCl", "Lighter Color"},
+        {"over", "Overlay"},      {"sLit", "Soft Light"},    {"hLit", "Hard Light"},   {"vLit", "Vivid Light"},
+        {"lLit", "Linear Light"}, {"pLit", "Pin Light"},     {"hMix", "Hard Mix"},     {"diff", "Difference"},
+        {"smud", "Exclusion"},    {"fsub", "Subtract"},      {"fdiv", "Divide"},       {"hue ", "Hue"},
+        {"sat ", "Saturation"},   {"colr", "Color"},         {"lum ", "Luminosity"},
+    };
+    for (const auto& n : names)
+        if (fourChars(n.key) == key)
+            return n.name;
+    std::string text = "\"";
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>(key >> shift & 0xFF);
+        text += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return text + "\"";
+}
+
+// Groups are not carried over: their layers come in as layers of their own. What a group does to
+// them beyond hiding them (its opacity, a blend mode other than pass-through or normal) is left
+// out; for a group whose layers show, that changes the picture, and the person is told.
+struct GroupPass {
+    std::vector<RecordRole> roles;   // per record
+    std::vector<bool> hiddenByGroup; // per record: a group around it is hidden
+    std::string leftOut;             // what was left out, naming the groups; empty for nothing
+};
+
+// At most this many groups are named in the message; the rest are counted.
+constexpr std::size_t kGroupsNamed = 5;
+
+GroupPass passGroups(const PSDFile* file, std::uint32_t count)
+{
+    GroupPass pass;
+    pass.roles.assign(count, RecordRole::eLayer);
+    pass.hiddenByGroup.assign(count, false);
+    struct Group {
+        std::uint32_t index;
+        const PSDLayerMeta* record;
+        bool hidden;      // it or a group around it is hidden
+        bool showsLayers; // a layer within it comes in visible
+    };
+    // The groups around the record at hand, outermost first. The walk runs top down, so a group's
+    // opening record comes before its layers; a bounding record without an open group,
+    // and a group never bounded (it then reaches the bottom), are tolerated.
+    std::vector<Group> enclosing;
+    std::vector<std::pair<std::uint32_t, std::string>> dropped; // opening record, what it drops
+    const auto close = [&] {
+        const Group group = enclosing.back();
+        enclosing.pop_back();
+        if (!enclosing.empty())
+            enclosing.back().showsLayers = enclosing.back().showsLayers || group.showsLayers;
+        if (!group.showsLayers)
+            return;
+        const PSDLayerMeta& r = *group.record;
+        const std::uint32_t key = r.sectionSignature == fourChars("8BIM") ? r.sectionKey : r.blendKey;
+        std::string what;
+        if (r.opacity != 255)
+            what = "opacity " + std::to_string((r.opacity * 100 + 127) / 255) + " %";
+        if (key != fourChars("pass") && key != fourChars("norm"))
+            what += (what.empty() ? "" : ", ") + std::string("blend mode ") + blendModeName(key);
+        if (!what.empty())
+            dropped.emplace_back(group.index, "the group \"" + r.name + "\" (" + what + ")");
+    };
+    for (std::uint32_t i = count; i-- > 0;) {
+        const PSDLayerMeta* record = PSDGetLayerMeta(file, i);
+        if (!record)
+            continue;
+        const bool aroundHidden = !enclosing.empty() && enclosing.back().hidden;
+        const bool hidden = aroundHidden || (record->flags & 0x02) != 0;
+        switch (pass.roles[i] = roleOf(*record)) {
+        case RecordRole::eGroupOpening:
+            enclosing.push_back({i, record, hidden, false});
+            break;
+        case RecordRole::eGroupEnd:
+            if (!enclosing.empty())
+                close();
+            break;
+        case RecordRole::eLayer:
+            pass.hiddenByGroup[i] = aroundHidden;
+            if (!hidden && !enclosing.empty() && record->width() != 0 && record->height() != 0 && holdsPixels(*record))
+                enclosing.back().showsLayers = true;
+            break;
+        }
+    }
+    while (!enclosing.empty())
+        close();
+    // Named top first, as a layer panel lists them.
+    std::sort(dropped.begin(), dropped.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (dropped.empty())
+        return pass;
+    pass.leftOut = "Left out: ";
+    for (std::size_t i = 0; i < dropped.size() && i < kGroupsNamed; ++i)
+        pass.leftOut += (i ? ", " : "") + dropped[i].second;
+    if (dropped.size() > kGroupsNamed)
+        pass.leftOut += ", and " + std::to_string(dropped.size() - kGroupsNamed) + " more groups";
+    pass.leftOut += ".";
+    return pass;
+}
+
 } // namespace
 
 awPhotoshopFileImporter::~awPhotoshopFileImporter() = default;
@@ -109,6 +239,7 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
     picture = awLayeredPicture();
     m_layers.clear();
     m_layerCount = 0;
+    m_leftOut.clear();
     const char* name = path.path().asUTF8();
     PSDHandle file = openForReading(path);
     if (!file)
@@ -127,12 +258,15 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
         return awUtil::Error(eNotReadable, "Cannot open \"%s\": it has %u layers, more than %s, the most read", name,
                              static_cast<unsigned>(meta.layerCount), kMaxLayersText);
     std::uint64_t layerPixels = 0;
+    const GroupPass groups = passGroups(file.get(), meta.layerCount);
 
     // Every layer is checked before any is read.
     for (std::uint32_t i = 0; i < meta.layerCount; ++i) {
         const PSDLayerMeta* record = PSDGetLayerMeta(file.get(), i);
         if (!record)
             return awUtil::Error(eDamaged, "Cannot open \"%s\": layer record %u cannot be read", name, i + 1);
+        if (groups.roles[i] != RecordRole::eLayer)
+            continue;
         const std::int64_t w = record->width(), h = record->height();
         const bool empty = w == 0 || h == 0;
         if (!empty && !limits.acceptsCanvas(w, h))
@@ -154,6 +288,7 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
         layer->right = record->right;
         layer->opacity = static_cast<float>(record->opacity / 255.0);
         layer->recordIndex = i;
+        layer->hiddenByGroup = groups.hiddenByGroup[i];
         layer->width = static_cast<std::uint32_t>(empty ? 0 : w);
         layer->height = static_cast<std::uint32_t>(empty ? 0 : h);
         m_layers.push_back(std::move(layer));
@@ -324,7 +459,7 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
         out.pixels = image;
         out.opacity = layer.opacity;
         if (record) {
-            out.visible = (record->flags & 0x02) == 0;
+            out.visible = (record->flags & 0x02) == 0 && !layer.hiddenByGroup;
             out.locked = (record->flags & 0x01) != 0;
             out.colorLabel = static_cast<std::int32_t>(record->colorLabel);
         }
@@ -340,6 +475,7 @@ awUtil::Error awPhotoshopFileImporter::readPicture(const awOS::Filename& path, a
     }
     file.reset();
     m_layers.clear();
+    m_leftOut = groups.leftOut;
     if (progress)
         progress->setStatus(awUtil::AsyncTaskProgress::eSucceeded);
     return awUtil::Error();

@@ -3,7 +3,9 @@
 // and its merged image. Only 8-bit grey or RGB files are read. Each layer record becomes one layer
 // with its name, opacity, visibility, lock, colour label and one of five blend modes (multiply,
 // linear dodge, screen, overlay; anything else is normal); masks, clipping, groups and effects
-// are not carried over. A file without layer records comes in as one opaque layer "CompositeImage".
+// are not carried over. A layer group's records make no layers: its layers come in as layers of
+// their own, hidden when the group (or one around it) is. A file without layer records comes in as
+// one opaque layer "CompositeImage".
 //
 // A layer's planes are decoded at the layer's own size and turned into paged pixels 128 rows at a
 // time, so the peak memory is one layer's planes and one band besides the pixels read. The planes
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 class ilSPMemoryImg;
@@ -69,6 +72,7 @@ public:
         std::int32_t top = 0, left = 0, bottom = 0, right = 0;
         float opacity = 1.0f;
         std::uint32_t recordIndex = 0;
+        bool hiddenByGroup = false; // a layer group around it is hidden
         std::uint32_t width = 0, height = 0;
         // width x height bytes each, rows from the top; empty when the layer has no such channel.
         Plane blue, green, red, transparency;
@@ -110,6 +114,10 @@ public:
     // After readPicture or openPSDImage: the number of layer records the file announced (0 when its header
     // could not be read).
     std::uint32_t announcedLayers() const { return m_layerCount; }
+    // After a successful readPicture or openPSDImage: what the file's layer groups do to its
+    // picture that was left out (a group's opacity or blend mode), naming the groups, as one
+    // sentence for the person; empty when the layers show the file as its groups did.
+    const std::string& leftOut() const { return m_leftOut; }
     // Whether files of this depth and colour mode are read at all: 8-bit grey or RGB.
     static bool sReadsKind(std::uint32_t depth, std::uint32_t mode) { return depth == 8 && (mode == 1 || mode == 3); }
     // The canvas size of a readable PSD; width and height are left as they were otherwise.
@@ -138,4 +146,5 @@ private:
     std::uint32_t m_height = 0;
     bool m_premultiply = true;
     awUtil::Error m_error;
+    std::string m_leftOut;
 };

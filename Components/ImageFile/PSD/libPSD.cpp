@@ -327,8 +327,10 @@ bool readLayerRecord(FileCursor& in, std::uint64_t end, PSDLayerMeta& rec)
                     unit = s.u16();
                 rec.name = utf16ToUtf8(units);
             }
-        } else if (block.key == fourCC("lsct")) {
+        } else if (block.key == fourCC("lsct") || block.key == fourCC("lsdk")) {
+            // "lsdk" is the same divider setting, written for groups nested inside others.
             rec.sectionType = s.u32();
+            rec.hasSection = s.ok(); // a setting too short to hold its type is none
             if (block.length >= 12) {
                 rec.sectionSignature = s.u32();
                 rec.sectionKey = s.u32();

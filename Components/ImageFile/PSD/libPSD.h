@@ -114,7 +114,10 @@ struct PSDLayerMeta {
     std::string name; // UTF-8 when the record has "luni"
     std::uint8_t colorLabel = 0;
     std::uint32_t layerId = 0;
+    // The group divider setting ("lsct" or "lsdk"): 0 a layer, 1 and 2 a group's opening record
+    // (open or closed in the panel), 3 the record that bounds a group's layers from below.
     std::uint32_t sectionType = 0, sectionSignature = 0, sectionKey = 0;
+    bool hasSection = false; // the record carries a divider setting
     std::vector<PSDAdditionalInfo> blocks;
 
     std::int64_t width() const { return std::int64_t(right) - left; }

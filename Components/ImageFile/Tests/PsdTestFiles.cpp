@@ -122,6 +122,37 @@ Bytes luniBlock(const std::vector<std::uint16_t>& units)
     return block("luni", data);
 }
 
+Bytes dividerBlock(std::uint32_t type, const std::string& key, const std::string& blockKey)
+{
+    Bytes data;
+    putBE32(data, type);
+    if (!key.empty()) {
+        putText(data, "8BIM");
+        putText(data, key);
+    }
+    return block(blockKey, data);
+}
+
+Record groupOpening(const std::string& name, std::uint8_t opacity, std::uint8_t flags, const std::string& key,
+                    const std::string& blockKey)
+{
+    Record r;
+    r.name = name;
+    r.opacity = opacity;
+    r.flags = flags;
+    r.key = key;
+    r.blocks = dividerBlock(1, key, blockKey);
+    return r;
+}
+
+Record groupEnd(const std::string& blockKey)
+{
+    Record r;
+    r.name = "</Layer group>";
+    r.blocks = dividerBlock(3, "norm", blockKey);
+    return r;
+}
+
 Bytes resolutionResource(std::uint32_t xDpi, std::uint32_t yDpi, std::uint16_t unit)
 {
     Bytes out;

@@ -72,6 +72,17 @@ struct Document {
     Bytes composite; // compression word and data; empty: raw zeros of every channel
 };
 
+// A group divider setting: blockKey ("lsct", or "lsdk" as nested groups may carry it) holding
+// the type (1 a group's opening record, 3 the record that bounds it from below) and, when key is
+// not empty, "8BIM" and the group's blend key.
+Bytes dividerBlock(std::uint32_t type, const std::string& key = "", const std::string& blockKey = "lsct");
+// A group's opening record, no pixels: its name, opacity, flags (0x02 hidden) and blend key,
+// which the divider setting repeats.
+Record groupOpening(const std::string& name, std::uint8_t opacity = 255, std::uint8_t flags = 0,
+                    const std::string& key = "pass", const std::string& blockKey = "lsct");
+// The record that bounds a group's layers from below, as writers name it: "</Layer group>".
+Record groupEnd(const std::string& blockKey = "lsct");
+
 Bytes build(const Document& doc);
 Bytes resolutionResource(std::uint32_t xDpi, std::uint32_t yDpi, std::uint16_t unit);
 

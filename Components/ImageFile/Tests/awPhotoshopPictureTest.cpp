@@ -4,6 +4,7 @@
 #include "PSD/awPhotoshopFileExporter.h"
 #include "PSD/awPhotoshopFileImporter.h"
 #include "PictureTestSupport.h"
+#include "PsdTestFiles.h"
 #include "awOSFilename.h"
 #include "awTestTempFolder.h"
 #include "ilSPMemoryImg.h"
@@ -13,6 +14,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,5 +123,130 @@ TEST(awPhotoshopPicture, FailuresNameTheFileAndTheCause)
         EXPECT_NE(message.find(c.file), std::string::npos) << message;
         EXPECT_NE(message.find(c.cause), std::string::npos) << message;
         EXPECT_TRUE(read.layers.empty());
+    }
+}
+
+namespace {
+
+// A 3 x 2 layer that holds pixels.
+PsdTestFiles::Record groupedLayer(const std::string& name, std::uint8_t flags = 0)
+{
+    PsdTestFiles::Record r;
+    r.bottom = 2;
+    r.right = 3;
+    r.channels = {{0, PsdTestFiles::rawChannel(PsdTestFiles::Bytes(6, 9))}};
+    r.name = name;
+    r.flags = flags;
+    return r;
+}
+
+// depth groups one inside the other around one layer "Deep"; the outermost hidden.
+std::vector<PsdTestFiles::Record> deeplyNested(int depth)
+{
+    using namespace PsdTestFiles;
+    std::vector<Record> records;
+    for (int i = 0; i < depth; ++i)
+        records.push_back(groupEnd(i ? "lsdk" : "lsct"));
+    records.push_back(groupedLayer("Deep"));
+    for (int i = depth; i-- > 0;)
+        records.push_back(groupOpening("G" + std::to_string(i), 255, i ? 0 : 0x02, "pass", i ? "lsdk" : "lsct"));
+    return records;
+}
+
+} // namespace
+
+// A layer group's records make no layers; its layers come in hidden when it, or any group around
+// it, is hidden. What a group does beyond that is left out, and said (naming it) when that
+// changes the picture. Damaged group records (unbalanced, short, nested deep) open as best they
+// can. Records run bottom up: a group's bounding record, its layers, its opening record.
+TEST(awPhotoshopPicture, LayerGroupsMakeNoLayersAndHideTheirLayers)
+{
+    using namespace PsdTestFiles;
+    Record namedEnd; // an old writer's bounding record: the name alone
+    namedEnd.name = "</Layer group>";
+    Record paintedNamedEnd = groupedLayer("</Layer group>");
+    Record shortDivider = groupedLayer("Short");
+    shortDivider.blocks = block("lsct", {0, 1});
+    Record unknownDivider = groupedLayer("Type9");
+    unknownDivider.blocks = dividerBlock(9);
+    Record keylessOpening = groupOpening("Keyless", 204, 0, "norm");
+    keylessOpening.blocks = block("lsct", {0, 0, 0, 1, '8', 'B', 'I', 'M'}); // the record's key then
+    keylessOpening.key = "mul ";
+    std::vector<Record> manyDropping;
+    for (int i = 0; i < 7; ++i) {
+        manyDropping.push_back(groupEnd());
+        manyDropping.push_back(groupedLayer("L" + std::to_string(i)));
+        manyDropping.push_back(groupOpening("G" + std::to_string(i), 128));
+    }
+
+    const auto layer = [](const std::string& name, std::uint8_t flags = 0) { return groupedLayer(name, flags); };
+    const auto open = [](const std::string& name, std::uint8_t opacity = 255, std::uint8_t flags = 0,
+                         const std::string& key = "pass", const std::string& blockKey = "lsct") {
+        return groupOpening(name, opacity, flags, key, blockKey);
+    };
+    const auto end = [](const std::string& blockKey = "lsct") { return groupEnd(blockKey); };
+    using Layers = std::vector<std::pair<std::string, bool>>; // name, visible; bottom first
+    const struct Case {
+        const char* what;
+        std::vector<Record> records;
+        Layers layers;
+        std::string leftOut;
+    } cases[] = {
+        {"a group at full opacity", {end(), layer("A"), open("G")}, {{"A", true}}, ""},
+        {"a normal group at full opacity", {end(), layer("A"), open("G", 255, 0, "norm")}, {{"A", true}}, ""},
+        {"a hidden group", {end(), layer("A"), layer("B", 0x02), open("G", 255, 0x02), layer("Top")},
+         {{"A", false}, {"B", false}, {"Top", true}}, ""},
+        {"a hidden group inside a shown one",
+         {end(), layer("C"), end("lsdk"), layer("A"), open("Inner", 255, 0x02, "pass", "lsdk"), layer("B"),
+          open("Outer")},
+         {{"C", true}, {"A", false}, {"B", true}}, ""},
+        {"a shown group inside a hidden one",
+         {end(), end("lsdk"), layer("A"), open("Inner", 255, 0, "pass", "lsdk"), layer("B"), open("Outer", 255, 0x02)},
+         {{"A", false}, {"B", false}}, ""},
+        {"a bounding record by its name alone", {namedEnd, layer("A"), open("G", 255, 0x02), layer("Top")},
+         {{"A", false}, {"Top", true}}, ""},
+        {"a painted layer named like a bounding record", {paintedNamedEnd}, {{"</Layer group>", true}}, ""},
+        {"an end without a group", {layer("A"), end(), layer("B")}, {{"A", true}, {"B", true}}, ""},
+        {"a group never ended", {layer("A"), open("G", 255, 0x02), layer("B")}, {{"A", false}, {"B", true}}, ""},
+        {"a divider too short for its type", {shortDivider}, {{"Short", true}}, ""},
+        {"an unknown divider type", {unknownDivider}, {{"Type9", true}}, ""},
+        {"groups nested 4000 deep", deeplyNested(4000), {{"Deep", false}}, ""},
+        {"a group at 80 %", {layer("Below"), end(), layer("A"), open("Group1", 204)}, {{"Below", true}, {"A", true}},
+         "Left out: the group \"Group1\" (opacity 80 %)."},
+        {"a group in colour dodge", {end(), layer("A"), open("Glow", 255, 0, "div ")}, {{"A", true}},
+         "Left out: the group \"Glow\" (blend mode Color Dodge)."},
+        {"a divider without its key: the record's", {end(), layer("A"), keylessOpening}, {{"A", true}},
+         "Left out: the group \"Keyless\" (opacity 80 %, blend mode Multiply)."},
+        {"an unknown key", {end(), layer("A"), open("Odd", 255, 0, "ab\x01z")}, {{"A", true}},
+         "Left out: the group \"Odd\" (blend mode \"ab?z\")."},
+        {"a hidden group at 80 %", {end(), layer("A"), open("G", 204, 0x02)}, {{"A", false}}, ""},
+        {"a group at 80 % whose layers are hidden", {end(), layer("A", 0x02), open("G", 204)}, {{"A", false}}, ""},
+        {"an empty group at 80 %", {layer("A"), end(), open("G", 204)}, {{"A", true}}, ""},
+        {"nested groups, outer named first",
+         {end(), end("lsdk"), layer("A"), open("Inner", 128, 0, "pass", "lsdk"), open("Outer", 204)}, {{"A", true}},
+         "Left out: the group \"Outer\" (opacity 80 %), the group \"Inner\" (opacity 50 %)."},
+        {"seven groups: five named", manyDropping,
+         {{"L0", true}, {"L1", true}, {"L2", true}, {"L3", true}, {"L4", true}, {"L5", true}, {"L6", true}},
+         "Left out: the group \"G6\" (opacity 50 %), the group \"G5\" (opacity 50 %), the group \"G4\" (opacity 50 "
+         "%), the group \"G3\" (opacity 50 %), the group \"G2\" (opacity 50 %), and 2 more groups."},
+    };
+    awTest::TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        doc.columns = 3;
+        doc.rows = 2;
+        doc.layers = c.records;
+        const std::string file = dir / "groups.psd";
+        writeFile(file, build(doc));
+        awPhotoshopFileImporter importer;
+        awLayeredPicture picture;
+        const awUtil::Error read = importer.readPicture(PictureTestSupport::file(file), picture, nullptr, nullptr);
+        ASSERT_TRUE(read.ok()) << read.message();
+        Layers got;
+        for (const awPictureLayer& l : picture.layers)
+            got.emplace_back(l.name.value_or("?"), l.visible);
+        EXPECT_EQ(got, c.layers);
+        EXPECT_EQ(importer.leftOut(), c.leftOut);
     }
 }

@@ -112,6 +112,48 @@ TEST_F(LibPsdTest, RecordsCarryTheirFieldsLabelsAndNames)
     EXPECT_EQ(rc->getBlendingType(), 23);
 }
 
+// Group divider settings, in either block, and settings too short for what they claim.
+TEST_F(LibPsdTest, GroupDividerSettings)
+{
+    struct Case {
+        const char* what;
+        Bytes blocks;
+        bool hasSection;
+        std::uint32_t type;
+        const char* key; // the divider's blend key; "" when it holds none
+    };
+    const Case cases[] = {
+        {"no divider", {}, false, 0, ""},
+        {"lsct opening", dividerBlock(1, "pass"), true, 1, "pass"},
+        {"lsdk bounding", dividerBlock(3, "norm", "lsdk"), true, 3, "norm"},
+        {"type alone", dividerBlock(2), true, 2, ""},
+        {"type and signature without the key", block("lsct", {0, 0, 0, 1, '8', 'B', 'I', 'M'}), true, 1, ""},
+        {"too short for its type", block("lsct", {0, 1}), false, 0, ""},
+        {"empty", block("lsdk", {}), false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        Record r = record(3, 2, {{0, rawChannel(Bytes(6, 1))}});
+        r.name = "Group";
+        r.blocks = cat({c.blocks, block("lclr", {0, 2, 0, 0, 0, 0, 0, 0})});
+        doc.layers = {r};
+        Handle f = open(build(doc));
+        ASSERT_EQ(PSDGetLastError(f.get()), kPSDNoError);
+        const PSDLayerMeta* rec = PSDGetLayerMeta(f.get(), 0);
+        ASSERT_TRUE(rec);
+        EXPECT_EQ(rec->hasSection, c.hasSection);
+        EXPECT_EQ(rec->sectionType, c.type);
+        std::uint32_t key = 0;
+        for (const char* k = c.key; *k; ++k)
+            key = key << 8 | std::uint8_t(*k);
+        EXPECT_EQ(rec->sectionKey, key);
+        // The blocks after it are still read.
+        EXPECT_EQ(rec->colorLabel, 2);
+        EXPECT_EQ(decodeChannel(f.get(), 0, 0, 6), Bytes(6, 1));
+    }
+}
+
 TEST_F(LibPsdTest, ChannelDecodersAndTheirBounds)
 {
     Document doc;

@@ -349,3 +349,32 @@ TEST(M1, AFileARecordingAsksForThatIsRefusedIsNamedOnStandardError)
         EXPECT_FALSE(awTest::exists(folder / "out.tif"));
     }
 }
+
+// A PSD with a layer group at 80 % made by another program (testdata/ImageFile/psd/README) opens
+// headless with the group's layers and none of its records, and says once on standard error what
+// the group left out, naming it; saved as PSD it holds no group records either.
+TEST(M1, AGroupedPsdOpensWithItsLayersAndSaysOnceWhatItsGroupLeftOut)
+{
+    awTest::TempFolder folder;
+    const std::string psd = folder / "grouped.psd";
+    std::filesystem::copy_file(std::string(TESTDATA_DIR) + "/../../ImageFile/psd/group-80.psd", psd);
+    const std::string rec = folder / "open.xml";
+    ASSERT_TRUE(awTest::writeFile(
+        rec, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<recording version=\"1.2\">"
+             "<duration>0.200000</duration><actions><action><type>OpenFile</type><start>0.100000</start>"
+             "<properties><dict><key>fileToOpen</key><string>" + psd + "</string><key>isTarvexFile</key><false/>"
+             "<key>openAsTemplate</key><false/></dict></properties></action></actions></recording>\n"));
+    const ProgramRun run = runVelloquine(folder.path(), "--testrecording '" + rec + "' --testsaveimage out.psd");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string line = "The layer groups of " + psd +
+                             " are not carried over, so it looks different here. Left out: the group \"Group1\" "
+                             "(opacity 80 %).\n";
+    const std::size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "said once: " << run.err;
+    const std::string saved = awTest::readFile(folder / "out.psd");
+    for (const char* layer : {"Trees", "InnerYellow", "ScreenSmall"})
+        EXPECT_NE(saved.find(layer), std::string::npos) << layer;
+    EXPECT_EQ(saved.find("Layer group"), std::string::npos);
+    EXPECT_EQ(saved.find("Group1"), std::string::npos);
+}

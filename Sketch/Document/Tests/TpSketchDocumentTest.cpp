@@ -28,6 +28,21 @@ private:
     aw::Reference<ilSPMemoryImg> m_image;
 };
 
+// Message boxes answered at once while it lives: their titles, and each as "title | message".
+struct RecordingAlerts : awAlertBackend {
+    RecordingAlerts() { awAlertMessage::setBackend(this); }
+    ~RecordingAlerts() override { awAlertMessage::setBackend(nullptr); }
+    int run(const Request& request) override
+    {
+        titles.push_back(request.title.asUTF8());
+        boxes.push_back(titles.back() + " | " + request.message.asUTF8());
+        return 0;
+    }
+    void beep() override {}
+    std::vector<std::string> titles;
+    std::vector<std::string> boxes;
+};
+
 } // namespace
 
 class TpSketchDocumentTest : public DocumentFixture {
@@ -417,16 +432,7 @@ TEST_F(TpSketchDocumentTest, UnreadableFileLeavesAnEmptyDocument)
 // line on standard error and a box.
 TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
 {
-    struct RecordingBackend : awAlertBackend {
-        int run(const Request& request) override
-        {
-            titles.push_back(request.title.asUTF8());
-            return 0;
-        }
-        void beep() override {}
-        std::vector<std::string> titles;
-    } alerts;
-    awAlertMessage::setBackend(&alerts);
+    RecordingAlerts alerts;
 
     const int slot = makeCanvas(16, 16);
     TpSketchDocument& doc = newDocument();
@@ -456,6 +462,48 @@ TEST_F(TpSketchDocumentTest, UnreadableLayersOpenFlattenedAndSaySo)
     EXPECT_NE(said.find(line), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(alerts.titles, std::vector<std::string>{line});
+}
+
+// A PSD whose layer group changes the picture beyond what its layers hold opens with its layers
+// and says once what was left out, naming the group: one line on standard error and a box. A
+// group that changes nothing is not mentioned.
+TEST_F(TpSketchDocumentTest, LeftOutLayerGroupsAreNamedOnceOnOpen)
+{
+    RecordingAlerts alerts;
+    const struct {
+        const char* fixture;
+        std::string said; // the line and the box; empty for none
+    } cases[] = {
+        {"group-80.psd", "The layer groups of %s are not carried over, so it looks different here. | Left out: the "
+                         "group \"Group1\" (opacity 80 %)."},
+        {"group-full.psd", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string file = work / c.fixture;
+        ASSERT_TRUE(awTest::writeFile(file, awTest::readFile(std::string(TESTDATA_DIR) + "/psd/" + c.fixture)));
+        alerts.boxes.clear();
+        const int slot = makeCanvas(8, 6);
+        TpSketchDocument& doc = newDocument();
+        ASSERT_TRUE(doc.open(wide(file)));
+        testing::internal::CaptureStderr();
+        aw::Reference<ilSPMemoryImg> canvas = doc.populateLayerStack(slot, 0, 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(PaintCore.GetLayerCount(slot), 3);
+        EXPECT_FALSE(doc.isOpenedFlattened());
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+            EXPECT_TRUE(alerts.boxes.empty());
+            continue;
+        }
+        std::string box = c.said;
+        box.replace(box.find("%s"), 2, file);
+        std::string line = box;
+        line.replace(line.find(" | "), 3, " ");
+        EXPECT_EQ(said, line + "\n");
+        EXPECT_EQ(alerts.boxes, std::vector<std::string>{box});
+    }
 }
 
 TEST_F(TpSketchDocumentTest, PenSketchOpensAsATemplateAndCountsAChange)

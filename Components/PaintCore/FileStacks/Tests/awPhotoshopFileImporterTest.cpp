@@ -2,12 +2,15 @@
 #include "PsdEngineFixture.h"
 
 #include "Layer.h"
+#include "PSD/awPhotoshopFileExporter.h"
 #include "awFileMetadata.h"
+#include "awTestImageCompare.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace PsdTestFiles;
@@ -380,6 +383,101 @@ TEST_F(PsdImporterTest, GimpFileOpensHere)
         EXPECT_EQ(PaintCore.isLayerActive(index, slot), e.visible);
         expectPremultipliedSource(slot, index, e.source);
     }
+}
+
+// GIMP's files with a layer group "Group1" holding "InnerYellow" and the Screen layer
+// "ScreenSmall" over "Trees" (testdata/ImageFile/psd/README): the group's records make no layers,
+// a hidden group hides its layers, and only a group that changes the picture is named.
+TEST_F(PsdImporterTest, GimpGroupFilesOpenWithoutTheirGroupRecords)
+{
+    struct Layer {
+        const char* name;
+        PSDBlendMode mode;
+        bool visible;
+    };
+    const struct {
+        const char* file;
+        std::vector<Layer> layers; // bottom first
+        const char* leftOut;
+    } cases[] = {
+        {"group-full.psd",
+         {{"Trees", kPSDNormal, true}, {"InnerYellow", kPSDNormal, true}, {"ScreenSmall", kPSDScreen, true}}, ""},
+        {"group-80.psd",
+         {{"Trees", kPSDNormal, true}, {"InnerYellow", kPSDNormal, true}, {"ScreenSmall", kPSDScreen, true}},
+         "Left out: the group \"Group1\" (opacity 80 %)."},
+        // "Group1" hidden inside the shown group "Outer", beside the layer "Beside".
+        {"group-hidden.psd",
+         {{"Trees", kPSDNormal, true},
+          {"InnerYellow", kPSDNormal, false},
+          {"ScreenSmall", kPSDScreen, false},
+          {"Beside", kPSDNormal, true}},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool loaded = false;
+        const int slot = newSlot(8, 6);
+        awPhotoshopFileImporter importer;
+        importer.openPSDImage(filename(psdFixture(c.file)), slot, loaded, nullptr, nullptr);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(importer.leftOut(), c.leftOut);
+        ASSERT_EQ(PaintCore.GetLayerCount(slot), static_cast<int>(c.layers.size()));
+        for (int index = 1; index <= PaintCore.GetLayerCount(slot); ++index) {
+            const Layer& e = c.layers[index - 1];
+            SCOPED_TRACE(e.name);
+            EXPECT_STREQ(PaintCore.GetLayerName(index, slot), e.name);
+            EXPECT_EQ(PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(index, slot), slot), e.mode);
+            EXPECT_EQ(PaintCore.isLayerActive(index, slot), e.visible);
+            EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(index, slot), 1.0f);
+        }
+    }
+}
+
+// A group at full opacity drops nothing: the picture is the one GIMP flattens the same file to,
+// within one step (the engine's Screen rounds its fixed point up where GIMP rounds floats).
+TEST_F(PsdImporterTest, AGroupAtFullOpacityShowsAsGimpFlattensIt)
+{
+    bool loaded = false;
+    const int slot = importFile(psdFixture("group-full.psd"), 8, 6, loaded);
+    ASSERT_TRUE(loaded);
+    aw::Reference<ilSPMemoryImg> composite = PaintCore.GetCompositeImage(slot);
+    ASSERT_TRUE(composite);
+    ASSERT_EQ(composite->getWidth(), 8);
+    ASSERT_EQ(composite->getHeight(), 6);
+    const auto* pixels = static_cast<const std::uint8_t*>(composite->getDataPtr());
+    awTest::RgbaPicture gimp;
+    ASSERT_TRUE(awTest::readPng(psdFixture("group-full-gimp.png"), gimp));
+    ASSERT_EQ(gimp.width, 8);
+    ASSERT_EQ(gimp.height, 6);
+    int differing = 0;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int shown = pixels[((5 - y) * 8 + x) * 4 + c]; // the engine's rows bottom first
+                differing += std::abs(shown - gimp.pixels[(y * 8 + x) * 4 + c]) > 1;
+            }
+    if (differing) {
+        EXPECT_TRUE(awTest::rgbaEqual(awTest::RgbaView{pixels, 8, 6, 8 * 4, true}, gimp.view(), "group-full"));
+    }
+}
+
+// A drawing opened from a file with groups and saved as PSD holds no group records: it opens
+// again with the same layers.
+TEST_F(PsdImporterTest, AGroupedFileSavedAndOpenedAgainHasNoGroupRecords)
+{
+    bool loaded = false;
+    const int slot = importFile(psdFixture("group-80.psd"), 8, 6, loaded);
+    ASSERT_TRUE(loaded);
+    aw::Reference<ilSPMemoryImg> composite(new ilSPMemoryImg(ilSize(8, 6, 1, 4), ilUChar, ilInterleaved));
+    const std::string saved = dir / "saved.psd";
+    awPhotoshopFileExporter exporter;
+    ASSERT_TRUE(exporter.savePSDImg(*composite, filename(saved), slot, nullptr, false, nullptr));
+    const int again = importFile(saved, 8, 6, loaded);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(PaintCore.GetLayerCount(again), 3);
+    const char* names[] = {"Trees", "InnerYellow", "ScreenSmall"};
+    for (int index = 1; index <= 3; ++index)
+        EXPECT_STREQ(PaintCore.GetLayerName(index, again), names[index - 1]);
 }
 
 // A cancelled import stops after the layer it was in and still makes the previous stack current.

@@ -2,6 +2,7 @@
 // writer made. Labelled interop; the tests need /usr/bin/identify, /usr/bin/convert and
 // gimp-console (scripts/deps.sh installs them) and fail without them.
 #include "PSD/awPhotoshopFileExporter.h"
+#include "PSD/awPhotoshopFileImporter.h"
 #include "PsdEngineFixture.h"
 
 #include "Layer.h"
@@ -79,6 +80,27 @@ protected:
         return addLayer(PaintCore.GetLayerStack(m_slot), ilTile(0, 0, 0, m_width, m_height, 1),
                         [pixel](int, int) { return pixel; });
     }
+    // GIMP's layers of file, top first, each "name|opacity in per cent|visibility|layer mode|"
+    // (GIMP's output is printed when it lists none).
+    std::vector<std::string> gimpLayers(const std::string& file)
+    {
+        const std::string script =
+            "(begin (gimp-message-set-handler 1) (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + file +
+            "\" \"" + file +
+            "\"))) (layers (cadr (gimp-image-get-layers image)))) (let loop ((i 0)) (if (< i (vector-length layers)) "
+            "(let ((l (vector-ref layers i))) (gimp-message (string-append \"LAYER|\" (car (gimp-item-get-name l)) "
+            "\"|\" (number->string (car (gimp-layer-get-opacity l))) \"|\" (number->string (car (gimp-item-get-visible "
+            "l))) \"|\" (number->string (car (gimp-layer-get-mode l))) \"|\")) (loop (+ i 1)))))))";
+        const std::string home = dir / "gimp-home";
+        const std::string output = run("mkdir -p '" + home + "' && HOME='" + home + "' gimp-console -i -d -f -b '" +
+                                       script + "' -b '(gimp-quit 0)' 2>&1");
+        std::vector<std::string> layers;
+        for (std::size_t at = output.find("LAYER|"); at != std::string::npos; at = output.find("LAYER|", at + 1))
+            layers.push_back(output.substr(at + 6, output.find('\n', at) - at - 6));
+        if (layers.empty())
+            ADD_FAILURE() << "GIMP listed no layers: " << output;
+        return layers;
+    }
     int m_slot = -1;
     int m_width = 0, m_height = 0;
     Layer* m_trees = nullptr;
@@ -143,25 +165,30 @@ TEST_F(PsdInteropTest, GimpReadsOurLayers)
     awPhotoshopFileExporter exporter;
     ASSERT_TRUE(exporter.savePSDImg(*composite, filename(file), slot, nullptr, false, nullptr));
 
-    // GIMP lists layers top first: name, opacity in per cent, visibility, layer mode.
-    const std::string script =
-        "(begin (gimp-message-set-handler 1) (let* ((image (car (gimp-file-load RUN-NONINTERACTIVE \"" + file +
-        "\" \"" + file +
-        "\"))) (layers (cadr (gimp-image-get-layers image)))) (let loop ((i 0)) (if (< i (vector-length layers)) "
-        "(let ((l (vector-ref layers i))) (gimp-message (string-append \"LAYER|\" (car (gimp-item-get-name l)) "
-        "\"|\" (number->string (car (gimp-layer-get-opacity l))) \"|\" (number->string (car (gimp-item-get-visible l))) "
-        "\"|\" (number->string (car (gimp-layer-get-mode l))) \"|\")) (loop (+ i 1)))))))";
-    const std::string home = dir / "gimp-home";
-    const std::string output = run("mkdir -p '" + home + "' && HOME='" + home + "' gimp-console -i -d -f -b '" + script +
-                                   "' -b '(gimp-quit 0)' 2>&1");
-    std::vector<std::string> layers;
-    for (std::size_t at = output.find("LAYER|"); at != std::string::npos; at = output.find("LAYER|", at + 1))
-        layers.push_back(output.substr(at + 6, output.find('\n', at) - at - 6));
-    ASSERT_EQ(layers.size(), 3u) << output;
+    const std::vector<std::string> layers = gimpLayers(file);
+    ASSERT_EQ(layers.size(), 3u);
     // GIMP 2.10's modes: overlay 23, multiply 30, screen 31.
     EXPECT_EQ(layers[0], "Clouds|100.0|1|23|");
     EXPECT_EQ(layers[1], "Trees|100.0|0|31|");
     ASSERT_EQ(layers[2].substr(0, 4), "Sky|");
     EXPECT_NEAR(std::stod(layers[2].substr(4)), 49.8, 0.5);
     EXPECT_EQ(layers[2].substr(layers[2].find('|', 4)), "|1|30|");
+}
+
+// GIMP's PSD with a layer group opened here and saved again: GIMP reads back the group's layers
+// as plain layers, and no records of the group as layers of their own.
+TEST_F(PsdInteropTest, AGroupedGimpFileSavedHereHasNoGroupRecordsInGimp)
+{
+    const int slot = newSlot(8, 6);
+    awPhotoshopFileImporter importer;
+    bool loaded = false;
+    importer.openPSDImage(filename(psdFixture("group-80.psd")), slot, loaded, nullptr, nullptr);
+    ASSERT_TRUE(loaded);
+    aw::Reference<ilSPMemoryImg> composite(new ilSPMemoryImg(ilSize(8, 6, 1, 4), ilUChar, ilInterleaved));
+    const std::string file = dir / "again.psd";
+    awPhotoshopFileExporter exporter;
+    ASSERT_TRUE(exporter.savePSDImg(*composite, filename(file), slot, nullptr, false, nullptr));
+    // GIMP 2.10's modes: normal 28, screen 31.
+    EXPECT_EQ(gimpLayers(file),
+              (std::vector<std::string>{"ScreenSmall|100.0|1|31|", "InnerYellow|100.0|1|28|", "Trees|100.0|1|28|"}));
 }
