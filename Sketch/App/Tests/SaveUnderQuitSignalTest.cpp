@@ -242,9 +242,11 @@ void expectRowEnd(const SlowSave& slow, const RowEnd& end, const awTest::TempFol
 std::string describe(const SlowSave& slow)
 {
     std::string sent;
-    for (const Send& send : slow.sends)
-        sent += std::string(", ") + (send.signal == SIGHUP ? "HUP" : send.signal == SIGINT ? "INT" : "TERM") + " after " +
-                std::to_string(send.after.count()) + " ms";
+    for (const Send& send : slow.sends) {
+        const char* name = send.signal == SIGHUP ? "HUP" : send.signal == SIGINT ? "INT"
+                                                                                 : "TERM";
+        sent += std::string(", ") + name + " after " + std::to_string(send.after.count()) + " ms";
+    }
     return slow.call + sent + (slow.hangUpsIgnored ? ", hang-ups ignored" : "");
 }
 
