@@ -73,7 +73,8 @@ constexpr char kFirstSignal = 'S';
 struct QuitState {
     bool installed = false;
     int signal = 0;          // the first signal of the quit under way; 0: none
-    unsigned companions = 0; // the signals pending with it (a bit each, by number): the first of each is part of it
+    int insisting = 0;       // its first SIGTERM or SIGINT once taken (a hang-up never counts); 0: none yet
+    unsigned companions = 0; // the signals pending with that one (a bit each, by number): part of it too
 };
 QuitState s_quit;
 
@@ -129,8 +130,10 @@ unsigned pendingQuitSignals()
     return pending;
 }
 
-// A quit signal taken; true when it is the first of a quit (the loop is woken). A second one ends
-// the process at once, but for a hang-up, one sent together with the first, or one handed over.
+// A quit signal taken; true when it is the first of a quit (the loop is woken). Only a SIGTERM or
+// SIGINT after the quit's first SIGTERM or SIGINT ends the process at once: a hang-up neither
+// insists nor counts toward insisting, whichever comes first, and neither does one pending together
+// with that first one, nor one handed over.
 bool takeSignal(int signal, bool handedOver)
 {
     if (!s_quit.installed) {
@@ -140,25 +143,30 @@ bool takeSignal(int signal, bool handedOver)
             return false;
         endBySignal(signal);
     }
-    if (s_quit.signal == 0) {
+    const bool first = s_quit.signal == 0;
+    if (first)
         s_quit.signal = signal;
-        // Those sent already are still in the queue: a session's stop sends SIGTERM and SIGHUP at
-        // once, and the lower number comes out first.
-        s_quit.companions = pendingQuitSignals() & ~signalBit(signal);
+    if (signal != SIGHUP) {
+        const unsigned bit = signalBit(signal);
+        if (s_quit.insisting == 0) {
+            s_quit.insisting = signal;
+            // Those sent with it are still in the queue (SIGINT, the lower number, comes out
+            // first). Read after it was taken: one sent a moment later counts as sent with it,
+            // never the other way round; read before the loop is woken.
+            s_quit.companions = pendingQuitSignals() & ~bit;
+        } else if ((s_quit.companions & bit) != 0) {
+            s_quit.companions &= ~bit;
+        } else if (!handedOver) {
+            endBySignal(signal);
+        }
+    }
+    if (first) {
         const char byte = 1;
         const int wake = s_wakeFd.load();
         if (wake >= 0)
             (void)!::write(wake, &byte, 1);
-        return true;
     }
-    const unsigned bit = signalBit(signal);
-    if ((s_quit.companions & bit) != 0) {
-        s_quit.companions &= ~bit;
-        return false;
-    }
-    if (signal == SIGHUP || handedOver)
-        return false;
-    endBySignal(signal);
+    return first;
 }
 
 // The loop's news, applied in the order it was told.
@@ -178,6 +186,7 @@ void applyNews(char news)
     }
     case kCancelled:
         s_quit.signal = 0;
+        s_quit.insisting = 0;
         s_quit.companions = 0;
         break;
     default:

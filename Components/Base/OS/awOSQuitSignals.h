@@ -9,14 +9,15 @@
 // it neither used processor time nor wrote a byte counts as blocked. While a save of a user's file
 // is in flight (SaveInFlight), on any thread, no grace period runs at all: the quit waits for the
 // save to end however long it takes and whatever it waits on (a flush to a USB stick, a network
-// share that answers late, a codec's own writes), then goes on under the grace periods. A second
-// quit signal while the quit is under way ends the process at once, but for a hang-up and the
-// signals sent together with the first one:
+// share that answers late, a codec's own writes), then goes on under the grace periods. Only a
+// SIGTERM or SIGINT that comes after an earlier SIGTERM or SIGINT of the same quit ends the process
+// at once (cutting a save short):
 // - SIGHUP (the terminal closing, a session's logout or shutdown) quits as the others do, yet
-//   never insists: it never ends the process at once, nor cuts a save short. A program started
-//   with hang-ups ignored (nohup) keeps ignoring them.
-// - A signal already pending when the first one is taken (a session's stop sends SIGTERM and
-//   SIGHUP at once, and the lower number, SIGHUP, is taken first) is part of the same quit.
+//   neither insists nor counts toward insisting, whether it comes before or after them: a session's
+//   stop (SIGTERM and SIGHUP at once), or a terminal hanging up as it ends and the session's SIGTERM
+//   after it, is one quit. A program started with hang-ups ignored (nohup) keeps ignoring them.
+// - A SIGTERM or SIGINT already pending when the quit's first one is taken (sent with it) is part
+//   of the same quit.
 //
 // The loop may ask the person first (the save prompt): no grace period runs while they answer
 // (sAsking). Their answer either lets the quit go on under the grace periods again

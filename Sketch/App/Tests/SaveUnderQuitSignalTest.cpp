@@ -100,6 +100,13 @@ pid_t startSave(const std::string& folder, const SlowSave& slow, const std::stri
     return child;
 }
 
+// Whether the program has not ended yet (its end is left for waitForEnd to collect).
+bool stillRunning(pid_t child)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 // Waits for the program to end; its wait status, or -1 when it was still running after limit.
 int waitForEnd(pid_t child, std::chrono::seconds limit)
 {
@@ -161,6 +168,7 @@ const std::vector<std::vector<uint8_t>>& referenceDrawing(std::string& why)
 // What became of one row's program.
 struct RowEnd {
     bool waited = false;             // the save waited on the slow step, and the signals were sent
+    bool runningAtLastSignal = false; // it had not ended yet when its last signal was sent
     int status = -1;                 // its wait status
     long long unblockedSignals = -1; // the quit signals some thread of it did not block while it waited
 };
@@ -194,10 +202,13 @@ std::vector<RowEnd> runAtOnce(const std::vector<SlowSave>& table, std::vector<st
                 if (!table[i].hangUpsIgnored)
                     quit.push_back(SIGHUP);
                 ends[i].unblockedSignals = awTest::signalsUnblockedInAThreadOf(child, quit);
-                for (const Send& send : table[i].sends) {
-                    if (send.after.count() > 0)
-                        std::this_thread::sleep_for(send.after);
-                    ::kill(child, send.signal);
+                const std::vector<Send>& sends = table[i].sends;
+                for (std::size_t s = 0; s < sends.size(); ++s) {
+                    if (sends[s].after.count() > 0)
+                        std::this_thread::sleep_for(sends[s].after);
+                    if (s + 1 == sends.size())
+                        ends[i].runningAtLastSignal = stillRunning(child);
+                    ::kill(child, sends[s].signal);
                 }
             }
             ends[i].status = waitForEnd(child, 240s);
@@ -207,14 +218,15 @@ std::vector<RowEnd> runAtOnce(const std::vector<SlowSave>& table, std::vector<st
     return ends;
 }
 
-// What is expected of a row's end: ended by slow.endsBy with the old file whole, or status 0 with
-// the new drawing whole at its name and nothing beside it. Every thread of the program blocked the
-// quit signals while it waited: one thread takes them all.
+// What is expected of a row's end: ended by slow.endsBy (at its last signal, not before) with the
+// old file whole, or status 0 with the new drawing whole at its name and nothing beside it. Every
+// thread of the program blocked the quit signals while it waited: one thread takes them all.
 void expectRowEnd(const SlowSave& slow, const RowEnd& end, const awTest::TempFolder& folder,
                   const std::vector<std::vector<uint8_t>>& drawing)
 {
     ASSERT_TRUE(end.waited) << "the save never waited there: " << awTest::readFile(folder / ".stderr");
     EXPECT_EQ(end.unblockedSignals, 0) << "a thread of the program took quit signals (bits by number)";
+    EXPECT_TRUE(end.runningAtLastSignal) << "the program ended before its last signal, status " << end.status;
     const int status = end.status;
     if (slow.endsBy != 0) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == slow.endsBy) << "status " << status;
@@ -230,17 +242,20 @@ void expectRowEnd(const SlowSave& slow, const RowEnd& end, const awTest::TempFol
 std::string describe(const SlowSave& slow)
 {
     std::string sent;
-    for (const Send& send : slow.sends)
-        sent += std::string(", ") + (send.signal == SIGHUP ? "HUP" : "TERM") + " after " +
-                std::to_string(send.after.count()) + " ms";
+    for (const Send& send : slow.sends) {
+        const char* name = send.signal == SIGHUP ? "HUP" : send.signal == SIGINT ? "INT"
+                                                                                 : "TERM";
+        sent += std::string(", ") + name + " after " + std::to_string(send.after.count()) + " ms";
+    }
     return slow.call + sent + (slow.hangUpsIgnored ? ", hang-ups ignored" : "");
 }
 
 } // namespace
 
-// A hang-up (the terminal closing, the session ending) is a quit signal like SIGTERM, and never the
-// one that ends the program at once: alone, or right after SIGTERM as a session's stop sends them.
-// A program started with hang-ups ignored keeps ignoring them.
+// A hang-up (the terminal closing, the session ending) is a quit signal like SIGTERM that neither
+// ends the program at once nor counts toward it: alone, right after SIGTERM as a session's stop
+// sends them, or before SIGTERM; only a SIGTERM after the quit's first SIGTERM ends it at once. A
+// program started with hang-ups ignored keeps ignoring them.
 TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondEndsTheProgram)
 {
     const std::vector<Send> term = {{SIGTERM, 0ms}};
@@ -263,7 +278,8 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
         {"write", sessionStop},
         {"write", {{SIGHUP, 0ms}, {SIGHUP, 5ms}}},
         {"write", {{SIGTERM, 0ms}, {SIGHUP, 5ms}, {SIGTERM, 2s}}, SIGTERM},
-        {"write", {{SIGHUP, 0ms}, {SIGTERM, 2s}}, SIGTERM},
+        {"write", {{SIGHUP, 0ms}, {SIGTERM, 2s}}},
+        {"write", {{SIGHUP, 0ms}, {SIGTERM, 500ms}, {SIGTERM, 2s}}, SIGTERM},
         {"write", hangUp, 0, true},
     };
     std::vector<std::unique_ptr<awTest::TempFolder>> folders;
@@ -280,20 +296,34 @@ TEST(SaveUnderQuitSignal, ASaveWaitingOnStorageFinishesUnderOneSignalAndASecondE
     }
 }
 
-// A session's stop sends SIGTERM and SIGHUP back to back, with nothing between them, to a program
-// whose threads are busy (two dozen of them at once, each saving): every time, the pair is one
-// quit, the save finishes and the drawing is whole.
-TEST(SaveUnderQuitSignal, ASessionsStopIsOneQuitEveryTime)
+// A hang-up with SIGTERM or SIGINT, in either order, back to back or apart, is one quit to a program
+// whose threads are busy (dozens of them at once, each saving): a session's stop sends SIGTERM and
+// SIGHUP with nothing between them; a terminal hangs up as it ends, the session's SIGTERM following.
+// Every time the save finishes and the drawing is whole, whichever signal is taken first; a SIGTERM
+// after the quit's SIGTERM ends the program at once, the old file whole.
+TEST(SaveUnderQuitSignal, AHangUpWithSIGTERMOrSIGINTIsOneQuitEveryTime)
 {
-    constexpr int kPrograms = 24;
-    const std::vector<SlowSave> table(kPrograms, SlowSave{"write", {{SIGTERM, 0ms}, {SIGHUP, 0ms}}});
+    struct Kind {
+        SlowSave slow;
+        int programs;
+    };
+    const Kind kinds[] = {
+        {{"write", {{SIGTERM, 0ms}, {SIGHUP, 0ms}}}, 24},
+        {{"write", {{SIGHUP, 0ms}, {SIGTERM, 0ms}}}, 6},
+        {{"write", {{SIGHUP, 0ms}, {SIGINT, 0ms}}}, 6},
+        {{"write", {{SIGHUP, 0ms}, {SIGTERM, 500ms}}}, 4},
+        {{"write", {{SIGHUP, 0ms}, {SIGTERM, 0ms}, {SIGTERM, 2s}}, SIGTERM}, 6},
+    };
+    std::vector<SlowSave> table;
+    for (const Kind& kind : kinds)
+        table.insert(table.end(), kind.programs, kind.slow);
     std::string why;
     const std::vector<std::vector<uint8_t>>& drawing = referenceDrawing(why);
     ASSERT_GE(drawing.size(), 2u) << why;
     std::vector<std::unique_ptr<awTest::TempFolder>> folders;
     const std::vector<RowEnd> ends = runAtOnce(table, folders);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        SCOPED_TRACE("program " + std::to_string(i));
+        SCOPED_TRACE(describe(table[i]) + ", program " + std::to_string(i));
         expectRowEnd(table[i], ends[i], *folders[i], drawing);
     }
 }

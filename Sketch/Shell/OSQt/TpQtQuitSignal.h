@@ -13,9 +13,9 @@
 // - While a window waits for the person (a chooser, a question, a dialog, a pop-up menu), it is
 //   closed as its Cancel would close it; one without a Cancel (a message with only OK, a panel
 //   run modally) is waited for until it is answered. Then Quit's question is asked.
-// Time spent waiting for a person never counts toward the grace period; a second signal ends the
-// program at once, Quit's question included, but for a hang-up or one sent together with the first
-// (awOS::QuitSignals). Cancel at Quit's question ends the quit: the program
+// Time spent waiting for a person never counts toward the grace period; a second SIGTERM or SIGINT
+// ends the program at once, Quit's question included (a hang-up never counts, nor one sent together
+// with the first: awOS::QuitSignals). Cancel at Quit's question ends the quit: the program
 // goes on, and the next signal is a first one again.
 //
 // One per application, main thread only.

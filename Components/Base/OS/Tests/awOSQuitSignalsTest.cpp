@@ -58,6 +58,14 @@ bool waitUntilTaken()
     return false;
 }
 
+// Sends signal to the process; whether the taker then read it from the queue (what it does with it
+// is done before it hears the loop's next news).
+bool sentAndTaken(int signal)
+{
+    sendToProcess(signal);
+    return waitUntilTaken();
+}
+
 // Sends signal to the process; whether the loop's wake came.
 bool signalledAndWoken(int wake, int signal = SIGTERM)
 {
@@ -327,11 +335,11 @@ TEST(awOSQuitSignals, ASaveInFlightIsWaitedForWhateverItWaitsOn)
     }
 }
 
-// A hang-up (the terminal closing, the session ending) is a quit signal, but never the one that
-// ends the process at once: neither after another quit signal nor together with one (a session's
-// stop sends SIGTERM and SIGHUP at once; pending together, SIGHUP is taken first, and the
-// SIGTERM with it is part of the same quit). A signal the person sends after them still ends it
-// at once. A program started with hang-ups ignored keeps ignoring them.
+// A hang-up (the terminal closing, the session ending) is a quit signal that neither insists nor
+// counts toward insisting: only a SIGTERM or SIGINT after an earlier SIGTERM or SIGINT of the same
+// quit (not one pending together with it) ends the process at once. So a hang-up with SIGTERM or
+// SIGINT, in either order, together or apart, is one quit; a signal the person sends after them
+// still ends it at once. A program started with hang-ups ignored keeps ignoring them.
 TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
 {
     struct Case {
@@ -383,15 +391,31 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
              return 3;
          },
          SIGTERM},
-        {"a hang-up, then SIGINT", {},
+        // The hang-up already taken (the wake comes after it) when the other is sent.
+        {"a hang-up taken, then SIGTERM", {},
+         [](int wake) { return signalledAndWoken(wake, SIGHUP) && sentAndTaken(SIGTERM) ? 0 : 2; }, 0},
+        {"a hang-up taken, then SIGINT", {},
+         [](int wake) { return signalledAndWoken(wake, SIGHUP) && sentAndTaken(SIGINT) ? 0 : 2; }, 0},
+        {"a hang-up taken, then SIGTERM, then SIGTERM again", {},
          [](int wake) {
-             if (!signalledAndWoken(wake, SIGHUP))
+             if (!signalledAndWoken(wake, SIGHUP) || !sentAndTaken(SIGTERM))
                  return 2;
-             sendToProcess(SIGINT);
+             sendToProcess(SIGTERM);
              ::sleep(60);
              return 3;
          },
-         SIGINT},
+         SIGTERM},
+        {"a hang-up, SIGINT and SIGTERM together", {SIGHUP, SIGINT, SIGTERM},
+         [](int wake) { return quitSignalsWoken(wake) && waitUntilTaken() ? 0 : 2; }, 0},
+        {"a hang-up and SIGTERM, cancelled at the prompt, then SIGTERM is a first again", {},
+         [](int wake) {
+             if (!signalledAndWoken(wake, SIGHUP) || !sentAndTaken(SIGTERM))
+                 return 2;
+             awOS::QuitSignals::sAsking();
+             awOS::QuitSignals::sQuitCancelled();
+             return signalledAndWoken(wake, SIGTERM) && waitUntilTaken() ? 0 : 3;
+         },
+         0},
         {"together, cancelled at the prompt, then SIGTERM is a first again", {SIGTERM, SIGHUP},
          [](int wake) {
              if (!quitSignalsWoken(wake) || !waitUntilTaken())
@@ -446,11 +470,11 @@ TEST(awOSQuitSignals, AHangUpQuitsButNeverInsists)
     EXPECT_EQ(ignored.exitCode, 0);
 }
 
-// SIGTERM and SIGHUP sent back to back, as a session's stop sends them, are one quit every time,
-// whichever thread the kernel would give each to and however busy the other threads are: threads
-// made after the signals were taken on one thread (as every thread of the program is), and
-// threads made before that do not block them. With the first, a SIGTERM sent after the pair still
-// ends the process at once.
+// SIGTERM and SIGHUP sent back to back, in either order (a session's stop; a terminal hanging up as
+// it ends, then the session's SIGTERM), are one quit every time, whichever thread the kernel would
+// give each to and however busy the other threads are: threads made after the signals were taken
+// on one thread (as every thread of the program is), and threads made before that do not block
+// them. With the first, a SIGTERM sent after the pair still ends the process at once.
 TEST(awOSQuitSignals, SignalsSentTogetherAreOneQuitWhateverThreadsThereAre)
 {
     constexpr int kRuns = 30;
@@ -458,9 +482,13 @@ TEST(awOSQuitSignals, SignalsSentTogetherAreOneQuitWhateverThreadsThereAre)
     struct Case {
         const char* name;
         bool threadsBeforeTaking; // made before the installation, the quit signals unblocked in them
+        bool hangUpFirst;         // SIGHUP sent first, then SIGTERM
         int signal;               // what ends the process once the pair was taken and SIGTERM sent; 0: not asked
     };
-    for (const Case c : {Case{"threads made after", false, SIGTERM}, Case{"threads that do not block them", true, 0}}) {
+    for (const Case c : {Case{"threads made after", false, false, SIGTERM},
+                         Case{"threads that do not block them", true, false, 0},
+                         Case{"threads made after, the hang-up first", false, true, SIGTERM},
+                         Case{"threads that do not block them, the hang-up first", true, true, 0}}) {
         SCOPED_TRACE(c.name);
         int ended = 0;
         for (int run = 0; run < kRuns; ++run) {
@@ -489,8 +517,8 @@ TEST(awOSQuitSignals, SignalsSentTogetherAreOneQuitWhateverThreadsThereAre)
                 const pid_t self = ::getpid();
                 const pid_t sender = ::fork();
                 if (sender == 0) {
-                    (void)::kill(self, SIGTERM);
-                    (void)::kill(self, SIGHUP);
+                    (void)::kill(self, c.hangUpFirst ? SIGHUP : SIGTERM);
+                    (void)::kill(self, c.hangUpFirst ? SIGTERM : SIGHUP);
                     ::_exit(0);
                 }
                 const bool woken = sender > 0 && quitSignalsWoken(wake) && waitUntilTaken();

@@ -241,8 +241,9 @@ TEST(VelloquineQuitSignal, QuitsOwnQuestionAnswersForTheSignal)
 
 // A hang-up (the terminal the program was started from closing) asks as Quit does; a second one
 // (the shell's, then the terminal's own) brings no second question and never ends the program;
-// Cancel keeps the drawing. A session's stop (SIGTERM and SIGHUP at once) asks once and waits for
-// the person; a signal the person sends after it ends the program at once.
+// Cancel keeps the drawing. A hang-up with SIGTERM, in either order (a session's stop sends SIGTERM
+// and SIGHUP at once; a terminal hangs up as it ends, the session's SIGTERM following), asks once
+// and waits for the person; a SIGTERM the person sends after it ends the program at once.
 TEST(VelloquineQuitSignal, AHangUpAsksAsQuitDoesAndNeverEndsTheProgramByItself)
 {
     ProgramWithAStroke program;
@@ -259,13 +260,30 @@ TEST(VelloquineQuitSignal, AHangUpAsksAsQuitDoesAndNeverEndsTheProgramByItself)
     ASSERT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
     EXPECT_TRUE(drawingShownEdited(program.run.display, 1)) << "and the drawing";
 
-    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
-    ASSERT_EQ(::kill(program.pid, SIGHUP), 0);
-    const ShownWindow again = waitForWindow(program.run.display, isPrompt, 60);
-    ASSERT_TRUE(again.found) << "a session's stop asks; status \"" << program.status(0) << "\"; " << program.shown();
-    ::sleep(6);
-    ASSERT_TRUE(program.running()) << "and waits for the person; " << program.shown();
-    EXPECT_EQ(programondisplay::shownWindow(program.run.display, isPrompt).id, again.id) << "one question";
+    struct Stop {
+        const char* name;
+        int first, then;
+        int apartMilliseconds;
+    };
+    const Stop stops[] = {{"SIGTERM and SIGHUP at once", SIGTERM, SIGHUP, 0},
+                          {"SIGHUP, then SIGTERM a second later", SIGHUP, SIGTERM, 1000}};
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        ASSERT_EQ(::kill(program.pid, stop.first), 0);
+        ::usleep(static_cast<useconds_t>(stop.apartMilliseconds) * 1000);
+        ASSERT_EQ(::kill(program.pid, stop.then), 0);
+        const ShownWindow again = waitForWindow(program.run.display, isPrompt, 60);
+        ASSERT_TRUE(again.found) << "the stop asks; status \"" << program.status(0) << "\"; " << program.shown();
+        ::sleep(6);
+        ASSERT_TRUE(program.running()) << "and waits for the person; status \"" << program.status(0) << "\"; "
+                                       << program.shown();
+        EXPECT_EQ(programondisplay::shownWindow(program.run.display, isPrompt).id, again.id) << "one question";
+        if (&stop == &stops[std::size(stops) - 1])
+            break;
+        ASSERT_TRUE(program.cancel(again)) << "Escape answered the question";
+        ASSERT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
+        EXPECT_TRUE(drawingShownEdited(program.run.display, 1)) << "and the drawing";
+    }
     ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
     const std::string status = program.status(10);
     ASSERT_FALSE(status.empty()) << "the person's signal after it ends the program at once";
