@@ -59,9 +59,6 @@ public:
     // How far the items show moved from the pen to lie whole on the screen (Qt global points);
     // they are drawn around the view's middle.
     QPoint shift() const { return m_shift; }
-    // The menu's centre, view coordinates (y down): the pen's point while marking, the view's
-    // middle once the items show.
-    QPointF centre() const;
     QPointF cursorOnScreen() const;    // the pen's last point, Qt global coordinates
 
     // The timers fire through these, so tests need not wait; each does nothing unless its timer
@@ -104,6 +101,9 @@ private:
     void readSettings();
     void takeBackdrop();
     static QPointF middle();                     // of the view, either way up
+    // The menu's centre, view coordinates (y down): the pen's point while marking, the view's
+    // middle once the items show.
+    QPointF centre() const;
     QPointF toModel(QPointF viewPoint) const;    // y-up point of the view, from the menu's centre
     // The pen's point as the menu reads it (view coordinates, y up): the centre while the pen
     // rests where it went down before the items showed somewhere else.
