@@ -1,3 +1,4 @@
+#include "awQtMarkImageItem.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
 #include "awQtMarkTestSupport.h"
@@ -164,10 +165,19 @@ TEST(awQtMarkMenu, APressAndReleaseWithPreviewShowsTheItemsUntilTheTrailingTick)
 // the item the pen rests on is the one highlighted (its selected picture drawn) and answered, and
 // so is the item a flick from the centre they are drawn around points at. Before they show, a
 // quick mark is read from where the pen went down, where its line starts; and holding still there
-// until they show, then lifting the pen, chooses nothing. Pens 10 points in from the edges.
+// until they show, then lifting the pen, chooses nothing. Pens 10 points in from the edges; and a
+// menu whose labels make it wider than the screen (as on a small screen), which keeps its left
+// edge on the screen.
 TEST(awQtMarkMenu, TheItemUnderThePenIsTheOneChosenWhereverTheMenuShows)
 {
     ColourLoader loader;
+    const auto wideMenu = [] {
+        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+        const std::wstring label(70, L'W');
+        for (int compass = 0; compass < 16; compass += 2)
+            (void)menu->addImageItem(L"red.png", L"green.png", L"blue.png", label.c_str(), 500 + compass, compass);
+        return menu;
+    };
     const QRectF screen(QGuiApplication::primaryScreen()->geometry());
     const QPointF middle = screen.center();
     const double left = screen.left() + 10, right = screen.right() - 10;
@@ -176,6 +186,7 @@ TEST(awQtMarkMenu, TheItemUnderThePenIsTheOneChosenWhereverTheMenuShows)
         const char* place;
         QPointF pen;
         bool moved;  // clear of an edge
+        bool wide = false;
     } places[] = {
         {"middle", middle, false},
         {"right edge", QPointF(right, middle.y()), true},
@@ -186,6 +197,8 @@ TEST(awQtMarkMenu, TheItemUnderThePenIsTheOneChosenWhereverTheMenuShows)
         {"top-right", QPointF(right, top), true},
         {"bottom-left", QPointF(left, bottom), true},
         {"bottom-right", QPointF(right, bottom), true},
+        {"a menu wider than the screen, right edge", QPointF(right, middle.y()), true, true},
+        {"a menu wider than the screen, top-left", QPointF(left, top), true, true},
     };
     enum class Way { eRestOnPicture, eFlickFromCentre, eQuickMark, eHoldStill };
     const struct {
@@ -206,13 +219,19 @@ TEST(awQtMarkMenu, TheItemUnderThePenIsTheOneChosenWhereverTheMenuShows)
                 if (w.way == Way::eQuickMark && !screen.contains(p.pen + 60.0 * direction))
                     continue;
                 SCOPED_TRACE(std::string(p.place) + ", compass " + std::to_string(compass) + ", " + w.name);
-                std::unique_ptr<awMarkMenu> menu = eightItemMenu();
+                std::unique_ptr<awMarkMenu> menu = p.wide ? wideMenu() : eightItemMenu();
                 awMarkItem* wanted = menu->itemAtCompass(compass);
                 // Driven without showing (what is drawn and chosen does not depend on the window),
                 // the items hidden as an interaction starts.
                 menu->hideItems();
                 awQtMarkMenuView view(menu.get(), p.pen, false, nullptr, nullptr);
                 EXPECT_EQ(view.shift() != QPoint(), p.moved) << view.shift().x() << ", " << view.shift().y();
+                if (p.wide) {
+                    const auto* east = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(0));
+                    const auto* west = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(8));
+                    ASSERT_TRUE(east && west);
+                    EXPECT_GT(east->labelBox().right() - west->labelBox().left(), screen.width());
+                }
                 const QPointF pen = view.mapFromGlobal(p.pen);
                 sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, pen);
                 QPointF at = pen;
