@@ -2393,13 +2393,9 @@ private:
         quitWithoutSaving();
     }
 
-    // A new layer's row with strokes a pixel or two wide, as a pencil draws them: a stroke up the
-    // canvas shows in the row as a line once the thumbnail delay has passed, Ctrl+Z leaves the row
-    // as it was before, Ctrl+Shift+Z brings the line back, a stroke across shows beside it, and
-    // undoing both empties the row again; each time the screen shows the pane's picture.
     // The layer menu of a row by the screen's right edge and by its bottom edge, used with the
-    // mouse through the X server as a person uses it (the way: a click on the row, then a
-    // click on an item's picture). The menu's items show moved clear of the edge; the item whose
+    // mouse through the X server as a person uses it: a click on the row, then a click on an
+    // item's picture. The menu's items show moved clear of the edge; the item whose
     // picture the pointer presses is the one highlighted and the one that runs.
     void layerMenuAtEdgesRun()
     {
@@ -2570,6 +2566,10 @@ private:
         quitWithoutSaving();
     }
 
+    // A new layer's row with strokes a pixel or two wide, as a pencil draws them: a stroke up the
+    // canvas shows in the row as a line once the thumbnail delay has passed, Ctrl+Z leaves the row
+    // as it was before, Ctrl+Shift+Z brings the line back, a stroke across shows beside it, and
+    // undoing both empties the row again; each time the screen shows the pane's picture.
     void thinStrokesRun()
     {
         awUI::QtPaneView* view = nullptr;
