@@ -2472,13 +2472,21 @@ private:
                 const QPoint frameOffset = paneWindow->geometry().topLeft() - paneWindow->frameGeometry().topLeft();
                 const QPoint place = edge.right ? QPoint(screen.right() - 15 - inWindow.x(), screen.center().y() - inWindow.y())
                                                 : QPoint(screen.center().x() - inWindow.x(), screen.bottom() - 15 - inWindow.y());
-                // The pane may put itself back once more as its rows settle: until it stays.
-                for (int tries = 0; tries < 5 && paneWindow->geometry().topLeft() != place; ++tries) {
+                // Where the X server has the pane (the window manager may put it elsewhere, or
+                // back on the screen as it grows and shrinks with its rows): moved until it stays.
+                auto onServer = [&] {
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    XTranslateCoordinates(display, static_cast<Window>(paneWindow->winId()), DefaultRootWindow(display), 0, 0,
+                                          &x, &y, &child);
+                    return QPoint(x, y);
+                };
+                for (int tries = 0; tries < 5 && (onServer() != place || paneWindow->geometry().topLeft() != place); ++tries) {
                     paneWindow->move(place - frameOffset);
-                    (void)QTest::qWaitFor([&] { return paneWindow->geometry().topLeft() == place; }, 3000);
+                    (void)QTest::qWaitFor([&] { return onServer() == place && paneWindow->geometry().topLeft() == place; }, 3000);
                     settle(10, 20);
                 }
-                return view->mapToGlobal(local);
+                return onServer() == place ? view->mapToGlobal(local) : QPoint(-1, -1);
             };
             const QPoint first = placePane();
             check(std::abs((edge.right ? screen.right() - first.x() : screen.bottom() - first.y()) - 15) <= 2,
@@ -2538,6 +2546,11 @@ private:
                 });
                 // A click on the row: the menu opens and waits, its items showing.
                 const QPoint press = placePane();
+                if (press.x() < 0) {
+                    awQtMarkMenu::setViewShownHook(nullptr);
+                    check(false, what + ": the pane stays where it was put by the edge");
+                    break;
+                }
                 xMove(press);
                 QTest::qWait(150);
                 xButton(true);
@@ -2557,8 +2570,8 @@ private:
                     m_window->activateWindow();
                     (void)QTest::qWaitForWindowActive(m_window);
                     QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
-                    settle(5, 20);
                 }
+                settle(10, 30);  // the pane's rows and size follow the layers
             }
             check(atStart(), std::string("by the ") + edge.edge + " edge, Ctrl+Z after each item gives the three layers back");
         }
