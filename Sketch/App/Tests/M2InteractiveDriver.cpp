@@ -2442,16 +2442,15 @@ private:
             int compass;
             const char* name;
             std::function<bool()> ran;
-            bool undo;
         } items[] = {
-            {4, "Add Layer", [&] { return PaintCore.GetLayerCount(slot) == 4 && !hasContent(PaintCore.GetCurrentLayer(slot)); }, true},
-            {6, "Duplicate Layer", [&] { return PaintCore.GetLayerCount(slot) == 4 && hasContent(3) && hasContent(4); }, true},
-            {2, "Delete Layer", [&] { return PaintCore.GetLayerCount(slot) == 2 && !hasContent(1) && !hasContent(2); }, true},
-            {0, "Rename Layer", [&] { return renameAsked && PaintCore.GetLayerCount(slot) == 3; }, false},
-            {8, "Hide Layer", [&] { return PaintCore.GetLayerCount(slot) == 3 && !PaintCore.isLayerActive(3, slot); }, true},
-            {10, "Lock Layer", [&] { return PaintCore.GetLayerCount(slot) == 3 && PaintCore.isLayerLocked(3, slot); }, true},
-            {12, "Merge With Below", [&] { return PaintCore.GetLayerCount(slot) == 2 && hasContent(2); }, true},
-            {14, "Merge All", [&] { return PaintCore.GetLayerCount(slot) == 1 && hasContent(1); }, true},
+            {4, "Add Layer", [&] { return PaintCore.GetLayerCount(slot) == 4 && !hasContent(PaintCore.GetCurrentLayer(slot)); }},
+            {6, "Duplicate Layer", [&] { return PaintCore.GetLayerCount(slot) == 4 && hasContent(3) && hasContent(4); }},
+            {2, "Delete Layer", [&] { return PaintCore.GetLayerCount(slot) == 2 && !hasContent(1) && !hasContent(2); }},
+            {0, "Rename Layer", [&] { return renameAsked && PaintCore.GetLayerCount(slot) == 3; }},
+            {8, "Hide Layer", [&] { return PaintCore.GetLayerCount(slot) == 3 && !PaintCore.isLayerActive(3, slot); }},
+            {10, "Lock Layer", [&] { return PaintCore.GetLayerCount(slot) == 3 && PaintCore.isLayerLocked(3, slot); }},
+            {12, "Merge With Below", [&] { return PaintCore.GetLayerCount(slot) == 2 && hasContent(2); }},
+            {14, "Merge All", [&] { return PaintCore.GetLayerCount(slot) == 1 && hasContent(1); }},
         };
         QWidget* paneWindow = view->window();
         const QRect screen = paneWindow->screen()->geometry();
@@ -2566,7 +2565,8 @@ private:
                 check(highlighted, what + ": the item pressed is the one highlighted (" + current + ")");
                 check(item.ran(), what + ": a click on its picture runs it (" + std::to_string(PaintCore.GetLayerCount(slot)) +
                                       " layers, layer " + std::to_string(PaintCore.GetCurrentLayer(slot)) + " current)");
-                if (item.undo) {
+                // Whatever ran is taken back: the next item starts from the same layers.
+                if (!atStart()) {
                     m_window->activateWindow();
                     (void)QTest::qWaitForWindowActive(m_window);
                     QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
