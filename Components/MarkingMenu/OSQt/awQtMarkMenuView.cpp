@@ -87,9 +87,10 @@ awQtMarkMenuView::awQtMarkMenuView(awMarkMenu* menu, QPointF centre, bool should
         windowHandle()->setTransientParent(transientParent->window()->windowHandle());
     }
 
-    m_centre = QPointF(kWindowWidth / 2.0, kWindowWidth / 2.0);
-    m_origin = m_centre + QPointF(-m_shift.x(), m_shift.y());
-    m_cursor = m_lastCursor = m_endPoint = m_lastEndPoint = m_lineStart = m_origin;
+    // While marking the menu stands where the pen went down; it moves to the view's middle, clear
+    // of the screen's edge, when its items show (displayItems).
+    m_centre = middle() + QPointF(-m_shift.x(), m_shift.y());
+    m_cursor = m_lastCursor = m_endPoint = m_lastEndPoint = m_centre;
     m_menu->setDeactivationRadius(awMarkMenu::kGestureDeactivationRadius);
 
     m_gestureTimer.setSingleShot(true);
@@ -168,7 +169,16 @@ QPointF awQtMarkMenuView::cursorOnScreen() const
     return mapToGlobal(QPointF(m_cursor.x(), height() - m_cursor.y()));
 }
 
-QPointF awQtMarkMenuView::toModel(QPointF viewPoint) const { return viewPoint - m_origin; }
+QPointF awQtMarkMenuView::middle() { return QPointF(kWindowWidth / 2.0, kWindowWidth / 2.0); }
+
+QPointF awQtMarkMenuView::centre() const { return QPointF(m_centre.x(), height() - m_centre.y()); }
+
+QPointF awQtMarkMenuView::toModel(QPointF viewPoint) const { return viewPoint - m_centre; }
+
+QPointF awQtMarkMenuView::penPoint() const
+{
+    return m_pointing || m_isGesturing ? m_cursor : m_centre;
+}
 
 void awQtMarkMenuView::fireGestureTimer()
 {
@@ -256,6 +266,7 @@ void awQtMarkMenuView::penDown(QPointF qtPoint, Qt::MouseButton button)
 {
     m_penButton = button;
     m_cursor = QPointF(qtPoint.x(), height() - qtPoint.y());
+    m_pointing = !m_isGesturing;
     const awMarkItem* before = m_menu->currentItem();
     selectEventPoint();
     // With the items already showing (the gesture time ran out before the press came), the item
@@ -269,6 +280,7 @@ void awQtMarkMenuView::penMoved(QPointF qtPoint)
     m_cursor = QPointF(qtPoint.x(), height() - qtPoint.y());
     if (squaredDistance(m_cursor, m_lastCursor) < kMinMoveSquared)
         return;
+    m_pointing = true;
     selectEventPoint();
     // While marking, the items show only once the pen has rested for the gesture time.
     if (!m_menu->areItemsShowing())
@@ -296,7 +308,7 @@ void awQtMarkMenuView::penUp()
 
 void awQtMarkMenuView::selectEventPoint()
 {
-    const QPointF p = toModel(m_cursor);
+    const QPointF p = toModel(penPoint());
     m_menu->selectItemAt(float(p.x()), float(p.y()), false);
 }
 
@@ -305,8 +317,13 @@ void awQtMarkMenuView::displayItems()
     if (!m_isGesturing)
         return;
     m_isGesturing = false;
+    m_centre = middle();
     m_menu->setDeactivationRadius(awMarkMenu::gDefaultDeactivationRadius);
     m_menu->showItems();
+    // The pen is read again from where the items are drawn, so that a menu moved clear of the
+    // screen's edge highlights, and runs, what the pen points at on it.
+    if (m_acceptingMouseEvents)
+        selectEventPoint();
     m_menuIsDirty = true;
     frameChanged(true);
 }
@@ -350,10 +367,8 @@ void awQtMarkMenuView::clobberItem(QRectF box)
 
 void awQtMarkMenuView::calculateLineEnd()
 {
-    // From the pen while marking; once the items show, from the menu's centre (the same point
-    // unless the menu moved clear of the screen's edge), so that it points at the chosen item.
-    m_lineStart = m_menu->areItemsShowing() ? m_centre : m_origin;
-    QPointF d = m_cursor - m_origin;
+    // From the menu's centre, the point the pen is read from, so the line points at the item it chooses.
+    QPointF d = penPoint() - m_centre;
     const double lengthSquared = d.x() * d.x() + d.y() * d.y();
     if (lengthSquared > double(m_maxMenuLineLengthSquared)) {
         const double scale = double(m_maxMenuLineLength) / std::sqrt(lengthSquared);
@@ -362,7 +377,7 @@ void awQtMarkMenuView::calculateLineEnd()
         if (std::fabs(d.y()) >= 0.1)
             d.setY(d.y() * scale);
     }
-    m_endPoint = m_lineStart + d;
+    m_endPoint = m_centre + d;
 }
 
 void awQtMarkMenuView::renderFrame()
@@ -384,7 +399,7 @@ void awQtMarkMenuView::renderFrame()
     if (shape != m_shape || !m_shapeSet) {
         m_shape = shape;
         m_shapeSet = true;
-        setMask(shape.isEmpty() ? QRegion(qRound(m_centre.x()), qRound(m_centre.y()), 1, 1) : shape);
+        setMask(shape.isEmpty() ? QRegion(centre().toPoint().x(), centre().toPoint().y(), 1, 1) : shape);
     }
 }
 
@@ -508,7 +523,7 @@ int awQtMarkMenuView::drawItems(QPainter& painter)
 
 void awQtMarkMenuView::drawLine(QPainter& painter)
 {
-    const QPointF from(m_lineStart.x(), height() - m_lineStart.y());
+    const QPointF from = centre();
     const QPointF to(m_endPoint.x(), height() - m_endPoint.y());
     painter.setPen(QPen(m_haloColour, m_lineThickness + 2.0f * m_haloThickness, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(from, to);

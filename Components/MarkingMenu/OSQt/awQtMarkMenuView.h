@@ -1,14 +1,15 @@
 #pragma once
 // The pop-up of one marking-menu interaction: a frameless, translucent Qt::Popup, 640 points
 // square, centred on the pen. It draws the mark line, the items and the current item's tooltip,
-// and turns pen moves into model calls (relative to the point where the pen went down, y up).
+// and turns pen moves into model calls (relative to the menu's centre, y up).
 // Made and deleted by awQtMarkMenu for each interaction; main thread only.
 //
-// Near the screen's edge the whole menu moves inward, the least that shows every picture and
-// label whole on the screen (the pointer is never moved: a tablet's pen cannot be). Items are
-// still chosen by the pen's travel from where it went down, so a mark keeps its meaning: the line
-// starts at the pen while marking, and at the menu's centre once the items show, where it follows
-// the pen's travel and so points at the item that travel chooses.
+// The menu has one centre: every pen point is read from it (which item is current, the mark's
+// direction) and everything is drawn around it (the items, the line). While marking it is where
+// the pen went down; nothing but the mark shows. Near the screen's edge the items show moved
+// inward, the least that shows every picture and label whole on the screen (the pointer is never
+// moved: a tablet's pen cannot be), and the centre moves with them: the item current and chosen is
+// the one under the pen, or in its direction from the centre the items are drawn around.
 //
 // The window covers only the pixels a frame paints (its mask follows each frame), so around the
 // items and the line the screen keeps showing the canvas live, whatever it draws meanwhile.
@@ -55,8 +56,8 @@ public:
     Qt::MouseButton penButton() const { return m_penButton; }
     awMarkMenu* menu() const { return m_menu; }
     QPointF centreOnScreen() const { return m_centreOnScreen; }   // where the pen went down
-    // How far the menu moved from the pen to lie whole on the screen (Qt global points); its
-    // centre is the view's middle.
+    // How far the items show moved from the pen to lie whole on the screen (Qt global points);
+    // they are drawn around the view's middle.
     QPoint shift() const { return m_shift; }
     QPointF cursorOnScreen() const;    // the pen's last point, Qt global coordinates
 
@@ -72,7 +73,7 @@ public:
     int framesPainted() const { return m_framesPainted; }
     int itemsDrawnInLastFrame() const { return m_itemsDrawnInLastFrame; }
     bool lineDrawnInLastFrame() const { return m_lineDrawnInLastFrame; }
-    QPointF lineEnd() const { return m_endPoint - m_lineStart; }
+    QPointF lineEnd() const { return m_endPoint - m_centre; }
     QColor lineColour() const { return m_lineColour; }
     QColor haloColour() const { return m_haloColour; }
     float lineThickness() const { return m_lineThickness; }
@@ -99,7 +100,14 @@ protected:
 private:
     void readSettings();
     void takeBackdrop();
-    QPointF toModel(QPointF viewPoint) const;    // y-up point of the view, from the pen's origin
+    static QPointF middle();                     // of the view, either way up
+    // The menu's centre, view coordinates (y down): the pen's point while marking, the view's
+    // middle once the items show.
+    QPointF centre() const;
+    QPointF toModel(QPointF viewPoint) const;    // y-up point of the view, from the menu's centre
+    // The pen's point as the menu reads it (view coordinates, y up): the centre while the pen
+    // rests where it went down before the items showed somewhere else.
+    QPointF penPoint() const;
     void penDown(QPointF qtPoint, Qt::MouseButton button);
     void penMoved(QPointF qtPoint);
     void penUp();
@@ -124,17 +132,20 @@ private:
     std::function<void()> m_onClose;
     QTimer m_trailingTimer;
     QTimer m_gestureTimer;
-    QPointF m_centre;                // of the menu, view coordinates, y up
-    QPointF m_origin;                // where the pen went down, view coordinates, y up
+    QPointF m_centre;                // of the menu, view coordinates, y up (see centre())
     QPointF m_centreOnScreen;        // where the pen went down, Qt global coordinates
     QPoint m_shift;                  // of the menu from the pen, Qt global points
     QPointF m_lastCursor, m_lastEndPoint;
     QPointF m_cursor, m_endPoint;    // view coordinates, y up
-    QPointF m_lineStart;             // view coordinates, y up
     bool m_shouldShowPreview;
     bool m_isGesturing = true;
     bool m_menuIsDirty = true;
     bool m_wasDragged = false;
+    // Whether the pen points at the shown menu: it moved, or went down once the items showed.
+    // Until then it rests where it went down, the centre while marking; when the items then show
+    // moved clear of the screen's edge it counts as at their centre, so that holding still and
+    // lifting the pen chooses nothing, as it does with the menu around the pen.
+    bool m_pointing = false;
     bool m_acceptingMouseEvents = true;
     bool m_closed = false;
     bool m_cancelled = false;

@@ -87,6 +87,12 @@
 //     m2_interactive_driver thinstrokes FOLDER  the layer pane, Ctrl+L, "[" down to the smallest
 //                                          pencil, a stroke up (Ctrl+Z, Ctrl+Shift+Z) and one
 //                                          across, each seen in the row; Ctrl+Z twice empties it
+//     m2_interactive_driver layermenu-edges FOLDER  Ctrl+L twice, a stroke, the layer pane moved
+//                                          to the screen's right edge, then to its bottom edge:
+//                                          there, through the X server, a click on the current
+//                                          row opens its marking menu, moved clear of the edge,
+//                                          and a click on each item's picture runs that item
+//                                          (Ctrl+Z after each); a screenshot of each menu
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -145,6 +151,9 @@
 #include "awQuickTimeImageIO.h"
 #include "ilSPMemoryImg.h"
 #include "WindowDriver.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -233,12 +242,12 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes };
+                 eThinStrokes, eLayerMenuAtEdges };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
-        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes"};
+        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -305,6 +314,8 @@ public:
             fileErrorsRun();
         else if (m_phase == eThinStrokes)
             thinStrokesRun();
+        else if (m_phase == eLayerMenuAtEdges)
+            layerMenuAtEdgesRun();
         else if (m_phase == eDisplay)
             displayRun();
         else
@@ -2379,6 +2390,192 @@ private:
         settled("a fill", "h4-filled");
         QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
         settled("Ctrl+Z", "h5-undone");
+        quitWithoutSaving();
+    }
+
+    // The layer menu of a row by the screen's right edge and by its bottom edge, used with the
+    // mouse through the X server as a person uses it: a click on the row, then a click on an
+    // item's picture. The menu's items show moved clear of the edge; the item whose
+    // picture the pointer presses is the one highlighted and the one that runs.
+    void layerMenuAtEdgesRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        const ShownPane shown = showLayerPane(true);
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        const bool xtest = display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor);
+        check(xtest, "the X server has the test extension");
+        if (shown.view == nullptr || !xtest) {
+            if (display != nullptr)
+                XCloseDisplay(display);
+            return quitWithoutSaving();
+        }
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
+        TpLayersLayout* list = pane->list();
+        auto hasContent = [slot](int layer) {
+            int x = 0, y = 0, w = 0, h = 0;
+            PaintCore.GetLayerBounds(x, y, w, h, true, layer, slot, true);
+            return w > 0 && h > 0;
+        };
+        // Three layers, the top one current, shown, unlocked and holding the stroke.
+        auto atStart = [&] {
+            return PaintCore.GetLayerCount(slot) == 3 && PaintCore.GetCurrentLayer(slot) == 3 && hasContent(3) &&
+                   !hasContent(2) && PaintCore.isLayerActive(3, slot) && !PaintCore.isLayerLocked(3, slot);
+        };
+        check(atStart(), "three layers, the stroke on the top one, which is current");
+        auto xMove = [display](QPoint at) {
+            XTestFakeMotionEvent(display, -1, at.x(), at.y(), CurrentTime);
+            XSync(display, False);
+        };
+        auto xButton = [display](bool down) {
+            XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+            XSync(display, False);
+        };
+        // What each item does to the layers, seen from the engine, and whether the rename dialog
+        // came (it is cancelled).
+        bool renameAsked = false;
+        const struct {
+            int compass;
+            const char* name;
+            std::function<bool()> ran;
+        } items[] = {
+            {4, "Add Layer", [&] { return PaintCore.GetLayerCount(slot) == 4 && !hasContent(PaintCore.GetCurrentLayer(slot)); }},
+            {6, "Duplicate Layer", [&] { return PaintCore.GetLayerCount(slot) == 4 && hasContent(3) && hasContent(4); }},
+            {2, "Delete Layer", [&] { return PaintCore.GetLayerCount(slot) == 2 && !hasContent(1) && !hasContent(2); }},
+            {0, "Rename Layer", [&] { return renameAsked && PaintCore.GetLayerCount(slot) == 3; }},
+            {8, "Hide Layer", [&] { return PaintCore.GetLayerCount(slot) == 3 && !PaintCore.isLayerActive(3, slot); }},
+            {10, "Lock Layer", [&] { return PaintCore.GetLayerCount(slot) == 3 && PaintCore.isLayerLocked(3, slot); }},
+            {12, "Merge With Below", [&] { return PaintCore.GetLayerCount(slot) == 2 && hasContent(2); }},
+            {14, "Merge All", [&] { return PaintCore.GetLayerCount(slot) == 1 && hasContent(1); }},
+        };
+        QWidget* paneWindow = view->window();
+        const QRect screen = paneWindow->screen()->geometry();
+        const struct {
+            const char* edge;
+            bool right;
+        } edges[] = {{"right", true}, {"bottom", false}};
+        for (const auto& edge : edges) {
+            // The pane put so that the point a person presses on the current row (on its name,
+            // left of the part that only selects) lies 15 points in from the edge; again before
+            // each item, as a pane that grew and shrank with its rows keeps itself on the screen.
+            auto placePane = [&]() -> QPoint {
+                TpLayerLayout* row = list->getActiveLayer();
+                if (row == nullptr)
+                    return QPoint(-1, -1);
+                const QPoint local = viewPointOf(pane, view, row, 1.0, 0.5) - QPoint(TpLayerLayout::kSelectOnlyWidth + 10, 0);
+                const QPoint inWindow = view->mapTo(paneWindow, local);
+                const QPoint frameOffset = paneWindow->geometry().topLeft() - paneWindow->frameGeometry().topLeft();
+                const QPoint place = edge.right ? QPoint(screen.right() - 15 - inWindow.x(), screen.center().y() - inWindow.y())
+                                                : QPoint(screen.center().x() - inWindow.x(), screen.bottom() - 15 - inWindow.y());
+                // Where the X server has the pane (the window manager may put it elsewhere, or
+                // back on the screen as it grows and shrinks with its rows): moved until it stays.
+                auto onServer = [&] {
+                    int x = 0, y = 0;
+                    Window child = 0;
+                    XTranslateCoordinates(display, static_cast<Window>(paneWindow->winId()), DefaultRootWindow(display), 0, 0,
+                                          &x, &y, &child);
+                    return QPoint(x, y);
+                };
+                for (int tries = 0; tries < 5 && (onServer() != place || paneWindow->geometry().topLeft() != place); ++tries) {
+                    paneWindow->move(place - frameOffset);
+                    (void)QTest::qWaitFor([&] { return onServer() == place && paneWindow->geometry().topLeft() == place; }, 3000);
+                    settle(10, 20);
+                }
+                return onServer() == place ? view->mapToGlobal(local) : QPoint(-1, -1);
+            };
+            const QPoint first = placePane();
+            check(std::abs((edge.right ? screen.right() - first.x() : screen.bottom() - first.y()) - 15) <= 2,
+                  std::string("the current row lies by the screen's ") + edge.edge + " edge (pressed at " +
+                      std::to_string(first.x()) + "," + std::to_string(first.y()) + ")");
+            bool shot = false;
+            for (const auto& item : items) {
+                const std::string what = std::string(item.name) + " by the " + edge.edge + " edge";
+                if (!atStart()) {
+                    check(false, what + ": the layers are as at the start");
+                    break;
+                }
+                renameAsked = false;
+                if (item.compass == 0)
+                    whenModal([&](QWidget* modal) {
+                        auto* dialog = dynamic_cast<TpQtRenameLayerDialog*>(modal);
+                        if (dialog == nullptr)
+                            return false;
+                        renameAsked = true;
+                        dialog->reject();
+                        return true;
+                    });
+                bool opened = false, itemsShown = false, highlighted = false, closed = false;
+                QPoint shift;
+                std::string current = "none";
+                awQtMarkMenu::setViewShownHook([&](awQtMarkMenuView& open) {
+                    opened = QTest::qWaitForWindowExposed(&open);
+                    itemsShown = QTest::qWaitFor([&open] { return !open.isGesturing(); }, 3000);
+                    shift = open.shift();
+                    awMarkItem* wanted = open.menu()->itemAtCompass(item.compass);
+                    if (wanted == nullptr)
+                        return;
+                    // The centre of the item's picture, where the menu draws it: around the
+                    // middle of its window.
+                    float x = 0, y = 0;
+                    wanted->getCenter().getPosition(x, y);
+                    const QPoint onPicture =
+                        open.mapToGlobal(QPointF(open.width() / 2.0 + x, open.height() / 2.0 - y)).toPoint();
+                    xMove(onPicture);
+                    QTest::qWait(100);
+                    xButton(true);
+                    (void)QTest::qWaitFor([&] { return open.menu()->currentItem() != nullptr; }, 2000);
+                    QTest::qWait(100);
+                    highlighted = open.menu()->currentItem() == wanted && open.menu()->selectedItem() == wanted;
+                    if (const awMarkItem* at = open.menu()->currentItem())
+                        current = std::string(at->tooltip().asUTF8());
+                    if (!shot) {
+                        open.repaint();
+                        QTest::qWait(50);
+                        const QRect box = QRect(open.mapToGlobal(QPoint(0, 0)), open.size()).intersected(screen);
+                        open.screen()->grabWindow(0, box.x(), box.y(), box.width(), box.height())
+                            .save(QString::fromStdString(m_folder + "/e-layer-menu-" + edge.edge + ".png"));
+                        shot = true;
+                    }
+                    xButton(false);
+                    closed = QTest::qWaitFor([&open] { return open.isClosed(); }, 3000);
+                });
+                // A click on the row: the menu opens and waits, its items showing.
+                const QPoint press = placePane();
+                if (press.x() < 0) {
+                    awQtMarkMenu::setViewShownHook(nullptr);
+                    check(false, what + ": the pane stays where it was put by the edge");
+                    break;
+                }
+                xMove(press);
+                QTest::qWait(150);
+                xButton(true);
+                xButton(false);
+                (void)QTest::qWaitFor([&] { return closed; }, 10000);
+                settle(10, 20);
+                awQtMarkMenu::setViewShownHook(nullptr);
+                check(opened && itemsShown && closed, what + ": a click on the row opens the layer menu, its items show");
+                check(edge.right ? shift.x() < -30 : shift.y() < -30,
+                      what + ": the menu shows moved clear of the edge (by " + std::to_string(shift.x()) + "," +
+                          std::to_string(shift.y()) + ", pressed at " + std::to_string(press.x()) + "," +
+                          std::to_string(press.y()) + ")");
+                check(highlighted, what + ": the item pressed is the one highlighted (" + current + ")");
+                check(item.ran(), what + ": a click on its picture runs it (" + std::to_string(PaintCore.GetLayerCount(slot)) +
+                                      " layers, layer " + std::to_string(PaintCore.GetCurrentLayer(slot)) + " current)");
+                // Whatever ran is taken back: the next item starts from the same layers.
+                if (!atStart()) {
+                    m_window->activateWindow();
+                    (void)QTest::qWaitForWindowActive(m_window);
+                    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+                }
+                settle(10, 30);  // the pane's rows and size follow the layers
+            }
+            check(atStart(), std::string("by the ") + edge.edge + " edge, Ctrl+Z after each item gives the three layers back");
+        }
+        XCloseDisplay(display);
         quitWithoutSaving();
     }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,11 +30,15 @@ namespace {
 // (the display libraries' threads ending under it): the leak check then never ran, it found
 // nothing. When every check of the run passed and only that crash made the status non-zero, the
 // run counts as passed and says so.
-ProgramRun runDriver(const std::string& folder, const char* phase)
+// With wm, a window manager (openbox) runs for it and ends after it.
+ProgramRun runDriver(const std::string& folder, const char* phase, bool wm = false)
 {
-    ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && env XDG_DATA_HOME='" + folder +
-                                     "/.data' XDG_RUNTIME_DIR='" + folder + "/.run' QT_QPA_PLATFORM=xcb '" +
-                                     VQ_M2_DRIVER + "' " + phase + " '" + folder + "' 2>&1");
+    const std::string driver = "env XDG_DATA_HOME='" + folder + "/.data' XDG_RUNTIME_DIR='" + folder +
+                               "/.run' QT_QPA_PLATFORM=xcb '" + VQ_M2_DRIVER + "' " + phase + " '" + folder + "' 2>&1";
+    ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && " +
+                                     (wm ? "openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 1; " + driver +
+                                               "; status=$?; kill $wm; wait $wm 2>/dev/null; exit $status"
+                                         : driver));
     const bool tracerCrashed = run.out.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&
                                run.out.find("Tracer caught signal") != std::string::npos;
     if (run.status != 0 && tracerCrashed && run.out.find("FAIL") == std::string::npos &&
@@ -445,4 +450,31 @@ TEST(M2, DisplayUnderDialogs)
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ok: after Canvas Size the drawing shows"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("ok: beside the About box"), std::string::npos) << run.out;
+}
+
+// A layer row's marking menu by the screen's right edge and by its bottom edge, under a window
+// manager, used as a person does (the driver clicks through the X server): a click on the row
+// opens the menu, its items moved clear of the edge, and a click on each item's picture
+// highlights that item and runs it: Add, Duplicate, Delete, Rename, Hide, Lock, Merge With Below
+// and Merge All, each seen in the layers (Ctrl+Z after each).
+TEST(M2, LayerRowMenuAtTheScreensEdgesRunsTheItemClicked)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0) << "openbox (scripts/deps.sh installs it)";
+    awTest::TempFolder folder("vqM2e");
+    const ProgramRun run = runDriver(folder.path(), "layermenu-edges", true);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    for (const char* edge : {"right", "bottom"})
+        for (const char* item : {"Add Layer", "Duplicate Layer", "Delete Layer", "Rename Layer", "Hide Layer",
+                                 "Lock Layer", "Merge With Below", "Merge All"}) {
+            const std::string wanted = std::string("ok: ") + item + " by the " + edge + " edge: a click on its picture runs it";
+            EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n" << run.out;
+        }
+    std::error_code ignored;
+    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
+    for (const char* shot : {"e-layer-menu-right.png", "e-layer-menu-bottom.png"})
+        if (awTest::exists(folder.path() + "/" + shot))
+            (void)awTest::writeFile(awTest::testOutputFolder() + "/" + shot, awTest::readFile(folder.path() + "/" + shot));
 }

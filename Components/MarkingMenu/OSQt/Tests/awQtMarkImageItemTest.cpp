@@ -36,9 +36,10 @@ std::unique_ptr<awQtMarkImageItem> makeItem(const wchar_t* normal, const wchar_t
 QColor colourOf(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
 
 // A view of the menu centred on the Qt screen point, its item at compass `current` made current
-// and the items shown; the tooltip of that item is drawn. The check runs twice: with the press
-// before the gesture time runs out, and with the items already shown when the press comes (as on
-// a loaded machine, where the window takes longer than the gesture time to appear).
+// by the pen on its picture and the items shown; the tooltip of that item is drawn. The check runs
+// twice: with the press before the gesture time runs out (the pen then moves onto the picture),
+// and with the items already shown when the press comes on the picture (as on a loaded machine,
+// where the window takes longer than the gesture time to appear).
 // Each time a fresh menu from make, so that nothing drawn the first time is read the second.
 void showWithCurrent(const std::function<std::unique_ptr<awMarkMenu>()>& make, int current, QPointF centre,
                      const std::function<void(awMarkMenu&, awQtMarkMenuView&)>& check)
@@ -55,9 +56,15 @@ void showWithCurrent(const std::function<std::unique_ptr<awMarkMenu>()>& make, i
         }
         float x = 0, y = 0;
         menu.itemAtCompass(current)->getCenter().getPosition(x, y);
-        const QPointF pen = view.mapFromGlobal(view.centreOnScreen());
-        sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, pen + QPointF(x, -y));
-        view.fireGestureTimer();
+        // The item's picture, around the view's middle however far the menu moved from the pen.
+        const QPointF onItem = QPointF(view.width() / 2.0, view.height() / 2.0) + QPointF(x, -y);
+        if (itemsFirst) {
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, onItem);
+        } else {
+            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, view.mapFromGlobal(view.centreOnScreen()));
+            view.fireGestureTimer();
+            sendPen(&view, Pen::eMouse, QEvent::MouseMove, onItem);
+        }
         ASSERT_EQ(menu.currentItem(), menu.itemAtCompass(current));
         check(menu, view);
         view.cancel();

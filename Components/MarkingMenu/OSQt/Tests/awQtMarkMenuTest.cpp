@@ -1,3 +1,4 @@
+#include "awQtMarkImageItem.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
 #include "awQtMarkTestSupport.h"
@@ -160,48 +161,120 @@ TEST(awQtMarkMenu, APressAndReleaseWithPreviewShowsTheItemsUntilTheTrailingTick)
     EXPECT_EQ(command, 0);
 }
 
-// Near the screen's edges the menu moves inward, away from the pen. A mark still chooses by its
-// direction from where the pen went down, the item drawn in that direction: while marking, and
-// once the pen rests and the items show, when the line runs from the menu's centre to that item.
-// From each corner, 10 points in, the directions a pen can go there without leaving the screen.
-TEST(awQtMarkMenu, AMenuMovedClearOfTheScreensEdgeChoosesByTheMarksDirection)
+// Wherever the items show, around the pen or moved clear of an edge or a corner of the screen,
+// the item the pen rests on is the one highlighted (its selected picture drawn) and answered, and
+// so is the item a flick from the centre they are drawn around points at. Before they show, a
+// quick mark is read from where the pen went down, where its line starts; and holding still there
+// until they show, then lifting the pen, chooses nothing. Pens 10 points in from the edges; and a
+// menu whose labels make it wider than the screen (as on a small screen), which keeps its left
+// edge on the screen.
+TEST(awQtMarkMenu, TheItemUnderThePenIsTheOneChosenWhereverTheMenuShows)
 {
     ColourLoader loader;
-    const QRectF screen(QGuiApplication::primaryScreen()->geometry());
-    const struct {
-        const char* corner;
-        QPointF pen;
-        int compasses[3];
-    } corners[] = {
-        {"top-left", screen.topLeft() + QPointF(10, 10), {0, 14, 12}},
-        {"top-right", screen.topRight() + QPointF(-10, 10), {8, 10, 12}},
-        {"bottom-left", screen.bottomLeft() + QPointF(10, -10), {0, 2, 4}},
-        {"bottom-right", screen.bottomRight() + QPointF(-10, -10), {4, 6, 8}},
+    const auto wideMenu = [] {
+        std::unique_ptr<awMarkMenu> menu(awMarkMenu::create());
+        const std::wstring label(70, L'W');
+        for (int compass = 0; compass < 16; compass += 2)
+            (void)menu->addImageItem(L"red.png", L"green.png", L"blue.png", label.c_str(), 500 + compass, compass);
+        return menu;
     };
-    for (const auto& c : corners)
-        for (int compass : c.compasses) {
-            SCOPED_TRACE(std::string(c.corner) + ", compass " + std::to_string(compass));
-            std::unique_ptr<awMarkMenu> menu = eightItemMenu();
-            // Driven without showing: the choice and the line do not depend on the window.
-            awQtMarkMenuView view(menu.get(), c.pen, false, nullptr, nullptr);
-            EXPECT_GT(std::abs(view.shift().x()), 50);
-            EXPECT_GT(std::abs(view.shift().y()), 50);
-            const QPointF pen = view.mapFromGlobal(c.pen);
-            const double angle = awMarkPosition::compassAngle(compass);
-            const QPointF step(52.0 * std::cos(angle), -52.0 * std::sin(angle));  // y down
-            sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, pen);
-            sendPen(&view, Pen::eMouse, QEvent::MouseMove, pen + step);
-            awMarkItem* drawnThere = menu->itemAtCompass(compass);
-            EXPECT_EQ(menu->currentItem(), drawnThere) << "while marking";
-            view.fireGestureTimer();
-            ASSERT_TRUE(menu->areItemsShowing());
-            // From the menu's centre (the view's middle) onto the item's picture.
-            const QPointF end = view.lineEnd();
-            EXPECT_TRUE(drawnThere->contains(float(end.x()), float(end.y()))) << end.x() << ", " << end.y();
-            sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, pen + step);
-            EXPECT_TRUE(view.isClosed());
-            EXPECT_EQ(menu->selectedItem(), drawnThere);
-        }
+    const QRectF screen(QGuiApplication::primaryScreen()->geometry());
+    const QPointF middle = screen.center();
+    const double left = screen.left() + 10, right = screen.right() - 10;
+    const double top = screen.top() + 10, bottom = screen.bottom() - 10;
+    const struct {
+        const char* place;
+        QPointF pen;
+        bool moved;  // clear of an edge
+        bool wide = false;
+    } places[] = {
+        {"middle", middle, false},
+        {"right edge", QPointF(right, middle.y()), true},
+        {"left edge", QPointF(left, middle.y()), true},
+        {"top edge", QPointF(middle.x(), top), true},
+        {"bottom edge", QPointF(middle.x(), bottom), true},
+        {"top-left", QPointF(left, top), true},
+        {"top-right", QPointF(right, top), true},
+        {"bottom-left", QPointF(left, bottom), true},
+        {"bottom-right", QPointF(right, bottom), true},
+        {"a menu wider than the screen, right edge", QPointF(right, middle.y()), true, true},
+        {"a menu wider than the screen, top-left", QPointF(left, top), true, true},
+    };
+    enum class Way { eRestOnPicture, eFlickFromCentre, eQuickMark, eHoldStill };
+    const struct {
+        Way way;
+        const char* name;
+    } ways[] = {{Way::eRestOnPicture, "resting on its picture"},
+                {Way::eFlickFromCentre, "a flick from the shown centre"},
+                {Way::eQuickMark, "a quick mark from the pen"},
+                {Way::eHoldStill, "held still and lifted"}};
+    for (const auto& p : places)
+        for (const auto& w : ways)
+            for (int compass = 0; compass < 16; compass += 2) {
+                if (w.way == Way::eHoldStill && compass > 0)
+                    break;
+                const double angle = awMarkPosition::compassAngle(compass);
+                const QPointF direction(std::cos(angle), -std::sin(angle));  // y down
+                // A pen stops at the screen's edge: no marks off it.
+                if (w.way == Way::eQuickMark && !screen.contains(p.pen + 60.0 * direction))
+                    continue;
+                SCOPED_TRACE(std::string(p.place) + ", compass " + std::to_string(compass) + ", " + w.name);
+                std::unique_ptr<awMarkMenu> menu = p.wide ? wideMenu() : eightItemMenu();
+                awMarkItem* wanted = menu->itemAtCompass(compass);
+                // Driven without showing (what is drawn and chosen does not depend on the window),
+                // the items hidden as an interaction starts.
+                menu->hideItems();
+                awQtMarkMenuView view(menu.get(), p.pen, false, nullptr, nullptr);
+                EXPECT_EQ(view.shift() != QPoint(), p.moved) << view.shift().x() << ", " << view.shift().y();
+                if (p.wide) {
+                    const auto* east = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(0));
+                    const auto* west = dynamic_cast<awQtMarkImageItem*>(menu->itemAtCompass(8));
+                    ASSERT_TRUE(east && west);
+                    EXPECT_GT(east->labelBox().right() - west->labelBox().left(), screen.width());
+                }
+                const QPointF pen = view.mapFromGlobal(p.pen);
+                sendPen(&view, Pen::eMouse, QEvent::MouseButtonPress, pen);
+                QPointF at = pen;
+                if (w.way == Way::eQuickMark) {
+                    sendPen(&view, Pen::eMouse, QEvent::MouseMove, pen + 30.0 * direction);
+                    at = pen + 60.0 * direction;
+                    sendPen(&view, Pen::eMouse, QEvent::MouseMove, at);
+                    EXPECT_FALSE(menu->areItemsShowing());
+                } else {
+                    view.fireGestureTimer();
+                    ASSERT_TRUE(menu->areItemsShowing());
+                }
+                if (w.way == Way::eRestOnPicture) {
+                    float x = 0, y = 0;
+                    wanted->getCenter().getPosition(x, y);
+                    at = kCentre + QPointF(x, -y);
+                    sendPen(&view, Pen::eMouse, QEvent::MouseMove, at);
+                    // Its picture, where the view draws it, shows selected (green).
+                    const QImage frame = view.grab().toImage();
+                    const QRect box(int(kCentre.x() + wanted->left()), int(kCentre.y() - wanted->bottom() - wanted->height()),
+                                    int(wanted->width()), int(wanted->height()));
+                    int green = 0;
+                    for (int py = box.top(); py <= box.bottom(); ++py)
+                        for (int px = box.left(); px <= box.right(); ++px)
+                            green += frame.pixelColor(px, py) == QColor(Qt::green);
+                    EXPECT_GT(green, box.width() * box.height() / 2) << "selected points on its picture";
+                    EXPECT_TRUE(wanted->contains(float(view.lineEnd().x()), float(view.lineEnd().y())))
+                        << "the line ends on it";
+                } else if (w.way == Way::eFlickFromCentre) {
+                    sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre);
+                    EXPECT_EQ(menu->currentItem(), nullptr);
+                    sendPen(&view, Pen::eMouse, QEvent::MouseMove, kCentre + 40.0 * direction);
+                    at = kCentre + 90.0 * direction;
+                    sendPen(&view, Pen::eMouse, QEvent::MouseMove, at);
+                }
+                awMarkItem* const chosen = w.way == Way::eHoldStill ? nullptr : wanted;
+                EXPECT_EQ(menu->currentItem(), chosen);
+                sendPen(&view, Pen::eMouse, QEvent::MouseButtonRelease, at);
+                view.fireTrailingTimer();
+                EXPECT_TRUE(view.isClosed());
+                // What the interaction answers: the selected item's command.
+                EXPECT_EQ(menu->selectedItem(), chosen);
+            }
 }
 
 // Every way of losing the pen ends the interaction with 0 and exactly one release on the canvas,
