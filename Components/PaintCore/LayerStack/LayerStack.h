@@ -310,6 +310,11 @@ public:
     void DamageBrushPreviewRegion();
     // The whole canvas is damaged (composites rebuilt as asked) and updated.
     void RedrawEntireCanvas(bool below, bool above);
+    // The same, with the image plane composited before it returns also while updates are
+    // deferred: its callers read the image plane at once (a save, a print), and after a fill the
+    // host's next paint would come too late; the plane would still hold an earlier frame, a
+    // brush preview dab taken away since among it.
+    void RedrawEntireCanvasNow(bool below, bool above);
     // Deferred: asks the host to redraw (unless it is busy). Otherwise recomposites the update
     // region into the image plane at once and, with reset after update, empties the regions.
     void ForceUpdate();
