@@ -258,10 +258,10 @@ TEST_F(PaintManagerDisplayTest, TheBrushPreviewShowsUntilTheNextScreenUpdateEnds
     EXPECT_FALSE(PaintCore.m_previewProxyPending);
 }
 
-// What a save or a print reads right after UpdateImagePlaneBits, the image plane, is the layers:
-// a brush preview dab the host showed and that was taken away since (a tool change puts one at
-// the pointer) is not in it. The same whether the stack composites at once or, since a fill
-// (undone or not), leaves compositing to the host's next paint.
+// A brush preview dab the host showed (a tool change puts one at the pointer) is out of the image
+// plane as soon as the preview is taken away, and so out of what a save or a print reads after
+// UpdateImagePlaneBits: the same whether the stack composites at once or, since a fill (undone or
+// not), leaves compositing to the host's next paint.
 TEST_F(PaintManagerDisplayTest, TheImagePlaneAfterAnUpdateHoldsNoPreviewTakenAway)
 {
     const struct {
@@ -302,7 +302,11 @@ TEST_F(PaintManagerDisplayTest, TheImagePlaneAfterAnUpdateHoldsNoPreviewTakenAwa
         hostPaints(slot);
         ASSERT_NE(readPixels(stack->GetImagePlane(), all), layers) << "the host showed the dab";
         PaintCore.ClearBrushPreview();
+        EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the preview taken away";
+        PaintCore.BrushPreviewPoint(32, 24, 6, 1, 1, 0);
+        hostPaints(slot);
+        PaintCore.ClearBrushPreview();
         PaintCore.UpdateImagePlaneBits(true, true);
-        EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers);
+        EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the plane brought up to date";
     }
 }
