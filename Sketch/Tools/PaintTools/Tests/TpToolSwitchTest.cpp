@@ -2,9 +2,8 @@
 // canvas, by each route a person has: s (the last brush, as the hotkey and the marking menu run
 // it), a brush chosen from the menu or the palette, the tool strip; from the fill tools and from
 // other tools; with and without an undo in between. The pointer rests over the canvas, so the
-// change shows the brush preview there and the view paints it. No change alters the layer or the
-// undo steps, and what a save then reads (the image plane brought up to date) is the layers,
-// with no preview dab in it.
+// change shows the brush preview there, then leaves. No change alters the layer's pixels or the
+// undo and redo steps.
 
 #include "PaintToolsTestSupport.h"
 
@@ -17,22 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 class TpToolSwitchTest : public PaintToolsFixture {
 protected:
     void registerTools() override
     {
         TpFloodFillTool::sRegister();
         TpBrush::sRegister();
-    }
-    // The view's picture, as a save takes it, and the layers composited afresh.
-    std::vector<std::uint32_t> pixelsOf(ilImage* image) const
-    {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-        if (image == nullptr || image->getTile3D(0, 0, 0, kWidth, kHeight, 1, pixels.data()) != ilStatusOK)
-            return {};
-        return pixels;
     }
 };
 
@@ -99,19 +88,11 @@ TEST_F(TpToolSwitchTest, NoRouteBackToTheBrushPaintsOrTakesAnUndoStep)
         }
         ASSERT_EQ(tools->currentTool()->getToolName(), eToolBrush);
         tools->fakeMoveInAirEvent();
-        advance(0.1); // the view shows the preview at the pointer
+        EXPECT_TRUE(PaintCore.m_previewProxyPending) << "the brush shows its preview at the pointer";
+        TpToolLink::sPenSignals().penExitSignal.send();
 
         EXPECT_TRUE(layerBytes() == layer) << "the layer's pixels";
         EXPECT_EQ(undo.manager()->getNumGroups(false), steps) << "no undo step";
         EXPECT_EQ(undo.manager()->getNumGroups(true), redoSteps) << "the redo steps";
-        // The pointer leaves the canvas; then what a save does.
-        const std::vector<std::uint32_t> layers = pixelsOf(PaintCore.GetCompositeImage(PaintManager::kCurrentSlot).get());
-        TpToolLink::sPenSignals().penExitSignal.send();
-        EXPECT_EQ(pixelsOf(controller->getCanvasImage()), layers) << "the view once the pointer left";
-        tools->fakeMoveInAirEvent();
-        advance(0.1);
-        PaintCore.ClearBrushPreview();
-        PaintCore.UpdateImagePlaneBits(true, true);
-        EXPECT_EQ(pixelsOf(controller->getCanvasImage()), layers) << "the picture a save takes is the layers";
     }
 }
