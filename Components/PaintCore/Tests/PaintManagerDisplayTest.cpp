@@ -303,10 +303,12 @@ TEST_F(PaintManagerDisplayTest, TheImagePlaneAfterAnUpdateHoldsNoPreviewTakenAwa
         ASSERT_NE(readPixels(stack->GetImagePlane(), all), layers) << "the host showed the dab";
         PaintCore.ClearBrushPreview();
         EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the preview taken away";
+        // Shown again, and the plane brought up to date with the preview not taken away first:
+        // the proxy that held the dab ended with the host's paint.
         PaintCore.BrushPreviewPoint(32, 24, 6, 1, 1, 0);
         hostPaints(slot);
-        PaintCore.ClearBrushPreview();
         PaintCore.UpdateImagePlaneBits(true, true);
         EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the plane brought up to date";
+        PaintCore.ClearBrushPreview();
     }
 }
