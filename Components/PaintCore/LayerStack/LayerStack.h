@@ -310,6 +310,15 @@ public:
     void DamageBrushPreviewRegion();
     // The whole canvas is damaged (composites rebuilt as asked) and updated.
     void RedrawEntireCanvas(bool below, bool above);
+    // The same, with the image plane composited before it returns also while updates are
+    // deferred: its callers read the image plane at once (a save, a print), and after a fill the
+    // host's next paint would come too late; the plane would still hold an earlier frame, a
+    // brush preview dab taken away since among it.
+    void RedrawEntireCanvasNow(bool below, bool above);
+    // ForceUpdate for a caller that resets the regions right after, or whose change must show
+    // whether or not the host paints again soon (a brush preview taken away): a deferred stack
+    // recomposites first, since the host's paint would come too late to see them.
+    void forceUpdateBeforeReset();
     // Deferred: asks the host to redraw (unless it is busy). Otherwise recomposites the update
     // region into the image plane at once and, with reset after update, empties the regions.
     void ForceUpdate();
@@ -568,9 +577,6 @@ private:
     // Recomposites the update region now (unless suspended, empty or without a current layer)
     // and tells the host.
     void recompositeNow();
-    // ForceUpdate for a caller that resets the regions right after: a deferred stack
-    // recomposites first, since the host's paint would come too late to see them.
-    void forceUpdateBeforeReset();
     // Starts the marching-ants timer under selection draw style 1 with a selection mask layer.
     void startMarchingAntsIfWanted();
     void stopMarchingAnts();

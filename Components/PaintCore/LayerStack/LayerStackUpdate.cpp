@@ -102,6 +102,13 @@ void LayerStack::RedrawEntireCanvas(bool below, bool above)
     ForceUpdate();
 }
 
+void LayerStack::RedrawEntireCanvasNow(bool below, bool above)
+{
+    RedrawEntireCanvas(below, above);
+    if (m_deferredUpdate)
+        recompositeNow();
+}
+
 void LayerStack::recompositeNow()
 {
     if (m_compositesSuspended > 0 || !m_currentLayer || GetUpdateRegion()->empty())

@@ -254,6 +254,8 @@ public:
     void SuspendLayerStackComposites(int slot);
     void ResumeLayerStackComposites(int slot);
     void ForceUpdate();
+    // The current stack's whole canvas composited into its image plane before the call returns,
+    // whether or not the stack defers its updates (LayerStack::RedrawEntireCanvasNow).
     void UpdateImagePlaneBits(bool below, bool above);
     aw::Reference<ilSPMemoryImg> GetCompositeImage(int slot);
     // See LayerStack::NotifyImagePlaneResize.

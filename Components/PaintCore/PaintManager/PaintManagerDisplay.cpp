@@ -131,7 +131,7 @@ void PaintManager::ForceUpdate()
 void PaintManager::UpdateImagePlaneBits(bool below, bool above)
 {
     if (m_currentStack)
-        m_currentStack->RedrawEntireCanvas(below, above);
+        m_currentStack->RedrawEntireCanvasNow(below, above);
 }
 
 aw::Reference<ilSPMemoryImg> PaintManager::GetCompositeImage(int slot)

@@ -648,7 +648,10 @@ void PaintManager::ClearBrushPreview()
     (void)stack->GetCurrentLayerPainter();
     stack->DamageBrushPreviewRegion();
     stack->ResetBrushPreviewRegion();
-    stack->ForceUpdate();
+    // Composited at once also on a stack that defers its updates (since a fill): left to the
+    // host's next paint, the dab stays on the screen when no paint follows (the pointer left
+    // the canvas) or when the region is reset before it comes.
+    stack->forceUpdateBeforeReset();
 }
 
 // ---------------------------------------------------------------------------------------------

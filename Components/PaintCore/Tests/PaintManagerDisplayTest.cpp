@@ -257,3 +257,58 @@ TEST_F(PaintManagerDisplayTest, TheBrushPreviewShowsUntilTheNextScreenUpdateEnds
     PaintCore.BrushPreviewPoint(32, 32, 5, 1, 1, 0);
     EXPECT_FALSE(PaintCore.m_previewProxyPending);
 }
+
+// A brush preview dab the host showed (a tool change puts one at the pointer) is out of the image
+// plane as soon as the preview is taken away, and so out of what a save or a print reads after
+// UpdateImagePlaneBits: the same whether the stack composites at once or, since a fill (undone or
+// not), leaves compositing to the host's next paint.
+TEST_F(PaintManagerDisplayTest, TheImagePlaneAfterAnUpdateHoldsNoPreviewTakenAway)
+{
+    const struct {
+        const char* name;
+        bool fill, undoFill;
+    } rows[] = {{"no fill", false, false}, {"after a fill", true, false}, {"after a fill undone", true, true}};
+    const ilTile all(0, 0, 0, 64, 64, 1);
+    const auto hostPaints = [](int slot) {
+        PaintCore.BeginScreenUpdate(slot);
+        (void)PaintCore.GetUpdateImage(slot, false);
+        PaintCore.EndScreenUpdate(slot);
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        resetEngine();
+        const int slot = addCanvas(64, 64);
+        ASSERT_GE(slot, 0);
+        LayerStack* stack = PaintCore.GetLayerStack(slot);
+        setBrush(3, 3, 1, 1, 0.0f, 0.0f, 1.0f);
+        PaintCore.BeginBrushStroke();
+        PaintCore.AddStrokePoint(8, 8, 3, 1, 1, 0, false, false);
+        PaintCore.AddStrokePoint(8.1f, 8.1f, 3, 1, 1, 0, false, false);
+        PaintCore.EndBrushStroke();
+        if (row.fill)
+            PaintCore.DoSmoothFloodFill(40, 40, 0.0f, PaintColor{1.0f, 0.0f, 0.0f, 1.0f}, false,
+                                        Layer::sHandleFromId(-2), slot);
+        EXPECT_EQ(stack->IsDeferredUpdate(), row.fill);
+        if (row.undoFill) {
+            ASSERT_FALSE(undoSerials().empty());
+            ASSERT_TRUE(undoList().Undo(undoSerials().back(), nullptr));
+        }
+        hostPaints(slot);
+        const auto layers = readPixels(PaintCore.GetCompositeImage(slot).get(), all);
+        ASSERT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the plane shows the layers to begin with";
+
+        setBrush(6, 6, 1, 1, 0.0f, 1.0f, 0.0f);
+        PaintCore.BrushPreviewPoint(32, 24, 6, 1, 1, 0);
+        hostPaints(slot);
+        ASSERT_NE(readPixels(stack->GetImagePlane(), all), layers) << "the host showed the dab";
+        PaintCore.ClearBrushPreview();
+        EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the preview taken away";
+        // Shown again, and the plane brought up to date with the preview not taken away first:
+        // the proxy that held the dab ended with the host's paint.
+        PaintCore.BrushPreviewPoint(32, 24, 6, 1, 1, 0);
+        hostPaints(slot);
+        PaintCore.UpdateImagePlaneBits(true, true);
+        EXPECT_EQ(readPixels(stack->GetImagePlane(), all), layers) << "the plane brought up to date";
+        PaintCore.ClearBrushPreview();
+    }
+}

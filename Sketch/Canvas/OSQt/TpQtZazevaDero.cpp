@@ -584,6 +584,16 @@ void TpQtZazevaDero::enterEvent(QEnterEvent* event)
     TpQtGLView::enterEvent(event);
 }
 
+void TpQtZazevaDero::leaveEvent(QEvent* event)
+{
+    // The pointer went off the canvas (to a menu, a panel, another window): the brush takes its
+    // preview dab away, or it would stay where the pointer left. Not with a button held: the
+    // canvas keeps the pointer through a stroke.
+    if (m_controller && !m_mouseIsDown)
+        TpToolLink::sPenSignals().penExitSignal.send();
+    TpQtGLView::leaveEvent(event);
+}
+
 void TpQtZazevaDero::dragEnterEvent(QDragEnterEvent* event)
 {
     const std::list<awString::IString> files = localFiles(event->mimeData());

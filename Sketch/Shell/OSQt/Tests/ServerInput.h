@@ -31,6 +31,12 @@ public:
     ServerInput& operator=(const ServerInput&) = delete;
 
     bool ok() const { return m_ok; }
+    // The pointer moved to (x, y) (root coordinates), no button held.
+    void move(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+    }
     // A click of the first button at (x, y) (root coordinates).
     void click(int x, int y)
     {
