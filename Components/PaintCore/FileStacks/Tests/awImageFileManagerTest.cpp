@@ -8,6 +8,7 @@
 #include "PenSketch/awTarvexImporter.h"
 #include "ViewerParms.h"
 #include "awFileMetadata.h"
+#include "awTestImageCompare.h"
 #include "awTestTempFolder.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSmartImage.h"
@@ -476,6 +477,40 @@ TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
         const int layers = stack->GetLayerCount();
         EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / name), slot, type, readOnly, nullptr, nullptr));
         EXPECT_EQ(stack->GetLayerCount(), layers);
+    }
+}
+
+// A TIFF another program stored turned, with the Orientation tag that shows it upright, opens
+// upright as one layer, at the size its metadata told before (16 bits in planes: the layered
+// reader's own read; 8-bit strips: the one the flattened format shares).
+TEST_F(awImageFileManagerTest, ATurnedPlainTiffOpensUprightAsOneLayer)
+{
+    constexpr int kWidth = 37, kHeight = 21;
+    awTest::RgbaPicture upright;
+    ASSERT_TRUE(awTest::readPng(std::string(TESTDATA_DIR) + "/orient/upright.png", upright));
+    for (std::size_t i = 0; i < upright.pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            upright.pixels[i + c] = std::uint8_t((upright.pixels[i + c] * upright.pixels[i + 3] + 127) / 255);
+    for (const char* name : {"planar-rgba16-6.tif", "strip-rgba8-7.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(TESTDATA_DIR) + "/orient/" + name;
+        awFileMetadata meta;
+        ASSERT_TRUE(manager.getFileMetadata(path(file), meta));
+        EXPECT_EQ(meta.width, kWidth);
+        EXPECT_EQ(meta.height, kHeight);
+        meta.FreeData();
+        awString::CString type;
+        bool readOnly = true;
+        aw::Reference<ilSPMemoryImg> canvas =
+            manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr, nullptr);
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(canvas->getWidth(), kWidth);
+        EXPECT_EQ(canvas->getHeight(), kHeight);
+        ASSERT_EQ(stack->GetLayerCount(), 1);
+        const std::vector<std::uint32_t> layer = canvasPixels(slot, 1, kWidth, kHeight);
+        EXPECT_TRUE(awTest::rgbaEqual(awTest::RgbaView{reinterpret_cast<const std::uint8_t*>(layer.data()), kWidth, kHeight,
+                                                       4 * kWidth, true},
+                                      upright.view(), name));
     }
 }
 
