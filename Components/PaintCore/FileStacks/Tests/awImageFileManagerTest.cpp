@@ -6,9 +6,9 @@
 #include "LayerStackTestSupport.h"
 #include "PaintManager.h"
 #include "PenSketch/awTarvexImporter.h"
+#include "TiffOrientationFiles.h"
 #include "ViewerParms.h"
 #include "awFileMetadata.h"
-#include "awTestImageCompare.h"
 #include "awTestTempFolder.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSmartImage.h"
@@ -486,14 +486,10 @@ TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
 TEST_F(awImageFileManagerTest, ATurnedPlainTiffOpensUprightAsOneLayer)
 {
     constexpr int kWidth = 37, kHeight = 21;
-    awTest::RgbaPicture upright;
-    ASSERT_TRUE(awTest::readPng(std::string(TESTDATA_DIR) + "/orient/upright.png", upright));
-    for (std::size_t i = 0; i < upright.pixels.size(); i += 4)
-        for (std::size_t c = 0; c < 3; ++c)
-            upright.pixels[i + c] = std::uint8_t((upright.pixels[i + c] * upright.pixels[i + 3] + 127) / 255);
+    const awTest::RgbaPicture upright = tiffOrientation::upright(false);
     for (const char* name : {"planar-rgba16-6.tif", "strip-rgba8-7.tif"}) {
         SCOPED_TRACE(name);
-        const std::string file = std::string(TESTDATA_DIR) + "/orient/" + name;
+        const std::string file = tiffOrientation::fixture(name);
         awFileMetadata meta;
         ASSERT_TRUE(manager.getFileMetadata(path(file), meta));
         EXPECT_EQ(meta.width, kWidth);
