@@ -2,7 +2,8 @@
 // coded too, plain TIFF) over any bytes, and the size read from a picture's header. A refused file leaves no
 // picture; an accepted one comes back within the canvas limits, four 8-bit channels; PNG, JPEG,
 // GIF and BMP colour premultiplied (no channel above alpha; a TIFF that says its alpha is
-// associated is taken at its word, and the format mends it after the decode).
+// associated is taken at its word, and the format mends it after the decode). A TIFF opened comes
+// at the size its header told.
 
 #include "FlatPictureCodecsImpl.h"
 #include "FuzzInputFile.h"
@@ -58,11 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FuzzInputFile file("fuzzFlatPicture", data, size);
     if (file.ok()) {
         int width = -1, height = -1;
-        if (readDimension(file.path(), width, height) && (width < 1 || height < 1))
+        const bool sized = readDimension(file.path(), width, height);
+        if (sized && (width < 1 || height < 1))
             __builtin_trap();
         if (kind == Kind::eTIFF) {
             Decoded decoded;
-            checkDecoded(decodeTiff(file.path(), decoded), decoded, false);
+            const bool ok = decodeTiff(file.path(), decoded);
+            checkDecoded(ok, decoded, false);
+            // The size told before opening is the opened picture's (turned as its orientation says).
+            if (ok && (!sized || width != decoded.image->getXsize() || height != decoded.image->getYsize()))
+                __builtin_trap();
         }
     }
     return 0;

@@ -388,50 +388,10 @@ void jpegLimitScans(j_common_ptr cinfo)
     }
 }
 
-// Stored rows of a turned picture are put in place this many at a time, a block of columns at a
-// time: turned a quarter, a stored row is a column, and the strip's rows fill whole cache lines
-// of each upright row they reach rather than one pixel of each.
-constexpr std::uint32_t kTurnStripRows = 16;
+// Stored rows are put in place a block of columns at a time: turned a quarter, a stored row is a
+// column, and the strip's rows (kTurnStripRows) fill whole cache lines of each upright row they
+// reach rather than one pixel of each.
 constexpr std::uint32_t kTurnBlockColumns = 64;
-
-// Puts count rows of a stored picture of width x height, RGBA (strip, rows of width pixels, the
-// first of them row firstY counted from the top), where the picture shown upright as orientation
-// says has them, in pixels: that upright picture, bottom row first. Along a stored row, each
-// pixel moves by a fixed step in the upright picture: a pixel across (orientations 1 to 4) or a
-// row up or down (5 to 8).
-void placeTurnedRows(const std::uint8_t* strip, std::uint32_t width, std::uint32_t height, std::uint32_t firstY,
-                     std::uint32_t count, int orientation, std::uint8_t* pixels)
-{
-    const bool quarterTurn = orientation >= 5;
-    const std::int64_t uprightWidth = quarterTurn ? height : width;
-    const std::int64_t uprightHeight = quarterTurn ? width : height;
-    const std::int64_t last = std::int64_t(width) - 1;
-    const std::int64_t bottom = std::int64_t(height) - 1;
-    for (std::uint32_t x0 = 0; x0 < width; x0 += kTurnBlockColumns) {
-        const std::uint32_t x1 = std::min(width, x0 + kTurnBlockColumns);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            const std::int64_t y = firstY + k;
-            // Where the row's first pixel goes (column, row from the top) and the step to the next.
-            std::int64_t column = 0, top = 0, stepColumn = 0, stepTop = 0;
-            switch (orientation) {
-            case 2: column = last, top = y, stepColumn = -1; break;
-            case 3: column = last, top = bottom - y, stepColumn = -1; break;
-            case 4: column = 0, top = bottom - y, stepColumn = 1; break;
-            case 5: column = y, top = 0, stepTop = 1; break;
-            case 6: column = bottom - y, top = 0, stepTop = 1; break;
-            case 7: column = bottom - y, top = last, stepTop = -1; break;
-            case 8: column = y, top = last, stepTop = -1; break;
-            default: column = 0, top = y, stepColumn = 1; break;
-            }
-            // The image's rows go bottom first: a step down the picture is a row back in memory.
-            const std::int64_t first = (uprightHeight - 1 - top) * uprightWidth + column;
-            const std::int64_t step = stepColumn - stepTop * uprightWidth;
-            const std::uint8_t* row = strip + std::size_t(k) * width * 4;
-            for (std::uint32_t x = x0; x < x1; ++x)
-                std::memcpy(pixels + (first + step * x) * 4, row + std::size_t(x) * 4, 4);
-        }
-    }
-}
 
 // Every object whose life spans the setjmp lives in this record on the heap, so a jump back
 // skips no destructor and clobbers no local.
@@ -627,6 +587,40 @@ int exifOrientation(const std::uint8_t* payload, std::size_t size)
         return orientation >= 1 && orientation <= 8 ? orientation : 1;
     }
     return 1;
+}
+
+void placeTurnedRows(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::uint32_t firstY,
+                     std::uint32_t count, int orientation, std::uint8_t* pixels)
+{
+    const bool quarterTurn = orientation >= 5 && orientation <= 8;
+    const std::int64_t uprightWidth = quarterTurn ? height : width;
+    const std::int64_t uprightHeight = quarterTurn ? width : height;
+    const std::int64_t last = std::int64_t(width) - 1;
+    const std::int64_t bottom = std::int64_t(height) - 1;
+    for (std::uint32_t x0 = 0; x0 < width; x0 += kTurnBlockColumns) {
+        const std::uint32_t x1 = std::min(width, x0 + kTurnBlockColumns);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::int64_t y = firstY + k;
+            // Where the row's first pixel goes (column, row from the top) and the step to the next.
+            std::int64_t column = 0, top = 0, stepColumn = 0, stepTop = 0;
+            switch (orientation) {
+            case 2: column = last, top = y, stepColumn = -1; break;
+            case 3: column = last, top = bottom - y, stepColumn = -1; break;
+            case 4: column = 0, top = bottom - y, stepColumn = 1; break;
+            case 5: column = y, top = 0, stepTop = 1; break;
+            case 6: column = bottom - y, top = 0, stepTop = 1; break;
+            case 7: column = bottom - y, top = last, stepTop = -1; break;
+            case 8: column = y, top = last, stepTop = -1; break;
+            default: column = 0, top = y, stepColumn = 1; break;
+            }
+            // The image's rows go bottom first: a step down the picture is a row back in memory.
+            const std::int64_t first = (uprightHeight - 1 - top) * uprightWidth + column;
+            const std::int64_t step = stepColumn - stepTop * uprightWidth;
+            const std::uint8_t* row = rows + std::size_t(k) * width * 4;
+            for (std::uint32_t x = x0; x < x1; ++x)
+                std::memcpy(pixels + (first + step * x) * 4, row + std::size_t(x) * 4, 4);
+        }
+    }
 }
 
 awUtil::Error readMemory(const void* data, std::size_t size, const awString::IString& name,

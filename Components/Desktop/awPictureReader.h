@@ -56,6 +56,17 @@ struct Resolution {
 // opens upright. Reads only the size bytes at payload.
 int exifOrientation(const std::uint8_t* payload, std::size_t size);
 
+// Puts count rows of a stored picture of width x height, four bytes a pixel (rows, rows of width
+// pixels, the first of them row firstY counted from the top), where the picture shown upright as
+// orientation (1 to 8, as exifOrientation answers; any other value as 1) says has them, in pixels:
+// that upright picture, bottom row first, width and height swapped for 5 to 8. Every stored row
+// lands whole, so a picture may be put in place a strip of rows at a time, in any order; strips
+// of kTurnStripRows rows or more keep the quarter turns' writes in whole cache lines. For the
+// other picture decoders of the system too (a TIFF's Orientation tag counts the same way).
+constexpr std::uint32_t kTurnStripRows = 16;
+void placeTurnedRows(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::uint32_t firstY,
+                     std::uint32_t count, int orientation, std::uint8_t* pixels);
+
 // Premultiplies count pixels of straight-alpha R G B A bytes in place, rounded to nearest, as
 // every read does: no colour channel exceeds its alpha and opaque pixels keep their values.
 // For the other picture decoders of the system.

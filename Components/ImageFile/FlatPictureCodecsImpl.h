@@ -29,7 +29,7 @@ bool sizeAllowed(std::int64_t width, std::int64_t height);
 constexpr std::size_t kMaxPictureFileBytes = std::size_t(1) << 30;
 // Reads the file whole; false when it cannot be read or holds more than kMaxPictureFileBytes.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
-// The picture's size from its header alone (a JPEG's turned as its Exif orientation says).
+// The picture's size from its header alone (a JPEG's or a TIFF's turned as its orientation says).
 bool readDimension(const std::string& path, int& width, int& height);
 
 struct Decoded {

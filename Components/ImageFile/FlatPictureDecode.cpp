@@ -1,8 +1,10 @@
 // Reading single pictures: PNG and JPEG through the picture reader, GIF through giflib, BMP by
-// our own small decoder, TIFF through libtiff's RGBA interface; and their sizes from the header.
+// our own small decoder, TIFF through libtiff's RGBA interface (turned as its orientation says);
+// and their sizes from the header.
 #include "FlatPictureCodecsImpl.h"
 
 #include "awPictureReader.h"
+#include "awTiffUprightImpl.h"
 
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -405,8 +407,11 @@ bool readDimension(const std::string& path, int& width, int& height)
         if (!tif || !TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &tw) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &th) ||
             tw > 0x7FFFFFFF || th > 0x7FFFFFFF)
             return false;
+        // The picture opens turned as its orientation says.
         w = int(tw);
         h = int(th);
+        if (awTiffUpright::swapsAxes(awTiffUpright::orientation(tif.get())))
+            std::swap(w, h);
         break;
     }
     case Kind::eUnknown:
@@ -652,17 +657,17 @@ bool decodeTiff(const std::string& path, Decoded& out)
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tif.get(), message))
         return false;
+    // The picture upright: a quarter turn swaps its sides and its resolutions.
+    const bool swapped = awTiffUpright::swapsAxes(awTiffUpright::orientation(tif.get()));
     std::uint8_t* pixels = nullptr;
-    aw::Reference<ilSPMemoryImg> image = flatNewPicture(int(w), int(h), pixels);
+    aw::Reference<ilSPMemoryImg> image = flatNewPicture(int(swapped ? h : w), int(swapped ? w : h), pixels);
     if (!image)
         return false;
-    // Packed words with red in the low byte are the picture's byte order; bottom-left
-    // orientation puts the bottom row first. Unassociated alpha comes back premultiplied. A strip
-    // or tile that cannot be read whole (cut short, damaged) fails the picture: its rows would be
-    // left blank.
+    // Packed words with red in the low byte are the picture's byte order, the bottom row first.
+    // Unassociated alpha comes back premultiplied. A strip or tile that cannot be read whole (cut
+    // short, damaged) fails the picture: its rows would be left blank.
     errors = 0;
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, reinterpret_cast<std::uint32_t*>(pixels), ORIENTATION_BOTLEFT, 1) ||
-        errors != 0) {
+    if (!awTiffUpright::read(tif.get(), w, h, pixels) || errors != 0) {
         out.why = "Cannot read \"" + path + "\": its picture's data is cut short or damaged";
         return false;
     }
@@ -672,6 +677,8 @@ bool decodeTiff(const std::string& path, Decoded& out)
     const double toInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     out.xPerInch = TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xr) && xr > 0 && unit != RESUNIT_NONE ? xr * toInch : 72.0;
     out.yPerInch = TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yr) && yr > 0 && unit != RESUNIT_NONE ? yr * toInch : 72.0;
+    if (swapped)
+        std::swap(out.xPerInch, out.yPerInch);
     out.image = image;
     return true;
 }

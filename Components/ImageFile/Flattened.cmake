@@ -13,6 +13,8 @@ list(APPEND imagefile_sources
 list(APPEND imagefile_test_sources
   Tests/awQuickTimeImageIOTest.cpp
   Tests/FlatHostileFiles.cpp
+  Tests/awTiffUprightTest.cpp
+  Tests/TiffOrientationFiles.cpp
 )
 list(APPEND imagefile_bench_sources
   bench/awQuickTimeImageIOBench.cpp

@@ -1,6 +1,8 @@
 # The format interface, file metadata, the file system manager, the image file manager with its
-# format registry, and the layered TIFF format (the system's own document format). Included by
-# this folder's CMakeLists.txt, so paths are relative to Components/ImageFile.
+# format registry, and the layered TIFF format (the system's own document format), with the read
+# of a plain TIFF's picture turned as its orientation says, which the flattened format shares (the
+# turning is the picture reader's, in Desktop). Included by this folder's CMakeLists.txt, so paths
+# are relative to Components/ImageFile.
 find_package(TIFF REQUIRED)
 find_package(ZLIB REQUIRED)
 list(APPEND imagefile_sources
@@ -14,6 +16,7 @@ list(APPEND imagefile_sources
   awLayeredTiffReader.cpp
   awImageFileManager.cpp
   awImageFileStack.cpp
+  awTiffUprightImpl.cpp
 )
 list(APPEND imagefile_test_sources
   Tests/awImageFileIOTest.cpp
@@ -21,5 +24,5 @@ list(APPEND imagefile_test_sources
   Tests/awLayeredTiffLayoutTest.cpp
   Tests/awLayeredTiffPictureTest.cpp
 )
-list(APPEND imagefile_libs Base_OS Base_String Base_Utility Base_Container Image Picture TIFF::TIFF ZLIB::ZLIB)
+list(APPEND imagefile_libs Desktop Base_OS Base_String Base_Utility Base_Container Image Picture TIFF::TIFF ZLIB::ZLIB)
 list(APPEND imagefile_test_libs Base_TestSupport)

@@ -49,7 +49,8 @@ public:
     bool supportMultiLayers() const override { return true; }
     awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // True when the file opens as a TIFF that is not JPEG-compressed: size, resolutions, texts and
-    // the layer count (the stack attribute's for a layered file, else 1).
+    // the layer count (the stack attribute's for a layered file, else 1). The size and resolutions
+    // of a file that opens as one picture are its upright picture's (see readPicture).
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
@@ -76,8 +77,10 @@ public:
     // Reads the file into picture (emptied first). With layers asked for, a layered file's layers
     // come in with the canvas size, resolution, free text and current layer, and no composite;
     // any other TIFF, or any TIFF when layers are not asked for, comes in as its first
-    // directory's picture (picture.composite, rows bottom first) without layers. Layers are
-    // refused when a directory or strip is read twice, when a canvas or layer lies beyond the
+    // directory's picture (picture.composite, rows bottom first) without layers, upright as its
+    // Orientation tag says: the picture's size and resolutions (and metadata's) swapped for 5 to 8.
+    // Layers are read as stored (the writer stores the composite upright, orientation 1). Layers
+    // are refused when a directory or strip is read twice, when a canvas or layer lies beyond the
     // limits, or when they would need more space than the limits leave; a layer's pages that
     // hold only its fill value stay absent. A failed read of the layers of a file that has them
     // sets layersUnreadable().

@@ -1,10 +1,12 @@
 // The layered TIFF reader: a file of the writer's layout back into a layered picture, any other
-// TIFF as one picture, and a TIFF's metadata without its pixels. Everything read from the file is
-// checked before it sizes a buffer or indexes a list: a damaged file ends in the failure path.
+// TIFF as one picture (upright, as its orientation says), and a TIFF's metadata without its
+// pixels. Everything read from the file is checked before it sizes a buffer or indexes a list: a
+// damaged file ends in the failure path.
 #include "awFileMetadata.h"
 #include "awLayeredTiffIO.h"
 #include "awLayeredTiffLayout.h"
 #include "awOSFilename.h"
+#include "awTiffUprightImpl.h"
 #include "awUtilAsyncTaskProgress.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
@@ -22,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -337,16 +340,22 @@ bool readLayerStrips(TIFF* tif, ilImage* image, std::int64_t x, std::int64_t y, 
     return true;
 }
 
-// The current directory as a picture through the library's RGBA reader (rows bottom first).
-aw::Reference<ilSPMemoryImg> readRgba(TIFF* tif, std::uint32_t width, std::uint32_t height, bool stopOnError)
+// The current directory, width x height as its tags say, as a picture through the library's RGBA
+// reader (rows bottom first). A layer's auxiliary image comes as stored, read on past damage; the
+// picture of the file (upright) as its orientation shows it, width and height swapped for 5 to 8,
+// and refused on damage.
+aw::Reference<ilSPMemoryImg> readRgba(TIFF* tif, std::uint32_t width, std::uint32_t height, bool upright)
 {
-    aw::Reference<ilSPMemoryImg> picture(
-        new ilSPMemoryImg(ilSize(static_cast<int>(width), static_cast<int>(height), 1, 4), ilUChar, ilInterleaved));
+    const bool swapped = upright && awTiffUpright::swapsAxes(awTiffUpright::orientation(tif));
+    aw::Reference<ilSPMemoryImg> picture(new ilSPMemoryImg(
+        ilSize(static_cast<int>(swapped ? height : width), static_cast<int>(swapped ? width : height), 1, 4), ilUChar,
+        ilInterleaved));
     void* pixels = picture->getDataPtr();
-    if (!pixels ||
-        TIFFReadRGBAImage(tif, width, height, static_cast<std::uint32_t*>(pixels), stopOnError ? 1 : 0) != 1)
+    if (!pixels)
         return nullptr;
-    return picture;
+    const bool read = upright ? awTiffUpright::read(tif, width, height, static_cast<std::uint8_t*>(pixels))
+                              : TIFFReadRGBAImage(tif, width, height, static_cast<std::uint32_t*>(pixels), 0) == 1;
+    return read ? picture : nullptr;
 }
 
 // Why the library's RGBA reader cannot turn the current directory into a picture (16-bit CMYK,
@@ -617,6 +626,13 @@ awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayered
         picture.composite = readRgba(tif, width, height, true);
         if (!picture.composite)
             return failure(damaged(file, "its picture cannot be read"));
+        // Turned a quarter, the canvas and its resolutions are the upright picture's.
+        if (awTiffUpright::swapsAxes(awTiffUpright::orientation(tif))) {
+            std::swap(picture.width, picture.height);
+            std::swap(picture.xResolution, picture.yResolution);
+            if (metadata)
+                std::swap(metadata->xResolution, metadata->yResolution);
+        }
         handle.close();
     }
     if (progress && !progress->cancelled())
@@ -644,6 +660,12 @@ bool awLayeredTiffIO::getFileMetadata(const awOS::Filename& file, awFileMetadata
     if (!(info.layered && info.layerCount > 0) && !rgbaRefusal(tif).empty())
         return false;
     readMetadata(tif, metadata);
+    // A file that opens as one picture opens it upright: a quarter turn swaps its sides and
+    // resolutions. Layers are read as stored.
+    if (!(info.layered && info.layerCount > 0) && awTiffUpright::swapsAxes(awTiffUpright::orientation(tif))) {
+        std::swap(width, height);
+        std::swap(metadata.xResolution, metadata.yResolution);
+    }
     metadata.width = static_cast<std::int32_t>(std::min<std::uint32_t>(width, std::numeric_limits<std::int32_t>::max()));
     metadata.height = static_cast<std::int32_t>(std::min<std::uint32_t>(height, std::numeric_limits<std::int32_t>::max()));
     metadata.layerCount = info.layered ? static_cast<std::int32_t>(std::clamp<long>(info.layerCount, 0, 1 << 30))

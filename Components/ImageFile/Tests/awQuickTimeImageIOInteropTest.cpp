@@ -1,7 +1,9 @@
 // Our BMPs against Debian's ImageMagick: what we save with transparent parts it reads with their
-// alpha, and run-length codes it reads to the pixels we read. Labelled interop; needs
+// alpha, and run-length codes it reads to the pixels we read; TIFFs of every orientation open as
+// its -auto-orient shows them. Labelled interop; needs
 // /usr/bin/convert and /usr/bin/identify (scripts/deps.sh installs them) and fails without them.
 #include "FlatHostileFiles.h"
+#include "TiffOrientationFiles.h"
 #include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
@@ -114,5 +116,35 @@ TEST(awQuickTimeImageIOInterop, RunLengthCodesReadAsImageMagickReadsThem)
                     differing += ours[(std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(k)] !=
                                  std::uint8_t(expected[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 3 + std::size_t(k)]);
         EXPECT_EQ(differing, 0);
+    }
+}
+
+// Every orientation of every stored layout opens here, through each reader that takes it, as
+// ImageMagick's -auto-orient shows it: the same size and the same pixels (its straight alpha
+// premultiplied as our readers give it).
+TEST(awQuickTimeImageIOInterop, TiffOrientationsOpenAsImageMagickAutoOrientsThem)
+{
+    awTest::TempFolder dir;
+    for (const tiffOrientation::Layout& layout : tiffOrientation::layouts()) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string file = tiffOrientation::path(layout, orientation);
+            SCOPED_TRACE(file);
+            const std::string out = dir / "auto-oriented.rgba";
+            std::remove(out.c_str());
+            ASSERT_EQ(std::system(("/usr/bin/convert '" + file + "' -auto-orient -depth 8 'rgba:" + out + "' 2>/dev/null").c_str()), 0);
+            const std::string straight = awTest::readFile(out);
+            std::vector<std::uint8_t> expected(straight.begin(), straight.end());
+            for (std::size_t i = 0; i + 3 < expected.size(); i += 4)
+                for (std::size_t c = 0; c < 3; ++c)
+                    expected[i + c] = std::uint8_t((expected[i + c] * expected[i + 3] + 127) / 255);
+            for (const tiffOrientation::Read& r : tiffOrientation::readThroughEach(file, layout.flat)) {
+                SCOPED_TRACE(r.reader);
+                ASSERT_TRUE(r.image) << r.error;
+                const int w = r.image->getXsize(), h = r.image->getYsize();
+                ASSERT_EQ(expected.size(), std::size_t(w) * std::size_t(h) * 4);
+                EXPECT_TRUE(awTest::rgbaEqual(tiffOrientation::view(*r.image), awTest::RgbaView{expected.data(), w, h, 4 * std::ptrdiff_t(w), false},
+                                              std::string(layout.name) + "-" + std::to_string(orientation) + "." + r.reader));
+            }
+        }
     }
 }

@@ -1,11 +1,12 @@
 // Single pictures: decoding and encoding 6000 x 6000 PNG and JPEG files, decoding a PNG of 16 bits
-// per sample and a JPEG turned by its Exif orientation, and the un-premultiply row loop every
-// export runs, in pixels per second.
+// per sample, a JPEG turned by its Exif orientation and a TIFF upright and turned by its
+// Orientation tag, and the un-premultiply row loop every export runs, in pixels per second.
 #include "awQuickTimeImageIO.h"
 #include "ilSPMemoryImg.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -115,10 +116,10 @@ bool benchWritePng16(const std::string& path)
     return ok;
 }
 
-// The bench picture stored as a camera turned a quarter stores it, as a JPEG whose Exif segment
-// says so (orientation 6: the stored first row is the picture's right side, the first column its
-// top); true when written. Decoding it puts every stored row in a column.
-bool benchWriteTurnedJpeg(const std::string& path, ilSPMemoryImg& picture)
+// The bench picture as a camera turned a quarter stores it, for orientation 6: the stored first
+// row is the picture's right side, the first column its top. Decoding it puts every stored row in
+// a column.
+aw::Reference<ilSPMemoryImg> benchStoredTurned(ilSPMemoryImg& picture)
 {
     aw::Reference<ilSPMemoryImg> stored = new ilSPMemoryImg(ilSize(kSide, kSide, 1, 4), ilUChar, ilInterleaved);
     const auto* from = static_cast<const std::uint32_t*>(picture.getDataPtr());
@@ -127,8 +128,29 @@ bool benchWriteTurnedJpeg(const std::string& path, ilSPMemoryImg& picture)
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
             to[std::size_t(kSide - 1 - y) * kSide + x] = from[std::size_t(kSide - 1 - x) * kSide + (kSide - 1 - y)];
+    return stored;
+}
+
+// The stored picture (benchStoredTurned) as a TIFF whose Orientation tag turns it upright; true
+// when written.
+bool benchWriteTurnedTiff(const std::string& path, ilSPMemoryImg& stored)
+{
     const awString::IString wpath(path.c_str(), awString::eUTF8);
-    if (!awQuickTimeImageIO::saveImage(wpath, *stored, awQuickTimeImageIO::eTypeJPEG, nullptr, nullptr))
+    if (!awQuickTimeImageIO::saveImage(wpath, stored, awQuickTimeImageIO::eTypeTIFF, nullptr, nullptr))
+        return false;
+    TIFF* tif = TIFFOpen(path.c_str(), "r+");
+    if (!tif)
+        return false;
+    const bool ok = TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP) == 1 && TIFFRewriteDirectory(tif) == 1;
+    TIFFClose(tif);
+    return ok;
+}
+
+// The turned picture as a JPEG whose Exif segment says so; true when written.
+bool benchWriteTurnedJpeg(const std::string& path, ilSPMemoryImg& picture)
+{
+    const awString::IString wpath(path.c_str(), awString::eUTF8);
+    if (!awQuickTimeImageIO::saveImage(wpath, *benchStoredTurned(picture), awQuickTimeImageIO::eTypeJPEG, nullptr, nullptr))
         return false;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     std::vector<char> bytes;
@@ -148,17 +170,23 @@ bool benchWriteTurnedJpeg(const std::string& path, ilSPMemoryImg& picture)
 }
 
 // 0: PNG, 1: JPEG, 2: PNG of 16 bits per sample, reduced to 8 bits on reading (the same picture,
-// exactly), 3: JPEG turned a quarter by its Exif orientation.
+// exactly), 3: JPEG turned a quarter by its Exif orientation, 4: TIFF of the turned picture's
+// stored pixels, read as they are, 5: the same TIFF turned a quarter by its Orientation tag (the
+// same bytes to decode: the difference is the turn).
 void BM_Decode(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     const bool jpeg = kind == 1 || kind == 3;
-    const std::string path = benchPath(jpeg ? ".jpg" : ".png");
+    const bool tiff = kind == 4 || kind == 5;
+    const std::string path = benchPath(jpeg ? ".jpg" : tiff ? ".tiff" : ".png");
     const awString::IString wpath(path.c_str(), awString::eUTF8);
     aw::Reference<ilSPMemoryImg> picture = benchPicture();
-    const std::uint32_t type = jpeg ? awQuickTimeImageIO::eTypeJPEG : awQuickTimeImageIO::eTypePNG;
+    if (kind == 4)
+        picture = benchStoredTurned(*picture);
+    const std::uint32_t type = jpeg ? awQuickTimeImageIO::eTypeJPEG : tiff ? awQuickTimeImageIO::eTypeTIFF : awQuickTimeImageIO::eTypePNG;
     const bool written = kind == 2   ? benchWritePng16(path)
                          : kind == 3 ? benchWriteTurnedJpeg(path, *picture)
+                         : kind == 5 ? benchWriteTurnedTiff(path, *benchStoredTurned(*picture))
                                      : awQuickTimeImageIO::saveImage(wpath, *picture, type, nullptr, nullptr);
     if (!written || !benchDecodesTo(wpath, *picture, jpeg)) {
         state.SkipWithError("the file does not decode to the picture encoded");
@@ -170,7 +198,7 @@ void BM_Decode(benchmark::State& state)
     state.counters["Mpixel/s"] = benchmark::Counter(double(kSide) * kSide * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
     std::remove(path.c_str());
 }
-BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Decode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_UnpremultiplyRow(benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 #include "LayerStackTestSupport.h"
 #include "PaintManager.h"
 #include "PenSketch/awTarvexImporter.h"
+#include "TiffOrientationFiles.h"
 #include "ViewerParms.h"
 #include "awFileMetadata.h"
 #include "awTestTempFolder.h"
@@ -476,6 +477,36 @@ TEST_F(awImageFileManagerTest, PlainTiffOpensAsOneLayer)
         const int layers = stack->GetLayerCount();
         EXPECT_FALSE(manager.openImageIntoLayerStack(path(dir / name), slot, type, readOnly, nullptr, nullptr));
         EXPECT_EQ(stack->GetLayerCount(), layers);
+    }
+}
+
+// A TIFF another program stored turned, with the Orientation tag that shows it upright, opens
+// upright as one layer, at the size its metadata told before (16 bits in planes: the layered
+// reader's own read; 8-bit strips: the one the flattened format shares).
+TEST_F(awImageFileManagerTest, ATurnedPlainTiffOpensUprightAsOneLayer)
+{
+    constexpr int kWidth = 37, kHeight = 21;
+    const awTest::RgbaPicture upright = tiffOrientation::upright(false);
+    for (const char* name : {"planar-rgba16-6.tif", "strip-rgba8-7.tif"}) {
+        SCOPED_TRACE(name);
+        const std::string file = tiffOrientation::fixture(name);
+        awFileMetadata meta;
+        ASSERT_TRUE(manager.getFileMetadata(path(file), meta));
+        EXPECT_EQ(meta.width, kWidth);
+        EXPECT_EQ(meta.height, kHeight);
+        meta.FreeData();
+        awString::CString type;
+        bool readOnly = true;
+        aw::Reference<ilSPMemoryImg> canvas =
+            manager.openImageIntoLayerStack(path(file), slot, type, readOnly, nullptr, nullptr);
+        ASSERT_TRUE(canvas);
+        EXPECT_EQ(canvas->getWidth(), kWidth);
+        EXPECT_EQ(canvas->getHeight(), kHeight);
+        ASSERT_EQ(stack->GetLayerCount(), 1);
+        const std::vector<std::uint32_t> layer = canvasPixels(slot, 1, kWidth, kHeight);
+        EXPECT_TRUE(awTest::rgbaEqual(awTest::RgbaView{reinterpret_cast<const std::uint8_t*>(layer.data()), kWidth, kHeight,
+                                                       4 * kWidth, true},
+                                      upright.view(), name));
     }
 }
 
