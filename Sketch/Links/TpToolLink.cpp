@@ -18,6 +18,12 @@ void TpToolLink::sExitProblemModes(bool commit)
         s_installedToolLink->exitProblemModes(commit);
 }
 
+void TpToolLink::sPutDownForSave()
+{
+    if (s_installedToolLink != nullptr)
+        s_installedToolLink->putDownForSave();
+}
+
 void TpToolLink::sOnUndo()
 {
     if (s_installedToolLink != nullptr)

@@ -319,6 +319,11 @@ public:
     virtual TpToolRole* getTool(int id) = 0;
     // Commits or ends a pending selection, crop, layer transform, polyline or warp.
     virtual void exitProblemModes(bool commit) = 0;
+    // Before a save writes the drawing: commits only what is shown but not yet in its layer's
+    // pixels and is no selection (a pending layer transform, an open warp). A selection, a crop
+    // region and an unfinished polyline stay as they are, with the undo and redo history: a save
+    // writes a floating selection as it is shown. Nothing by default.
+    virtual void putDownForSave() {}
     // After an undo or a redo of the document.
     virtual void onUndo() = 0;
     virtual void onRedo() = 0;
@@ -378,6 +383,7 @@ public:
     }
     // The installed link's calls; nothing without a link.
     static void sExitProblemModes(bool commit);
+    static void sPutDownForSave();
     static void sOnUndo();
     static void sOnRedo();
     static void sOnCurrentLayerChanged();

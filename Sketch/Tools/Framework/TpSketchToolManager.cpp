@@ -161,11 +161,16 @@ void TpSketchToolManager::exitProblemModes(bool)
         lasso->BakeDown();
     if (auto* crop = roleOf<TpSelectRole>(*this, eToolCrop); crop && crop->isReadyToUpdate())
         crop->BakeDown();
+    if (auto* polyline = roleOf<TpShapeToolRole>(*this, eToolPolyline); polyline && polyline->isReady())
+        polyline->BakeDown();
+    putDownForSave();
+}
+
+void TpSketchToolManager::putDownForSave()
+{
     if (auto* transform = roleOf<TpTransformLayerRole>(*this, eToolTransformLayer);
         transform && transform->isReadyToTransform())
         transform->BakeDown();
-    if (auto* polyline = roleOf<TpShapeToolRole>(*this, eToolPolyline); polyline && polyline->isReady())
-        polyline->BakeDown();
     if (auto* warp = roleOf<TpWarpRole>(*this, eToolWarp); warp && warp->isReady())
         warp->bakeDown();
 }

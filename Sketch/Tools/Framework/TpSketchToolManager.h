@@ -65,6 +65,9 @@ public:
     // Commits or ends the pending selection, crop, layer transform, polyline and warp. The
     // argument has no effect.
     void exitProblemModes(bool commit) override;
+    // A pending layer transform and an open warp committed; the selection tools, the crop tool
+    // and the polyline left alone.
+    void putDownForSave() override;
     void onUndo() override;
     void onRedo() override;
     void onCurrentLayerChanged() override {}

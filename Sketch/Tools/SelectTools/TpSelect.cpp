@@ -164,11 +164,15 @@ void TpSelect::clearSelection()
 {
     if (m_preserving)
         return;
+    const bool outlineShown = m_pointCount >= 2;
     m_region = ilTile(0, 0, 0, 0, 0, 1);
     m_anchorX = m_anchorY = 0.0f;
     m_mode = eModeNone;
     m_pointCount = 0;
     m_pivotSet = false;
+    // The ants stop with the selection: the view draws the outline no more.
+    if (outlineShown)
+        selRedrawAllNoDamage();
 }
 
 void TpSelect::identityMatrices()
@@ -1109,6 +1113,9 @@ void TpSelect::bakeDownFloating()
     // would take the current layer into the one below.
     if (m_mode != eModeFloating && m_mode != eModeTransforming) {
         TpSelect::performBakeDown();
+        // The engine's mask is gone: the outline goes with it, or it would show a selection
+        // that Delete, Cut and Copy no longer see.
+        reset();
         return;
     }
     if (m_transformPuck->isActive())
@@ -1358,7 +1365,9 @@ bool TpSelect::getSelectPts(float*& points, int& n)
 {
     points = nullptr;
     n = 0;
-    if (m_pointCount < 2)
+    // Only a live selection (being drawn, selected or floating) is shown: points a finished
+    // selection left behind are no outline.
+    if (m_mode == eModeNone || m_pointCount < 2)
         return false;
     points = new float[2 * static_cast<std::size_t>(m_pointCount)];
     for (int i = 0; i < m_pointCount; ++i) {
