@@ -24,6 +24,11 @@ void TpToolLink::sPutDownForSave()
         s_installedToolLink->putDownForSave();
 }
 
+bool TpToolLink::sGetFloatingPixels(TpSelectRole::FloatingPixels& floating)
+{
+    return s_installedToolLink != nullptr && s_installedToolLink->getFloatingPixels(floating);
+}
+
 void TpToolLink::sOnUndo()
 {
     if (s_installedToolLink != nullptr)

@@ -1163,6 +1163,47 @@ void TpSelect::bakeDownFloating()
     TpSelect::performBakeDown();
 }
 
+bool TpSelect::getFloatingPixels(FloatingPixels& floating)
+{
+    if (m_mode != eModeFloating && m_mode != eModeTransforming)
+        return false;
+    floating = FloatingPixels();
+    floating.layer = PaintCore.GetCurrentLayer(kSelSlot);
+    if (floating.layer < 2)
+        return false;
+    // As bakeDownFloating decides: an untouched selection gives the layer back as it was.
+    if ((!m_floatingMoved || m_xform.isIdentity()) && m_origLayerImg) {
+        floating.below = m_origLayerImg;
+        return true;
+    }
+    // A scaled or turned selection is resampled only by its put-down.
+    const LayerStackTransform t = m_xform.asLayerStackTransform();
+    if (!(t.scaleX == 1.0f && t.scaleY == 1.0f && t.rotation == 0.0f))
+        return false;
+    int lx = 0, ly = 0;
+    ilSmartImage* raw = PaintCore.GetRawLayerImage(lx, ly, PaintCore.GetLayerHandle(floating.layer, kSelSlot));
+    const ilTile b = raw != nullptr ? raw->getBounds() : ilTile();
+    if (b.nx <= 0 || b.ny <= 0)
+        return true;
+    aw::Reference<ilSPMemoryImg> pixels(new ilSPMemoryImg(ilSize(b.nx, b.ny, 1, 4), ilUChar, ilInterleaved));
+    if (pixels->copyTile3D(0, 0, 0, b.nx, b.ny, 1, raw, b.x, b.y, 0) != ilStatusOK)
+        return false;
+    // The layer's offset and the move, as commitXForm adds them; the proxy shows the layer with
+    // the move already added to its offset.
+    float x = 0.0f, y = 0.0f;
+    PaintCore.GetCurrentLayerOffset(x, y, floating.layer, kSelSlot);
+    if (!PaintCore.InProxy(kSelSlot)) {
+        x += t.offsetX;
+        y += t.offsetY;
+    }
+    int stackX = 0, stackY = 0;
+    PaintCore.GetLayerStackOffset(stackX, stackY, kSelSlot);
+    floating.shown = pixels;
+    floating.x = b.x + stackX + selTrunc(std::floor(x + 0.5f));
+    floating.y = b.y + stackY + selTrunc(std::floor(y + 0.5f));
+    return true;
+}
+
 void TpSelect::BakeDown()
 {
     awBusyCursor busy;

@@ -15,15 +15,19 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace selectionkept {
 
 using namespace quitondisplay;
 using programondisplay::ScreenRect;
 using programondisplay::ServerView;
+
+// The file choosers, by their titles.
+inline bool isFileChooser(const std::string& title) { return isChooser(title) || title == "Save a Copy As"; }
 
 // A person's session: the program with a stroke, the drawing window's middle, screenshots.
 struct Session {
@@ -42,6 +46,9 @@ struct Session {
         }
         midX = drawing.x + drawing.width / 2;
         midY = drawing.y + drawing.height / 2;
+        // The first seconds the window may still be coming up inactive, its canvas not yet
+        // shown: the looks compared start once it is up.
+        ::sleep(5);
         return true;
     }
     const std::string& display() const { return program.run.display; }
@@ -52,17 +59,28 @@ struct Session {
     // The rectangle selected: the stroke's left part (every place strokeDrawn may have drawn it).
     ScreenRect selection() const { return ScreenRect{midX - 160, midY - 100, 150, 240}; }
 
-    // The screen once the view has settled, as a picture (kept with name).
+    // The screen once the view has settled (two looks 0.7 s apart agree in the area; marching
+    // ants never settle, so at most 15 s), as a picture (kept with name).
     QImage frame(const std::string& name)
     {
-        ::usleep(1500000);
-        ServerView view(display());
         const std::string path = program.dir() + "/" + std::to_string(++shots) + "-" + name + ".png";
-        if (!view.ok() || !view.screenshot(path, name + ".png")) {
-            ADD_FAILURE() << "a screenshot " << name;
-            return {};
+        QImage last;
+        for (int i = 0; i < 20; ++i) {
+            ::usleep(700000);
+            ServerView view(display());
+            if (!view.ok() || !view.screenshot(path, name + ".png")) {
+                ADD_FAILURE() << "a screenshot " << name;
+                return {};
+            }
+            const QImage now = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+            const bool settled = !last.isNull() && now.size() == last.size() &&
+                                 now.copy(area().x, area().y, area().width, area().height) ==
+                                     last.copy(area().x, area().y, area().width, area().height);
+            last = now;
+            if (settled)
+                break;
         }
-        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+        return last;
     }
     void selectRectangle()
     {
@@ -76,7 +94,7 @@ struct Session {
     // The chooser shown (Save As or Open), with the keys; false (a failure recorded) when none came.
     bool chooserUp(ShownWindow& chooser)
     {
-        chooser = waitForWindow(display(), isChooser, 60);
+        chooser = waitForWindow(display(), isFileChooser, 60);
         if (!chooser.found || !programondisplay::waitForFocus(display(), chooser.id, 30)) {
             ADD_FAILURE() << "a chooser with the keys; " << program.shown();
             return false;
@@ -148,7 +166,7 @@ struct Difference {
     int outside = 0;
 };
 
-Difference differenceOf(const QImage& before, const QImage& after, const ScreenRect& area, const ScreenRect& selection)
+inline Difference differenceOf(const QImage& before, const QImage& after, const ScreenRect& area, const ScreenRect& selection)
 {
     Difference d;
     if (before.size() != after.size() || before.isNull())
@@ -171,9 +189,9 @@ struct Path {
     std::function<bool(Session&, bool second)> run;
 };
 
-std::string fileName(const char* base, bool second) { return std::string(second ? "again-" : "") + base; }
+inline std::string fileName(const char* base, bool second) { return std::string(second ? "again-" : "") + base; }
 
-const Path kPaths[] = {
+inline const Path kPaths[] = {
     {"SaveACopyCancelled", [](Session& s, bool) { return s.saveACopy() && s.cancelChooser(); }},
     {"SaveACopySaved", [](Session& s, bool second) { return s.saveACopy() && s.saveInChooser(fileName("copy.tif", second)); }},
     {"SaveAsCancelled",
@@ -196,8 +214,13 @@ const Path kPaths[] = {
          return s.gone(question);
      }},
     // Save (the default answer), the drawing saved through Save As, then Open's chooser cancelled.
+    // The undo that follows goes back to the drawing as saved: the next Ctrl+O asks nothing.
     {"OpensQuestionSavedThenOpenCancelled",
      [](Session& s, bool second) {
+         if (second) {
+             s.input().key(XK_o, true);
+             return s.cancelChooser();
+         }
          ShownWindow question;
          if (!s.opensQuestion(question))
              return false;
@@ -206,9 +229,13 @@ const Path kPaths[] = {
      }},
 };
 
-class VelloquineSelectionKept : public ::testing::TestWithParam<Path> {};
+inline void PrintTo(const Path& path, std::ostream* out) { *out << path.name; }
 
-} // namespace
+} // namespace selectionkept
+
+using namespace selectionkept;
+
+class VelloquineSelectionKept : public ::testing::TestWithParam<Path> {};
 
 // Stroke, m and a drag over its left part; the chooser or question; Delete: only the pixels inside
 // the selection change. Ctrl+Z, the chooser or question again, Ctrl+Shift+Z: the clear is redone.

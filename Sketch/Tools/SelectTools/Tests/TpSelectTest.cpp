@@ -20,6 +20,10 @@
 #include "TpPanelLink.h"
 
 #include "PaintManager.h"
+#include "TpDocumentManager.h"
+#include "TpSketchDocument.h"
+#include "ViewerParms.h"
+#include "awImageFileManager.h"
 #include "TpClipboard.h"
 #include "awAlertMessage.h"
 #include "PntUndoDatabase.h"
@@ -1466,6 +1470,73 @@ TEST_F(TpSelectEditTest, ASavesPutDownKeepsTheSelectionAndTheHistory)
         tools->exitProblemModes(true);
         undo()->clearAllGroups();
     }
+}
+
+// A save while a selection floats writes the drawing as shown and leaves the selection floating
+// with the history as it was: the file holds the drawing's one layer with the floating pixels in
+// it, as the later put-down leaves them, untouched or moved.
+TEST_F(TpSelectEditTest, ASaveWritesAFloatingSelectionAsShownAndKeepsIt)
+{
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    awTest::TempFolder work;
+    const ilTile all(0, 0, 0, 300, 300, 1);
+    // Let go only at the end: the drawing takes the undo history with it.
+    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
+    for (const int move : {0, 10}) {
+        SCOPED_TRACE(move);
+        paintPattern(300, 300);
+        undo()->clearAllGroups();
+        ASSERT_EQ(layers(), 1);
+        TpRectSelect* s = rect();
+        tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+        outline(100, 100, 200, 180, 200, 180);
+        ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+        if (move != 0) {
+            s->transformPuck().activate(150, 150);
+            s->transformPuck().setHighlightArea(3);
+            s->action()->down(150, 150);
+            s->action()->drag(150.0f + static_cast<float>(move), 150);
+            s->action()->up(600, 10);
+            ASSERT_FLOAT_EQ(s->xform().tx(), static_cast<float>(move));
+        }
+        const int groups = undo()->getNumGroups(false);
+        const int mode = s->mode();
+        const bool proxy = PaintCore.InProxy(kSlot);
+        const ilTile region = s->region();
+
+        const std::string file = work.path() + "/floating" + std::to_string(move) + ".tif";
+        ASSERT_TRUE(document->saveAs(awString::IString(file.c_str(), awString::eUTF8)));
+        EXPECT_EQ(s->mode(), mode);
+        EXPECT_EQ(s->region().x, region.x);
+        EXPECT_EQ(layers(), 2) << "the floating layer is still there";
+        EXPECT_EQ(PaintCore.InProxy(kSlot), proxy);
+        EXPECT_EQ(undo()->getNumGroups(false), groups);
+
+        // What the put-down leaves is what the file holds.
+        tools->exitProblemModes(true);
+        ASSERT_EQ(layers(), 1);
+        const std::vector<std::uint32_t> putDown = layerPixels(all);
+        const int shown = PaintCore.GetCurrentLayerStack();
+        ViewerParms parms;
+        const int reopened = PaintCore.AddLayerStack(parms);
+        ASSERT_GE(reopened, 0);
+        awString::CString type;
+        bool readOnly = false;
+        EXPECT_TRUE(awImageFileManager::makeMeTheOne()->openImageIntoLayerStack(
+            awOS::Filename(awString::IString(file.c_str(), awString::eUTF8)), reopened, type, readOnly, nullptr,
+            nullptr));
+        EXPECT_EQ(PaintCore.GetLayerCount(reopened), 1) << "no layer of the floating pixels of their own";
+        PaintCore.SetCurrentLayerStack(reopened);
+        const std::vector<std::uint32_t> written = layerPixels(all);
+        PaintCore.SetCurrentLayerStack(shown);
+        PaintCore.DeleteLayerStack(reopened);
+        int differing = 0;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            differing += written[i] != putDown[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "pixels the file holds otherwise than the put-down leaves them";
+        undo()->clearAllGroups();
+    }
+    (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
 }
 
 // Whatever ends a selection ends its outline too: once the commit before another command or a
