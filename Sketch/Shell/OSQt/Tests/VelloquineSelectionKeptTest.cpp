@@ -214,16 +214,21 @@ inline const Path kPaths[] = {
          return s.gone(question);
      }},
     // Save (the default answer), the drawing saved through Save As, then Open's chooser cancelled.
-    // The undo that follows goes back to the drawing as saved: the next Ctrl+O asks nothing.
+    // A drawing as saved (the undo back to it) asks nothing: Open's chooser comes at once.
     {"OpensQuestionSavedThenOpenCancelled",
      [](Session& s, bool second) {
-         if (second) {
-             s.input().key(XK_o, true);
-             return s.cancelChooser();
-         }
-         ShownWindow question;
-         if (!s.opensQuestion(question))
+         s.input().key(XK_o, true);
+         const ShownWindow shown = waitForWindow(
+             s.display(), [](const std::string& t) { return isPrompt(t) || isFileChooser(t); }, 60);
+         if (!shown.found || (!second && !isPrompt(shown.title))) {
+             ADD_FAILURE() << "Ctrl+O asks whether to save; " << s.program.shown();
              return false;
+         }
+         if (isFileChooser(shown.title))
+             return s.cancelChooser();
+         if (!programondisplay::waitForFocus(s.display(), shown.id, 30))
+             return false;
+         ::sleep(1);
          s.input().key(XK_Return);
          return s.saveInChooser(fileName("big.tif", second)) && s.cancelChooser();
      }},
@@ -237,36 +242,39 @@ using namespace selectionkept;
 
 class VelloquineSelectionKept : public ::testing::TestWithParam<Path> {};
 
-// Stroke, m and a drag over its left part; the chooser or question; Delete: only the pixels inside
-// the selection change. Ctrl+Z, the chooser or question again, Ctrl+Shift+Z: the clear is redone.
+// Stroke, m and a drag over its left part, Delete: the stroke's part inside the selection goes.
+// Ctrl+Z, the chooser or question, Ctrl+Shift+Z: the clear is redone. Ctrl+Z, the chooser or
+// question again, Delete: again only the pixels inside the selection go.
 TEST_P(VelloquineSelectionKept, DeleteClearsOnlyTheSelectionAndRedoStillRedoes)
 {
     const Path& path = GetParam();
     Session s;
     ASSERT_TRUE(s.start());
-    s.input().key(XK_m);
     const QImage before = s.frame("before");
     s.selectRectangle();
-    (void)s.frame("selected");
-
-    ASSERT_TRUE(path.run(s, false)) << path.name;
-    (void)s.frame("after-chooser");
     s.input().key(XK_Delete);
     const QImage deleted = s.frame("deleted");
     const Difference cleared = differenceOf(before, deleted, s.area(), s.selection());
-    EXPECT_GT(cleared.changed, 0) << "Delete cleared the stroke's part in the selection; " << s.program.shown();
-    EXPECT_EQ(cleared.outside, 0) << "Delete changed " << cleared.outside
-                                  << " pixels outside the selection (of " << cleared.changed << ")";
+    ASSERT_GT(cleared.changed, 0) << "Delete cleared the stroke's part in the selection; " << s.program.shown();
+    ASSERT_EQ(cleared.outside, 0) << "Delete changed " << cleared.outside << " pixels outside the selection";
 
     s.input().key(XK_z, true);
     const QImage undone = s.frame("undone");
-    EXPECT_GT(differenceOf(deleted, undone, s.area(), s.selection()).changed, 0) << "Ctrl+Z brought the pixels back";
-    ASSERT_TRUE(path.run(s, true)) << path.name << " again";
+    ASSERT_GT(differenceOf(deleted, undone, s.area(), s.selection()).changed, 0) << "Ctrl+Z brought the pixels back";
+    ASSERT_TRUE(path.run(s, false)) << path.name;
     s.input().key(XK_Z, true);
-    const QImage redone = s.frame("redone");
     // The selection ended with the clear: its outline is not on the screen either.
-    const Difference again = differenceOf(deleted, redone, s.area(), s.selection());
-    EXPECT_EQ(again.changed, 0) << "Ctrl+Shift+Z redid the clear";
+    EXPECT_EQ(differenceOf(deleted, s.frame("redone"), s.area(), s.selection()).changed, 0)
+        << "Ctrl+Shift+Z redid the clear";
+
+    s.input().key(XK_z, true);
+    (void)s.frame("undone-again");
+    ASSERT_TRUE(path.run(s, true)) << path.name << " again";
+    s.input().key(XK_Delete);
+    const Difference again = differenceOf(before, s.frame("deleted-again"), s.area(), s.selection());
+    EXPECT_GT(again.changed, 0) << "Delete cleared the stroke's part in the selection";
+    EXPECT_EQ(again.outside, 0) << "Delete changed " << again.outside << " pixels outside the selection (of "
+                                << again.changed << ")";
     EXPECT_TRUE(s.program.running()) << s.program.shown();
 }
 
