@@ -8,6 +8,7 @@
 #include "PaintCoreHost.h"
 #include "PaintManager.h"
 #include "TpCanvasLink.h"
+#include "TpToolLink.h"
 #include "awOSFileReplacement.h"
 #include "awOSQuitSignals.h"
 #include "TpThreadedTaskSaveFile.h"
@@ -81,6 +82,92 @@ aw::Reference<ilSPMemoryImg> saveFitted(ilSPMemoryImg& canvas, bool turn, float 
     return saveScaled(canvas, factor, width, height);
 }
 
+// The layer's pixels (raw, at the layer offset lx, ly) on a new width by height picture at their
+// canvas place, cut to the canvas.
+aw::Reference<ilSPMemoryImg> layerOnCanvas(ilSmartImage* raw, int lx, int ly, int stackX, int stackY, int width,
+                                           int height)
+{
+    aw::Reference<ilSPMemoryImg> canvasLayer = saveNewImage(width, height);
+    if (raw == nullptr)
+        return canvasLayer;
+    const ilTile bounds = raw->getBounds();
+    const int dx = bounds.x + lx + stackX, dy = bounds.y + ly + stackY;
+    int sx = bounds.x, sy = bounds.y, nx = bounds.nx, ny = bounds.ny, tx = dx, ty = dy;
+    if (tx < 0) {
+        sx -= tx;
+        nx += tx;
+        tx = 0;
+    }
+    if (ty < 0) {
+        sy -= ty;
+        ny += ty;
+        ty = 0;
+    }
+    if (tx + nx > width)
+        nx = width - tx;
+    if (ty + ny > height)
+        ny = height - ty;
+    if (nx > 0 && ny > 0)
+        (void)canvasLayer->copyTile3D(tx, ty, 0, nx, ny, 1, raw, sx, sy, 0);
+    return canvasLayer;
+}
+
+// Layer n's look (opacity, visibility, lock, blend mode and name) on layer index of the stack to.
+void copyLayerLook(int n, int stack, int index, int to)
+{
+    const char* name = PaintCore.GetLayerName(n, stack);
+    PaintCore.SetLayerOpacity(PaintCore.GetLayerOpacity(n, stack), index, to);
+    PaintCore.SetLayerActive(PaintCore.isLayerActive(n, stack), index, to, 0);
+    PaintCore.SetLayerLocked(PaintCore.isLayerLocked(n, stack), index, to);
+    PaintCore.SetLayerBlendMode(PaintCore.GetLayerBlendMode(PaintCore.GetLayerHandle(n, stack), stack),
+                                PaintCore.GetLayerHandle(index, to), to);
+    PaintCore.SetLayerName(name ? name : "", index, to);
+}
+
+// The stack a layered save writes while a selection floats over the shown stack: a copy, made
+// without an undo record, whose layers are the stack's at canvas size with the floating pixels
+// put down as shown into the layer below them; the temporary layer is not among them. The stack
+// itself, the selection and the history stay as they are. stack when nothing floats (or no copy
+// could be made); the caller deletes a copy.
+int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floating, int width, int height)
+{
+    if (stack != PaintCore.GetCurrentLayerStack())
+        return stack;
+    const int count = PaintCore.GetLayerCount(stack);
+    if (floating.layer < 2 || floating.layer > count)
+        return stack;
+    const bool undoWasSuspended = PaintCore.SuspendUndo(true);
+    ViewerParms parms;
+    const int copy = PaintCore.AddLayerStack(parms);
+    if (copy < 0) {
+        PaintCore.SuspendUndo(undoWasSuspended);
+        return stack;
+    }
+    int stackX = 0, stackY = 0;
+    PaintCore.GetLayerStackOffset(stackX, stackY, stack);
+    for (int n = 1; n <= count; ++n) {
+        if (n == floating.layer)
+            continue;
+        int lx = 0, ly = 0;
+        ilSmartImage* raw = PaintCore.GetRawLayerImage(lx, ly, PaintCore.GetLayerHandle(n, stack));
+        const bool below = n == floating.layer - 1;
+        if (below && floating.below)
+            raw = floating.below.get();
+        aw::Reference<ilSPMemoryImg> pixels = layerOnCanvas(raw, lx, ly, stackX, stackY, width, height);
+        if (below && floating.shown) {
+            aw::Reference<ImageBlender> blender(new ImageBlender(pixels.get()));
+            blender->SetBlendFunc(ImageBlender::eOver);
+            blender->copyTile(floating.x, floating.y, floating.shown->getWidth(), floating.shown->getHeight(),
+                              floating.shown.get(), 0, 0, nullptr);
+        }
+        PaintCore.AddLayer(pixels.get(), nullptr, false, true, false, copy, false, 0, 0, -2, true, false, true);
+        copyLayerLook(n, stack, PaintCore.GetCurrentLayer(copy), copy);
+    }
+    PaintCore.SetCurrentLayerStack(stack);
+    PaintCore.SuspendUndo(undoWasSuspended);
+    return copy;
+}
+
 } // namespace
 
 bool TpSketchDocument::save()
@@ -91,7 +178,12 @@ bool TpSketchDocument::save()
     // step until its file is in place or given up: a quit waits for it, whatever it waits on.
     const awOS::QuitSignals::SaveInFlight inFlight;
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
-    PaintCore.ClearBrushPreview();
+    TpSelectRole::FloatingPixels floating;
+    const bool floats = TpToolLink::sGetFloatingPixels(floating);
+    // A brush preview's dab leaves the picture. A floating selection's proxy is no preview: ended,
+    // it would show the floating pixels back where they were lifted.
+    if (!floats)
+        PaintCore.ClearBrushPreview();
     int stack = canvas ? canvas->GetLayerStackHandle() : PaintCore.GetCurrentLayerStack();
     // The canvas brings its composites up to date itself as it hands the composite over: made
     // here as well they would cost another draw of every layer.
@@ -122,6 +214,9 @@ bool TpSketchDocument::save()
     // own format always is.
     registerFile = (registerFile && abilities.ownedByApplication) || abilities.lossless;
 
+    // A floating selection is written as shown, without being put down.
+    const int written = composite && floats ? stackWithFloatingPutDown(stack, floating, canvasWidth, canvasHeight)
+                                            : stack;
     bool saved = false;
     if (composite) {
         const PaintColor* ground = PaintCore.GetBackgroundColor(stack);
@@ -137,14 +232,20 @@ bool TpSketchDocument::save()
                 blender->SetBlendFunc(ImageBlender::eOver);
                 blender->copyTile(0, 0, w, h, composite.get(), 0, 0, nullptr);
             }
-            saved = saveLayeredImageToFile(*this, *white, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
+            saved = saveLayeredImageToFile(*this, *white, written, m_metadata, awOS::Filename(m_path), m_formatTag,
                                            m_newPath);
         } else if (abilities.deviceSized && readSaveForiOSType() != 4) {
-            saved = saveiOSCompatibleFile(*composite, stack, canvasWidth, canvasHeight);
+            int from = written;
+            saved = saveiOSCompatibleFile(*composite, from, canvasWidth, canvasHeight);
         } else {
-            saved = saveLayeredImageToFile(*this, *composite, stack, m_metadata, awOS::Filename(m_path), m_formatTag,
+            saved = saveLayeredImageToFile(*this, *composite, written, m_metadata, awOS::Filename(m_path), m_formatTag,
                                            m_newPath);
         }
+    }
+    if (written != stack) {
+        PaintCore.SetCurrentLayerStack(stack);
+        // The stack holds the only count on its viewer: deleting it ends the viewer too.
+        PaintCore.DeleteLayerStack(written);
     }
 
     if (saved) {
@@ -300,36 +401,11 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     aw::Reference<ImageBlender> mergeBlender;
     for (int n = 1; n <= count; ++n) {
         void* handle = PaintCore.GetLayerHandle(n, stack);
-        aw::Reference<ilSPMemoryImg> canvasLayer = saveNewImage(width, height);
         int lx = 0, ly = 0;
-        if (ilSmartImage* raw = PaintCore.GetRawLayerImage(lx, ly, handle)) {
-            const ilTile bounds = raw->getBounds();
-            // The layer's pixels at their canvas position, cut to the canvas.
-            const int dx = bounds.x + lx + stackX, dy = bounds.y + ly + stackY;
-            int sx = bounds.x, sy = bounds.y, nx = bounds.nx, ny = bounds.ny, tx = dx, ty = dy;
-            if (tx < 0) {
-                sx -= tx;
-                nx += tx;
-                tx = 0;
-            }
-            if (ty < 0) {
-                sy -= ty;
-                ny += ty;
-                ty = 0;
-            }
-            if (tx + nx > width)
-                nx = width - tx;
-            if (ty + ny > height)
-                ny = height - ty;
-            if (nx > 0 && ny > 0)
-                (void)canvasLayer->copyTile3D(tx, ty, 0, nx, ny, 1, raw, sx, sy, 0);
-        }
+        ilSmartImage* raw = PaintCore.GetRawLayerImage(lx, ly, handle);
+        aw::Reference<ilSPMemoryImg> canvasLayer = layerOnCanvas(raw, lx, ly, stackX, stackY, width, height);
         aw::Reference<ilSPMemoryImg> scaled = saveFitted(*canvasLayer, turn, f, fittedW, fittedH);
-        const PSDBlendMode mode = PaintCore.GetLayerBlendMode(handle, stack);
         const bool visible = PaintCore.isLayerActive(n, stack);
-        const bool locked = PaintCore.isLayerLocked(n, stack);
-        const float opacity = PaintCore.GetLayerOpacity(n, stack);
-        const char* name = PaintCore.GetLayerName(n, stack);
         bool addNow = false;
         aw::Reference<ilSPMemoryImg> layerPicture;
         if (n < K) {
@@ -353,12 +429,7 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
             saveCopyInto(*deviceImage, *layerPicture, x0, y0);
             PaintCore.AddLayer(deviceImage.get(), nullptr, false, true, false, temporaryStack, false, 0, 0, -2, true,
                                false, true);
-            const int index = PaintCore.GetCurrentLayer(temporaryStack);
-            PaintCore.SetLayerOpacity(opacity, index, temporaryStack);
-            PaintCore.SetLayerActive(visible, index, temporaryStack, 0);
-            PaintCore.SetLayerLocked(locked, index, temporaryStack);
-            PaintCore.SetLayerBlendMode(mode, PaintCore.GetLayerHandle(index, temporaryStack), temporaryStack);
-            PaintCore.SetLayerName(name ? name : "", index, temporaryStack);
+            copyLayerLook(n, stack, PaintCore.GetCurrentLayer(temporaryStack), temporaryStack);
         }
     }
     mergeBlender = nullptr;

@@ -44,12 +44,15 @@ constexpr std::int32_t kColorEditor = 4;
 constexpr std::int32_t kMarkerColorLibrary = 5;
 
 // Commands that run without committing pending edits first: views, editors, undo and redo, the
-// edits that act on the pending selection itself, the lagoon forms and the notifications.
+// edits that act on the pending selection itself, the lagoon forms and the notifications; and the
+// file commands (new, open, save, next and previous image), whose questions, choosers and saves
+// keep the selection and the undo history: the window ends the tool modes only when the drawing
+// goes.
 bool keepsPendingEdits(std::uint32_t k)
 {
     switch (k) {
     case 500: case 501: case 504: case 513: case 532: case 533: case 534: case 535: case 538: case 539:
-    case 559: case 682:
+    case 541: case 542: case 543: case 559: case 585: case 587: case 682:
         return true;
     default:
         return k >= 574 && k <= 583;

@@ -18,6 +18,17 @@ void TpToolLink::sExitProblemModes(bool commit)
         s_installedToolLink->exitProblemModes(commit);
 }
 
+void TpToolLink::sPutDownForSave()
+{
+    if (s_installedToolLink != nullptr)
+        s_installedToolLink->putDownForSave();
+}
+
+bool TpToolLink::sGetFloatingPixels(TpSelectRole::FloatingPixels& floating)
+{
+    return s_installedToolLink != nullptr && s_installedToolLink->getFloatingPixels(floating);
+}
+
 void TpToolLink::sOnUndo()
 {
     if (s_installedToolLink != nullptr)

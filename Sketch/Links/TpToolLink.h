@@ -9,6 +9,7 @@
 // on it; the real tools derive from their roles. Main thread only.
 
 #include "awRTBSignal.h"
+#include "awReference.h"
 #include "ilTile.h"
 
 #include "awLinearVector.h"
@@ -141,6 +142,19 @@ public:
     virtual ilTile getRegion() { return ilTile(); }
     // The pen was last over the lagoon (outside playback): the selection puck shows no area.
     virtual bool isCursorInLagoon() const { return false; }
+    // A floating selection as shown, for a save that writes it without putting it down: the
+    // 1-based index of its temporary layer in the current stack, and for the layer below it
+    // either its image from before the lift (in the layer's own pixels, at its offset: nothing
+    // moved) or the floating pixels as shown (premultiplied, their top left corner at x, y in
+    // canvas pixels) to lay over it at full strength. Neither: the floating layer shows nothing.
+    struct FloatingPixels {
+        int layer = 0;
+        aw::Reference<ilSmartImage> below;
+        aw::Reference<ilSPMemoryImg> shown;
+        int x = 0, y = 0;
+    };
+    // False when nothing floats, or when the pixels can be shown only by putting them down.
+    virtual bool getFloatingPixels(FloatingPixels&) { return false; }
 };
 
 // The layer transform tool (4).
@@ -319,6 +333,15 @@ public:
     virtual TpToolRole* getTool(int id) = 0;
     // Commits or ends a pending selection, crop, layer transform, polyline or warp.
     virtual void exitProblemModes(bool commit) = 0;
+    // Before a save writes the drawing: commits only what is shown but not yet in its layer's
+    // pixels and cannot be written as shown (a pending layer transform, an open warp, a scaled or
+    // turned floating selection). A selection, a crop region and an unfinished polyline stay as
+    // they are, with the undo and redo history: a save writes a floating selection, untouched or
+    // moved, as it is shown (getFloatingPixels). Nothing by default.
+    virtual void putDownForSave() {}
+    // The floating selection of the selection tools, as shown (TpSelectRole::getFloatingPixels);
+    // false when none floats.
+    virtual bool getFloatingPixels(TpSelectRole::FloatingPixels&) { return false; }
     // After an undo or a redo of the document.
     virtual void onUndo() = 0;
     virtual void onRedo() = 0;
@@ -378,6 +401,8 @@ public:
     }
     // The installed link's calls; nothing without a link.
     static void sExitProblemModes(bool commit);
+    static void sPutDownForSave();
+    static bool sGetFloatingPixels(TpSelectRole::FloatingPixels& floating);
     static void sOnUndo();
     static void sOnRedo();
     static void sOnCurrentLayerChanged();

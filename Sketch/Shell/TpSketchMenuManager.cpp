@@ -161,16 +161,17 @@ TpSelectRole* TpSketchMenuManager::takeSelectionTool()
 }
 
 // --- File
+// The file commands leave the tools as they are: a chooser, a question or a save keeps the
+// selection and the undo history. The window controller ends the tool modes only when it lets
+// the drawing go.
 
 void TpSketchMenuManager::onFileNew()
 {
-    leaveToolModes();
     issue("FileNew");
 }
 
 void TpSketchMenuManager::onFileOpen()
 {
-    leaveToolModes();
     issue("OpenFile");
 }
 
@@ -178,7 +179,6 @@ void TpSketchMenuManager::onFileSave()
 {
     if (!canFileSave())
         return;
-    leaveToolModes();
     issue("SaveFile");
 }
 
@@ -192,7 +192,6 @@ void TpSketchMenuManager::onFileSaveAs()
 {
     if (!canFileSaveAs())
         return;
-    leaveToolModes();
     issue("SaveFileAs");
 }
 
@@ -202,7 +201,6 @@ void TpSketchMenuManager::onFileSaveCopyAs()
 {
     if (!canFileSaveCopyAs())
         return;
-    leaveToolModes();
     issue("SaveFileAs", flags({{L"saveAsCopy", true}}));
 }
 
@@ -212,7 +210,6 @@ void TpSketchMenuManager::onFileRevert()
 {
     if (!canFileRevert())
         return;
-    leaveToolModes();
     awDictionary* properties = new awDictionary();
     properties->setValueForKey(L"fileToOpen", new awStringValue(documentState().path));
     issue("OpenFile", properties);
@@ -806,7 +803,6 @@ bool TpSketchMenuManager::canActionLoopParameters() const
 
 void TpSketchMenuManager::onPrototypeNewFromTemplate()
 {
-    leaveToolModes();
     issue("OpenFile", flags({{L"openAsTemplate", true}}));
 }
 

@@ -237,7 +237,6 @@ bool TpSketchWindowController::canCloseDocument(TpFileNewAction* action, CloseDo
     }
     if (answer == eAnswerCancel)
         return false;
-    TpToolLink::sExitProblemModes(true);
     if (answer != eAnswerSave)
         return true;
 
@@ -264,6 +263,9 @@ bool TpSketchWindowController::closeDocument(bool keepPanels)
                     panels->persistVisible(kClosePanels[i]);
         return true;
     }
+    // Only here, where the drawing goes, do the tools leave their modes: a question, a chooser
+    // or a save before it keeps the selection and the undo history.
+    TpToolLink::sExitProblemModes(true);
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
     if (canvas != nullptr && !canvas->setDocument(nullptr, true, true))
         return false;
@@ -298,7 +300,6 @@ bool TpSketchWindowController::onWindowClose(bool keepPanels)
 
 bool TpSketchWindowController::doFileNew(TpFileNewAction* action)
 {
-    TpToolLink::sExitProblemModes(true);
     if (!canCloseDocument(action, eCloseForNew))
         return false;
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
@@ -351,7 +352,6 @@ bool TpSketchWindowController::doFileNew(TpFileNewAction* action)
 
 bool TpSketchWindowController::doPreOpen(TpOpenFileAction* action, bool& asTemplate)
 {
-    TpToolLink::sExitProblemModes(true);
     awOS::Filename file;
     awString::IString path;
     if (action != nullptr && action->getFileToOpen(file))
@@ -588,7 +588,6 @@ bool TpSketchWindowController::doFileStep(TpFileNewAction* action, bool next)
     std::list<awOS::Filename> candidates;
     {
         awBusyCursor busy;
-        TpToolLink::sExitProblemModes(true);
         if (next)
             (void)files().getNextImageFiles(awOS::Filename(current), candidates);
         else
@@ -698,7 +697,6 @@ bool TpSketchWindowController::onOpenSnapshot(TpSketchSnapshotImage& image)
     if (!image.isValid() || TpCanvasLink::sLayerStackBusy())
         return false;
     TpLayerStackBusy busyMark;
-    TpToolLink::sExitProblemModes(true);
     auto* action = new TpFileNewAction;
     const bool closed = canCloseDocument(action, eCloseForSnapshot) && closeDocument(true);
     awPlaybackManager::instance()->addAction(action, false);

@@ -334,8 +334,8 @@ TEST_F(TpMMTest, MenuStateFollowsTheMenuManagersTests)
 
 TEST_F(TpMMTest, CommitsPendingEditsOutsideTheExemptCommands)
 {
-    const std::set<int> exempt = {500, 501, 504, 513, 532, 533, 534, 535, 538, 539, 559, 574, 575, 576,
-                                  577, 578, 579, 580, 581, 582, 583, 682};
+    const std::set<int> exempt = {500, 501, 504, 513, 532, 533, 534, 535, 538, 539, 541, 542, 543, 559, 574,
+                                  575, 576, 577, 578, 579, 580, 581, 582, 583, 585, 587, 682};
     std::vector<int> ids;
     for (int id = 490; id <= 700; ++id)
         ids.push_back(id);
@@ -371,12 +371,12 @@ TEST_F(TpMMTest, DispatchTable)
         {507, 0, false, "exitProblemModes|deactivateShapeTools|exitModalessTools|menu SelectAll"},
         {535, 0, false, "menu Copy"},
         {536, 0, false, "exitProblemModes|menu SelectAll|menu CopyMerged"},
-        {541, 0, false, "exitProblemModes|record FileNew|activate 0"},
-        {541, 6, true, "exitProblemModes|record FileNew"},
+        {541, 0, false, "record FileNew|activate 0"},
+        {541, 6, true, "record FileNew"},
         {564, 0, false, "exitProblemModes|record ChangeColor|notifyBrushChanged|activateBrushOrFillTool|refocus"},
         {576, 0, false, "record Nub(100)"},
         {582, 0, false, "record Nub(101)"},
-        {585, 0, false, "exitProblemModes|record FileNext"},
+        {585, 0, false, "record FileNext"},
         {604, 0, false, "exitProblemModes|guide 13"},
         {606, 0, false, "exitProblemModes|menu XSymmetry"},
         {607, 15, false, "exitProblemModes|menu YSymmetry|activateBrushOrFillTool"},
@@ -384,7 +384,7 @@ TEST_F(TpMMTest, DispatchTable)
         {533, 0, false, "record Redo|toolsAfterRedo"},
         {559, 0, false, "record DisplayEditors|refocus"},
         {622, 0, false, "exitProblemModes|record DisplayEditors|refocus"},
-        {587, 0, false, "exitProblemModes|record FilePrev"},
+        {587, 0, false, "record FilePrev"},
         {552, 0, false, "exitProblemModes|menu ImageMirror"},
         {609, 0, false, "exitProblemModes|shape 18"},
         {612, 0, false,
@@ -444,7 +444,7 @@ TEST_F(TpMMTest, SandboxedPreviousAndNextDoNothing)
     tool.sandboxed = true;
     tool.OnMMCmd(585);
     tool.OnMMCmd(587);
-    EXPECT_EQ(tool.logged(), "exitProblemModes|exitProblemModes");
+    EXPECT_EQ(tool.logged(), "");
 }
 
 TEST_F(TpMMTest, MenuManagerCommandsRunWithoutAMenuManager)

@@ -16,6 +16,7 @@ public:
         return it != m_tools.end() ? it->second : nullptr;
     }
     void exitProblemModes(bool) override { ++exitProblemModesCalls; }
+    void putDownForSave() override { ++putDownForSaveCalls; }
     void onUndo() override { ++undoCalls; }
     void onRedo() override { ++redoCalls; }
     void onCurrentLayerChanged() override { ++currentLayerChangedCalls; }
@@ -29,6 +30,7 @@ public:
     int activeTool = -1;    // the id of the current tool, -1 for none
     bool shapeExecuting = false;
     int exitProblemModesCalls = 0;
+    int putDownForSaveCalls = 0;
     int undoCalls = 0;
     int redoCalls = 0;
     int currentLayerChangedCalls = 0;

@@ -251,8 +251,8 @@ TEST_F(TpSketchMenuManagerTest, SaveAndRevertFollowTheDocument)
     menus.onFileSaveCopyAs();
     menus.onFileNew();
     EXPECT_EQ(s_issued, (std::vector<std::string>{"SaveFileAs saveAsCopy=1", "FileNew"}));
-    // Each left the tool modes first.
-    EXPECT_GT(tools.exits, 0);
+    // None left the tool modes: a chooser, a question or a save keeps the selection.
+    EXPECT_EQ(tools.exits, 0);
 }
 
 TEST_F(TpSketchMenuManagerTest, SelectionItemsNeedASelectionTool)

@@ -1,5 +1,9 @@
 #include "WindowControllerTestSupport.h"
 
+#include "FakeToolLink.h"
+#include "TpSaveFileAsAction.h"
+#include "TpSketchMenuManager.h"
+
 #include "TpFileNewAction.h"
 #include "TpFileNextAction.h"
 #include "TpFilePrevAction.h"
@@ -1218,4 +1222,69 @@ TEST_F(TpSketchWindowControllerTest, SaveOverAFileOpenedFlattenedAsksFirst)
     controller.document()->setDirty(true);
     EXPECT_TRUE(controller.doFileSave(nullptr));
     EXPECT_TRUE(alerts.boxes.empty());
+}
+
+// Every way into a chooser, a save question or a save, cancelled or completed, leaves the tools'
+// pending selection, crop or polyline (and with them the undo history) as they are: a save only
+// has what is shown but not yet in the layers put down (putDownForSave), and the tools leave their
+// modes (exitProblemModes) only when the drawing goes.
+TEST_F(TpSketchWindowControllerTest, ChoosersQuestionsAndSavesLeaveTheToolsAsTheyAre)
+{
+    FakeToolLink tools;
+    TpToolLink::sInstall(&tools);
+    TpSketchMenuManager menus;
+    const std::string file = work / "saved.tif";
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::deque<int> answers;        // the save questions'
+        std::deque<std::string> saves;  // the save choosers' ("" cancels)
+        std::deque<std::string> opens;  // the open choosers'
+        bool saved;
+        bool drawingGoes;
+    } rows[] = {
+        {"File > Save, chooser cancelled", [&] { menus.onFileSave(); }, {}, {""}, {}, false, false},
+        {"File > Save, saved", [&] { menus.onFileSave(); }, {}, {file}, {}, true, false},
+        {"File > Save As, chooser cancelled", [&] { menus.onFileSaveAs(); }, {}, {""}, {}, false, false},
+        {"File > Save As, saved", [&] { menus.onFileSaveAs(); }, {}, {file}, {}, true, false},
+        {"File > Save a Copy As, chooser cancelled", [&] { menus.onFileSaveCopyAs(); }, {}, {""}, {}, false, false},
+        {"File > Save a Copy As, saved", [&] { menus.onFileSaveCopyAs(); }, {}, {file}, {}, true, false},
+        {"the save key without an action, saved", [&] { (void)controller.doFileSave(nullptr); }, {}, {file}, {},
+         true, false},
+        {"Open's question cancelled", [&] { menus.onFileOpen(); }, {-1}, {}, {}, false, false},
+        {"Open's question: Save, chooser cancelled", [&] { menus.onFileOpen(); }, {1}, {""}, {}, false, false},
+        {"Open's question: Save, saved, Open's chooser cancelled", [&] { menus.onFileOpen(); }, {1}, {file}, {""},
+         true, false},
+        {"New's question cancelled", [&] { menus.onFileNew(); }, {-1}, {}, {}, false, false},
+        {"the close box's question cancelled", [&] { (void)controller.onWindowClose(true); }, {-1}, {}, {}, false,
+         false},
+        {"a replayed Save a Copy",
+         [&] {
+             auto* copy = new TpSaveFileAsAction;
+             copy->setFileToSave(awOS::Filename(wide(file)));
+             copy->setSaveAsCopy(true);
+             (void)replay({copy});
+         },
+         {}, {}, {}, true, false},
+        {"New's question: Don't Save", [&] { menus.onFileNew(); }, {0}, {}, {}, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        editedDrawing();
+        std::filesystem::remove(file);
+        TpSketchDocument* drawing = controller.document();
+        tools.exitProblemModesCalls = tools.putDownForSaveCalls = 0;
+        controller.saveAnswers = row.answers;
+        controller.saveFiles = row.saves;
+        controller.openFiles = row.opens;
+        row.run();
+        EXPECT_EQ(exists(file), row.saved);
+        EXPECT_EQ(tools.putDownForSaveCalls, row.saved ? 1 : 0);
+        EXPECT_EQ(controller.document() != drawing, row.drawingGoes);
+        EXPECT_EQ(tools.exitProblemModesCalls, row.drawingGoes ? 1 : 0)
+            << "the tools left their modes while the drawing stayed";
+        EXPECT_TRUE(controller.saveAnswers.empty() && controller.saveFiles.empty() && controller.openFiles.empty())
+            << "every question and chooser came";
+    }
+    TpToolLink::sInstall(nullptr);
 }

@@ -11,6 +11,8 @@
 
 #include "PaintManager.h"
 #include "ProxyParameters.h"
+#include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
 
 #include <memory>
 
@@ -161,13 +163,38 @@ void TpSketchToolManager::exitProblemModes(bool)
         lasso->BakeDown();
     if (auto* crop = roleOf<TpSelectRole>(*this, eToolCrop); crop && crop->isReadyToUpdate())
         crop->BakeDown();
+    if (auto* polyline = roleOf<TpShapeToolRole>(*this, eToolPolyline); polyline && polyline->isReady())
+        polyline->BakeDown();
+    putDownTransforms();
+}
+
+void TpSketchToolManager::putDownTransforms()
+{
     if (auto* transform = roleOf<TpTransformLayerRole>(*this, eToolTransformLayer);
         transform && transform->isReadyToTransform())
         transform->BakeDown();
-    if (auto* polyline = roleOf<TpShapeToolRole>(*this, eToolPolyline); polyline && polyline->isReady())
-        polyline->BakeDown();
     if (auto* warp = roleOf<TpWarpRole>(*this, eToolWarp); warp && warp->isReady())
         warp->bakeDown();
+}
+
+void TpSketchToolManager::putDownForSave()
+{
+    // A floating selection whose pixels cannot be written as shown (scaled or turned) is put down.
+    for (int id : {eToolRectSelect, eToolLassoSelect}) {
+        TpSelectRole::FloatingPixels floating;
+        if (auto* select = roleOf<TpSelectRole>(*this, id);
+            select && select->isReadyToTransform() && !select->getFloatingPixels(floating))
+            select->BakeDown();
+    }
+    putDownTransforms();
+}
+
+bool TpSketchToolManager::getFloatingPixels(TpSelectRole::FloatingPixels& floating)
+{
+    for (int id : {eToolRectSelect, eToolLassoSelect})
+        if (auto* select = roleOf<TpSelectRole>(*this, id); select && select->getFloatingPixels(floating))
+            return true;
+    return false;
 }
 
 void TpSketchToolManager::commitCommand()

@@ -164,11 +164,15 @@ void TpSelect::clearSelection()
 {
     if (m_preserving)
         return;
+    const bool outlineShown = m_pointCount >= 2;
     m_region = ilTile(0, 0, 0, 0, 0, 1);
     m_anchorX = m_anchorY = 0.0f;
     m_mode = eModeNone;
     m_pointCount = 0;
     m_pivotSet = false;
+    // The ants stop with the selection: the view draws the outline no more.
+    if (outlineShown)
+        selRedrawAllNoDamage();
 }
 
 void TpSelect::identityMatrices()
@@ -1109,6 +1113,9 @@ void TpSelect::bakeDownFloating()
     // would take the current layer into the one below.
     if (m_mode != eModeFloating && m_mode != eModeTransforming) {
         TpSelect::performBakeDown();
+        // The engine's mask is gone: the outline goes with it, or it would show a selection
+        // that Delete, Cut and Copy no longer see.
+        reset();
         return;
     }
     if (m_transformPuck->isActive())
@@ -1154,6 +1161,47 @@ void TpSelect::bakeDownFloating()
             (void)controller->blockRedraw(blocked);
     }
     TpSelect::performBakeDown();
+}
+
+bool TpSelect::getFloatingPixels(FloatingPixels& floating)
+{
+    if (m_mode != eModeFloating && m_mode != eModeTransforming)
+        return false;
+    floating = FloatingPixels();
+    floating.layer = PaintCore.GetCurrentLayer(kSelSlot);
+    if (floating.layer < 2)
+        return false;
+    // As bakeDownFloating decides: an untouched selection gives the layer back as it was.
+    if ((!m_floatingMoved || m_xform.isIdentity()) && m_origLayerImg) {
+        floating.below = m_origLayerImg;
+        return true;
+    }
+    // A scaled or turned selection is resampled only by its put-down.
+    const LayerStackTransform t = m_xform.asLayerStackTransform();
+    if (!(t.scaleX == 1.0f && t.scaleY == 1.0f && t.rotation == 0.0f))
+        return false;
+    int lx = 0, ly = 0;
+    ilSmartImage* raw = PaintCore.GetRawLayerImage(lx, ly, PaintCore.GetLayerHandle(floating.layer, kSelSlot));
+    const ilTile b = raw != nullptr ? raw->getBounds() : ilTile();
+    if (b.nx <= 0 || b.ny <= 0)
+        return true;
+    aw::Reference<ilSPMemoryImg> pixels(new ilSPMemoryImg(ilSize(b.nx, b.ny, 1, 4), ilUChar, ilInterleaved));
+    if (pixels->copyTile3D(0, 0, 0, b.nx, b.ny, 1, raw, b.x, b.y, 0) != ilStatusOK)
+        return false;
+    // The layer's offset and the move, as commitXForm adds them; the proxy shows the layer with
+    // the move already added to its offset.
+    float x = 0.0f, y = 0.0f;
+    PaintCore.GetCurrentLayerOffset(x, y, floating.layer, kSelSlot);
+    if (!PaintCore.InProxy(kSelSlot)) {
+        x += t.offsetX;
+        y += t.offsetY;
+    }
+    int stackX = 0, stackY = 0;
+    PaintCore.GetLayerStackOffset(stackX, stackY, kSelSlot);
+    floating.shown = pixels;
+    floating.x = b.x + stackX + selTrunc(std::floor(x + 0.5f));
+    floating.y = b.y + stackY + selTrunc(std::floor(y + 0.5f));
+    return true;
 }
 
 void TpSelect::BakeDown()
@@ -1358,7 +1406,9 @@ bool TpSelect::getSelectPts(float*& points, int& n)
 {
     points = nullptr;
     n = 0;
-    if (m_pointCount < 2)
+    // Only a live selection (being drawn, selected or floating) is shown: points a finished
+    // selection left behind are no outline.
+    if (m_mode == eModeNone || m_pointCount < 2)
         return false;
     points = new float[2 * static_cast<std::size_t>(m_pointCount)];
     for (int i = 0; i < m_pointCount; ++i) {

@@ -137,6 +137,9 @@ public:
                                                         FilterMethod reduce, FilterMethod enlarge);
     void performBakeDown() override;
     void BakeDown() override;
+    // What bakeDownFloating would put down, read without changing the layers or the history;
+    // false as well for a scaled or turned selection, which only the put-down resamples.
+    bool getFloatingPixels(FloatingPixels& floating) override;
     int setCurrentLayerToBelow();
     void getXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) override;
     void setXForm(TpXFormMatrix& xform, TpXFormMatrix& inverse) override;

@@ -78,14 +78,16 @@ public:
     bool restoreState() override { return ++restores, restoreAnswer; }
     void clearState() override { ++clears; }
     void refreshProxyImage() override { ++proxyRefreshes; }
+    // A floating selection the tool can give as shown.
+    bool getFloatingPixels(FloatingPixels&) override { return readyToXform && floatsAsShown; }
 
     void reset()
     {
-        regionSelected = readyToXform = readyToUpdate = cropRegion = restoreAnswer = false;
+        regionSelected = readyToXform = readyToUpdate = cropRegion = restoreAnswer = floatsAsShown = false;
         bakes = crops = preserves = restores = clears = proxyRefreshes = 0;
     }
     bool regionSelected = false, readyToXform = false, readyToUpdate = false, cropRegion = false;
-    bool restoreAnswer = false;
+    bool restoreAnswer = false, floatsAsShown = false;
     int bakes = 0, crops = 0, preserves = 0, restores = 0, clears = 0, proxyRefreshes = 0;
 };
 
@@ -357,6 +359,8 @@ TEST_F(TpSketchToolManagerTest, OnlyRowsZeroAndThreeLeaveEveryOtherStepWithoutAT
     EXPECT_FALSE(manager->lineShapeToolIsActive());
 }
 
+// exitProblemModes ends whatever is pending; a save's putDownForSave only what it cannot write
+// as shown: a floating selection the tool cannot give as shown, a layer transform, a warp.
 TEST_F(TpSketchToolManagerTest, ExitProblemModesBakesOnlyWhatIsPending)
 {
     TpSketchToolManager* manager = all();
@@ -364,19 +368,23 @@ TEST_F(TpSketchToolManagerTest, ExitProblemModesBakesOnlyWhatIsPending)
         const char* name;
         void (*pend)(TpSketchToolManagerTest&);
         std::vector<int> baked;
+        std::vector<int> bakedForSave;
     };
     using F = TpSketchToolManagerTest;
     const Case cases[] = {
-        {"nothing pending", [](F&) {}, {}},
-        {"rectangle with a region", [](F& f) { f.tool<FakeSelectTool>(2)->regionSelected = true; }, {2}},
-        {"rectangle ready to transform only", [](F& f) { f.tool<FakeSelectTool>(2)->readyToXform = true; }, {}},
-        {"lasso ready to transform", [](F& f) { f.tool<FakeSelectTool>(8)->readyToXform = true; }, {8}},
-        {"lasso with a region only", [](F& f) { f.tool<FakeSelectTool>(8)->regionSelected = true; }, {}},
-        {"crop ready to update", [](F& f) { f.tool<FakeSelectTool>(16)->readyToUpdate = true; }, {16}},
-        {"crop with a crop region only", [](F& f) { f.tool<FakeSelectTool>(16)->cropRegion = true; }, {}},
-        {"layer transform ready", [](F& f) { f.tool<FakeTransformTool>(4)->ready = true; }, {4}},
-        {"polyline holding points", [](F& f) { f.tool<FakeShapeTool>(20)->ready = true; }, {20}},
-        {"warp ready", [](F& f) { f.tool<FakeWarpTool>(23)->ready = true; }, {23}},
+        {"nothing pending", [](F&) {}, {}, {}},
+        {"rectangle with a region", [](F& f) { f.tool<FakeSelectTool>(2)->regionSelected = true; }, {2}, {}},
+        {"rectangle ready to transform only", [](F& f) { f.tool<FakeSelectTool>(2)->readyToXform = true; }, {}, {2}},
+        {"lasso ready to transform", [](F& f) { f.tool<FakeSelectTool>(8)->readyToXform = true; }, {8}, {8}},
+        {"lasso floating, given as shown",
+         [](F& f) { f.tool<FakeSelectTool>(8)->readyToXform = f.tool<FakeSelectTool>(8)->floatsAsShown = true; }, {8},
+         {}},
+        {"lasso with a region only", [](F& f) { f.tool<FakeSelectTool>(8)->regionSelected = true; }, {}, {}},
+        {"crop ready to update", [](F& f) { f.tool<FakeSelectTool>(16)->readyToUpdate = true; }, {16}, {}},
+        {"crop with a crop region only", [](F& f) { f.tool<FakeSelectTool>(16)->cropRegion = true; }, {}, {}},
+        {"layer transform ready", [](F& f) { f.tool<FakeTransformTool>(4)->ready = true; }, {4}, {4}},
+        {"polyline holding points", [](F& f) { f.tool<FakeShapeTool>(20)->ready = true; }, {20}, {}},
+        {"warp ready", [](F& f) { f.tool<FakeWarpTool>(23)->ready = true; }, {23}, {23}},
         {"all at once",
          [](F& f) {
              f.tool<FakeSelectTool>(2)->regionSelected = true;
@@ -384,33 +392,39 @@ TEST_F(TpSketchToolManagerTest, ExitProblemModesBakesOnlyWhatIsPending)
              f.tool<FakeTransformTool>(4)->ready = true;
              f.tool<FakeWarpTool>(23)->ready = true;
          },
-         {2, 4, 8, 23}},
+         {2, 4, 8, 23}, {4, 8, 23}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int id : {2, 8, 16})
-            tool<FakeSelectTool>(id)->reset();
-        tool<FakeTransformTool>(4)->ready = false, tool<FakeTransformTool>(4)->bakes = 0;
-        tool<FakeShapeTool>(20)->ready = false, tool<FakeShapeTool>(20)->bakes = 0, tool<FakeShapeTool>(20)->commits = 0;
-        tool<FakeWarpTool>(23)->ready = false, tool<FakeWarpTool>(23)->bakes = 0;
-        c.pend(*this);
-        manager->exitProblemModes(false);
-        std::vector<int> baked;
-        for (int id : {2, 4, 8, 16, 20, 23}) {
-            int bakes = 0;
-            if (auto* s = tool<FakeSelectTool>(id))
-                bakes = s->bakes + s->crops;
-            else if (auto* t = tool<FakeTransformTool>(id))
-                bakes = t->bakes;
-            else if (auto* p = tool<FakeShapeTool>(id))
-                bakes = p->bakes + p->commits;
-            else if (auto* w = tool<FakeWarpTool>(id))
-                bakes = w->bakes;
-            if (bakes > 0)
-                baked.push_back(id);
+        for (const bool forSave : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (forSave ? ", for a save" : ""));
+            for (int id : {2, 8, 16})
+                tool<FakeSelectTool>(id)->reset();
+            tool<FakeTransformTool>(4)->ready = false, tool<FakeTransformTool>(4)->bakes = 0;
+            tool<FakeShapeTool>(20)->ready = false, tool<FakeShapeTool>(20)->bakes = 0,
+                         tool<FakeShapeTool>(20)->commits = 0;
+            tool<FakeWarpTool>(23)->ready = false, tool<FakeWarpTool>(23)->bakes = 0;
+            c.pend(*this);
+            if (forSave)
+                manager->putDownForSave();
+            else
+                manager->exitProblemModes(false);
+            std::vector<int> baked;
+            for (int id : {2, 4, 8, 16, 20, 23}) {
+                int bakes = 0;
+                if (auto* s = tool<FakeSelectTool>(id))
+                    bakes = s->bakes + s->crops;
+                else if (auto* t = tool<FakeTransformTool>(id))
+                    bakes = t->bakes;
+                else if (auto* p = tool<FakeShapeTool>(id))
+                    bakes = p->bakes + p->commits;
+                else if (auto* w = tool<FakeWarpTool>(id))
+                    bakes = w->bakes;
+                if (bakes > 0)
+                    baked.push_back(id);
+            }
+            EXPECT_EQ(baked, forSave ? c.bakedForSave : c.baked);
+            EXPECT_EQ(current(), 0);
         }
-        EXPECT_EQ(baked, c.baked);
-        EXPECT_EQ(current(), 0);
     }
 }
 

@@ -20,6 +20,10 @@
 #include "TpPanelLink.h"
 
 #include "PaintManager.h"
+#include "TpDocumentManager.h"
+#include "TpSketchDocument.h"
+#include "ViewerParms.h"
+#include "awImageFileManager.h"
 #include "TpClipboard.h"
 #include "awAlertMessage.h"
 #include "PntUndoDatabase.h"
@@ -361,8 +365,10 @@ TEST_F(TpSelectTest, Display)
     s->setPoints(box, 4);
     s->generateRedraw(false);
     EXPECT_EQ(repainter->fullRepaints, 1) << "later ones redraw the swept boxes only";
+    EXPECT_FALSE(s->getSelectPts(pts, n)) << "points without a selection are no outline";
 
     // An outline on the canvas border is drawn one pixel inside it.
+    s->setMode(TpSelect::eModeSelecting);
     ASSERT_TRUE(s->getSelectPts(pts, n));
     std::unique_ptr<float[]> owned(pts);
     float x = 0, y = 0;
@@ -1356,6 +1362,231 @@ TEST_F(TpSelectEditTest, SelectAllFloatsTheCanvasAndPopsThePuck)
     ASSERT_EQ(s->pointCount(), 4);
     EXPECT_EQ(s->points()[0].y, static_cast<float>(kHeight));
     EXPECT_EQ(lastGroupName(), "SelectAll");
+}
+
+// What a save does to the tools before it writes (putDownForSave) leaves a pending selection or
+// crop, the layers and the undo and redo history as they are: Delete then clears only inside the
+// selection, and a clear or a crop undone before it is redone after it.
+TEST_F(TpSelectEditTest, ASavesPutDownKeepsTheSelectionAndTheHistory)
+{
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    const ilTile all(0, 0, 0, 300, 300, 1);
+    const ilTile box(100, 100, 0, 100, 80, 1);
+    auto canvasWidth = [] {
+        int x = 0, y = 0, w = 0, h = 0;
+        PaintCore.GetCanvasBounds(x, y, w, h, kSlot);
+        return w;
+    };
+    struct Kept {
+        int mode, points, regionX, regionWidth, groups, layers, width;
+        bool undo, redo, proxy;
+        bool operator==(const Kept&) const = default;
+    };
+    auto kept = [&](TpSelect* tool) {
+        return Kept{tool->mode(), tool->pointCount(), tool->region().x, tool->region().nx, undo()->getNumGroups(false),
+                    layers(), canvasWidth(), undo()->undoAvailable(), undo()->doAvailable(), PaintCore.InProxy(kSlot)};
+    };
+    enum class Then { eDelete, eRedo };
+    const struct {
+        const char* name;
+        bool floatAfterSelect;
+        bool clearThenUndo;
+        bool crop;
+        Then then;
+    } rows[] = {
+        {"a floating selection", true, false, false, Then::eDelete},
+        {"a selected outline", false, false, false, Then::eDelete},
+        {"a clear undone", true, true, false, Then::eRedo},
+        {"a crop undone", false, false, true, Then::eRedo},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        paintPattern(300, 300);
+        undo()->clearAllGroups();
+        const std::vector<std::uint32_t> before = layerPixels(all);
+        TpSelect* tool = rect();
+        std::vector<std::uint32_t> redone;
+        if (row.crop) {
+            tools->activateTool(static_cast<unsigned>(eToolCrop));
+            tool = dynamic_cast<TpRectCrop*>(tools->getTool(eToolCrop));
+            ASSERT_NE(tool, nullptr);
+            tool->action()->down(100, 100);
+            tool->action()->drag(200, 180);
+            tool->action()->up(200, 180);
+            tools->commitCommand();
+            ASSERT_EQ(canvasWidth(), 100) << "cropped";
+            ASSERT_TRUE(undo()->undoIt());
+            ASSERT_TRUE(tool->isReadyToUpdate()) << "the undo brings the region back";
+        } else {
+            tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+            tool->setFloatAfterSelect(row.floatAfterSelect);
+            outline(100, 100, 200, 180, 200, 180);
+            ASSERT_EQ(tool->mode(), row.floatAfterSelect ? TpSelect::eModeFloating : TpSelect::eModeSelected);
+            if (row.clearThenUndo) {
+                tool->onClear();
+                redone = layerPixels(all);
+                ASSERT_TRUE(undo()->undoIt());
+                ASSERT_EQ(tool->mode(), TpSelect::eModeFloating);
+            }
+        }
+        const Kept pending = kept(tool);
+
+        tools->putDownForSave();
+        EXPECT_TRUE(kept(tool) == pending) << "the selection, the layers and the history as they were";
+        std::vector<float> outlinePoints;
+        EXPECT_TRUE(tool->getSelectPts(outlinePoints)) << "the outline still shown";
+
+        if (row.then == Then::eDelete) {
+            tool->onClear();
+            const std::vector<std::uint32_t> after = layerPixels(all);
+            int outside = 0, uncleared = 0;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 300; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * 300 + x;
+                    const bool in = x >= box.x && x < box.x + box.nx && y >= box.y && y < box.y + box.ny;
+                    // The mask's soft edge is left out, and with it the rows of the top and bottom
+                    // edges: the engine's clear through a partly selected row reaches past the
+                    // right edge (a fault of its own, not of the selection kept).
+                    const bool edge = x >= box.x - 1 && x <= box.x + box.nx && y >= box.y - 1 && y <= box.y + box.ny &&
+                                      !(x > box.x && x < box.x + box.nx - 1 && y > box.y && y < box.y + box.ny - 1);
+                    const bool edgeRow = y == box.y || y == box.y + box.ny;
+                    if (edge || edgeRow)
+                        continue;
+                    outside += !in && after[i] != before[i] ? 1 : 0;
+                    uncleared += in && (after[i] >> 24) != 0 ? 1 : 0;
+                }
+            EXPECT_EQ(outside, 0) << "pixels changed outside the selection";
+            EXPECT_EQ(uncleared, 0) << "pixels left inside the selection";
+        } else {
+            ASSERT_TRUE(undo()->doAvailable());
+            ASSERT_TRUE(undo()->doIt());
+            if (row.crop)
+                EXPECT_EQ(canvasWidth(), 100) << "the crop redone";
+            else
+                EXPECT_EQ(layerPixels(all), redone) << "the clear redone";
+        }
+        // The next row starts with nothing selected (the crop, which leaves a smaller canvas,
+        // comes last).
+        tools->exitProblemModes(true);
+        undo()->clearAllGroups();
+    }
+}
+
+// A save while a selection floats writes the drawing as shown and leaves the selection floating
+// with the history as it was: the file holds the drawing's one layer with the floating pixels in
+// it, as the later put-down leaves them, untouched or moved.
+TEST_F(TpSelectEditTest, ASaveWritesAFloatingSelectionAsShownAndKeepsIt)
+{
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    awTest::TempFolder work;
+    const ilTile all(0, 0, 0, 300, 300, 1);
+    // Let go only at the end: the drawing takes the undo history with it.
+    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
+    for (const int move : {0, 10}) {
+        SCOPED_TRACE(move);
+        paintPattern(300, 300);
+        undo()->clearAllGroups();
+        ASSERT_EQ(layers(), 1);
+        TpRectSelect* s = rect();
+        tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+        outline(100, 100, 200, 180, 200, 180);
+        ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+        if (move != 0) {
+            s->transformPuck().activate(150, 150);
+            s->transformPuck().setHighlightArea(3);
+            s->action()->down(150, 150);
+            s->action()->drag(150.0f + static_cast<float>(move), 150);
+            s->action()->up(600, 10);
+            ASSERT_FLOAT_EQ(s->xform().tx(), static_cast<float>(move));
+        }
+        const int groups = undo()->getNumGroups(false);
+        const int mode = s->mode();
+        const bool proxy = PaintCore.InProxy(kSlot);
+        const ilTile region = s->region();
+
+        const std::string file = work.path() + "/floating" + std::to_string(move) + ".tif";
+        ASSERT_TRUE(document->saveAs(awString::IString(file.c_str(), awString::eUTF8)));
+        EXPECT_EQ(s->mode(), mode);
+        EXPECT_EQ(s->region().x, region.x);
+        EXPECT_EQ(layers(), 2) << "the floating layer is still there";
+        EXPECT_EQ(PaintCore.InProxy(kSlot), proxy);
+        EXPECT_EQ(undo()->getNumGroups(false), groups);
+
+        // What the put-down leaves is what the file holds.
+        tools->exitProblemModes(true);
+        ASSERT_EQ(layers(), 1);
+        const std::vector<std::uint32_t> putDown = layerPixels(all);
+        const int shown = PaintCore.GetCurrentLayerStack();
+        ViewerParms parms;
+        const int reopened = PaintCore.AddLayerStack(parms);
+        ASSERT_GE(reopened, 0);
+        awString::CString type;
+        bool readOnly = false;
+        EXPECT_TRUE(awImageFileManager::makeMeTheOne()->openImageIntoLayerStack(
+            awOS::Filename(awString::IString(file.c_str(), awString::eUTF8)), reopened, type, readOnly, nullptr,
+            nullptr));
+        EXPECT_EQ(PaintCore.GetLayerCount(reopened), 1) << "no layer of the floating pixels of their own";
+        PaintCore.SetCurrentLayerStack(reopened);
+        const std::vector<std::uint32_t> written = layerPixels(all);
+        PaintCore.SetCurrentLayerStack(shown);
+        PaintCore.DeleteLayerStack(reopened);
+        int differing = 0;
+        for (std::size_t i = 0; i < written.size(); ++i)
+            differing += written[i] != putDown[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "pixels the file holds otherwise than the put-down leaves them";
+        undo()->clearAllGroups();
+    }
+    (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+}
+
+// Whatever ends a selection ends its outline too: once the commit before another command or a
+// clear has ended it, nothing is selected, no outline is shown and the engine holds no mask;
+// an undo brings the three back together.
+TEST_F(TpSelectEditTest, TheOutlineShownIsTheLiveSelection)
+{
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    const struct {
+        const char* name;
+        bool floatAfterSelect;
+        bool outlineOnly; // made selected with float after select still set
+        bool clear;       // ended by Delete rather than the commit
+    } rows[] = {
+        {"commit of a floating selection", true, false, false},
+        {"commit of an outline without float after select", false, false, false},
+        {"commit of an outline with float after select", true, true, false},
+        {"clear of a floating selection", true, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        paintPattern(300, 300);
+        undo()->clearAllGroups();
+        TpRectSelect* s = rect();
+        tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+        s->setFloatAfterSelect(row.floatAfterSelect && !row.outlineOnly);
+        outline(100, 100, 200, 180, 200, 180);
+        s->setFloatAfterSelect(row.floatAfterSelect);
+        ASSERT_TRUE(s->isRegionSelected());
+        const int groups = undo()->getNumGroups(false);
+        if (row.clear)
+            s->onClear();
+        else
+            tools->exitProblemModes(true);
+        std::vector<float> shown;
+        int mx = 0, my = 0;
+        bool maskActive = true;
+        (void)PaintCore.GetSelectionMaskState(mx, my, maskActive, kSlot);
+        EXPECT_FALSE(s->isRegionSelected());
+        EXPECT_FALSE(s->getSelectPts(shown)) << "no outline is shown";
+        EXPECT_FALSE(maskActive) << "the engine holds no mask";
+        EXPECT_FALSE(s->antsRunning());
+
+        ASSERT_EQ(undo()->getNumGroups(false), groups + 1);
+        ASSERT_TRUE(undo()->undoIt());
+        EXPECT_TRUE(s->isRegionSelected());
+        EXPECT_TRUE(s->getSelectPts(shown)) << "the outline comes back with the selection";
+        tools->exitProblemModes(true);
+        undo()->clearAllGroups();
+    }
 }
 
 TEST_F(TpSelectEditTest, TheCropToolCropsByItsButtonAndOneUndoRestores)
