@@ -102,17 +102,13 @@ void Blend1MinDstA_1(unsigned* row, unsigned colour, unsigned count)
 
 void Blend0_1MinSrcA(unsigned* row, const unsigned char* source, unsigned count)
 {
-    unsigned i = 0;
-    for (; i < count; ++i) {
-        if (source[i] == 0)
-            continue;
-        if (source[i] != 255)
-            break;
-        row[i] = 0;
+    // Pixel by pixel: the formula would dim a pixel that 0 leaves alone ((D * 255) >> 8).
+    for (unsigned i = 0; i < count; ++i) {
+        if (source[i] == 255)
+            row[i] = 0;
+        else if (source[i] != 0)
+            row[i] = pixelErase(row[i], source[i]);
     }
-    // From the first partial byte on, every pixel takes the formula (0 and 255 included).
-    for (; i < count; ++i)
-        row[i] = pixelErase(row[i], source[i]);
 }
 
 void Blend0_1MinSrcA(unsigned* row, unsigned char s, unsigned count)

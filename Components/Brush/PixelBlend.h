@@ -32,9 +32,8 @@ void Blend1_1MinSrcA(unsigned* row, unsigned colour, unsigned count);
 // any other becomes per channel min(255, D + ((S * (255 - Da)) >> 8)).
 void Blend1MinDstA_1(unsigned* row, const unsigned* source, unsigned count);
 void Blend1MinDstA_1(unsigned* row, unsigned colour, unsigned count);
-// (0, 7), erase by source bytes s. Row form: until the first s that is neither 0 nor 255, s = 0
-// keeps the pixel and s = 255 clears it; from that pixel on, every pixel of the row becomes per
-// channel (D * (255 - s)) >> 8 whatever its s. Byte form: every pixel takes the formula.
+// (0, 7), erase by source bytes s. Row form: s = 0 keeps the pixel, s = 255 clears it, any other
+// s makes it per channel (D * (255 - s)) >> 8. Byte form: every pixel takes the formula.
 void Blend0_1MinSrcA(unsigned* row, const unsigned char* source, unsigned count);
 void Blend0_1MinSrcA(unsigned* row, unsigned char s, unsigned count);
 

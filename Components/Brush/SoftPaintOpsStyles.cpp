@@ -471,20 +471,17 @@ bool SoftPaintOps::blendEraseFromMaskRoute_(const BlendRequest& r)
     if (m_dstFactor == eBlendSrcAlpha) {
         if (one && s0 == 255)
             return true;
+        // Pixel by pixel: the formula would dim a pixel that 255 protects ((D * 255) >> 8).
         for (int j = 0; j < r.h; ++j) {
             std::uint32_t* d = styleDst32(r, j);
             const std::uint8_t* s = styleSrc8(r, j);
-            int i = 0;
-            if (!one) {
-                for (; i < r.w; ++i) {
-                    if (s[i] == 0)
-                        d[i] = 0;
-                    else if (s[i] != 255)
-                        break;
-                }
+            for (int i = 0; i < r.w; ++i) {
+                const unsigned k = one ? s0 : s[i];
+                if (k == 0)
+                    d[i] = 0;
+                else if (k != 255)
+                    d[i] = BlendScaleChannels(d[i], k);
             }
-            for (; i < r.w; ++i)
-                d[i] = BlendScaleChannels(d[i], one ? s0 : s[i]);
             blendFinishRow_(d, r.w);
         }
         return true;

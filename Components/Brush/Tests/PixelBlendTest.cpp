@@ -58,14 +58,13 @@ TEST(PixelBlend, DryMarkerStepsByItsOpacity)
     EXPECT_EQ(row[0], 0x3F3F3F3Fu);
 }
 
-TEST(PixelBlend, EraseRowTakesTheFormulaFromTheFirstPartialByte)
+TEST(PixelBlend, EraseRowKeepsAndClearsWholeBytesWhereverThePartialOnesFall)
 {
     const std::uint32_t D = pixelOf(200, 100, 50, 255);
     std::vector<unsigned> row(4, D);
     const unsigned char bytes[4] = {0, 128, 0, 255};
     Blend0_1MinSrcA(row.data(), bytes, 4);
-    EXPECT_EQ(row, (std::vector<unsigned>{D, pixelScaled(D, 127), pixelScaled(D, 255), 0}));
-    // Before any partial byte, 255 clears and 0 keeps.
+    EXPECT_EQ(row, (std::vector<unsigned>{D, pixelScaled(D, 127), D, 0})) << "0 after a partial byte keeps the pixel";
     std::vector<unsigned> before(3, D);
     const unsigned char whole[3] = {255, 0, 255};
     Blend0_1MinSrcA(before.data(), whole, 3);

@@ -780,41 +780,19 @@ TEST_F(SoftPaintOpsStyles, EraseByAnEightBitSourceMatchesTheFormulas)
         q.one = one;
         q.colours = one ? std::vector<std::uint32_t>{0, 1, 128, 254, 255} : std::vector<std::uint32_t>{};
         painter.blend_func(eBlendZero, eBlendSrcAlpha);
-        const RefFunction keep = [one](RefPixel& p, bool& switched) {
+        // Pixel by pixel: 255 keeps the pixel exactly wherever it falls in the row, 0 clears it.
+        const RefFunction keep = [](RefPixel& p, bool&) {
             const unsigned s = p.s;
-            if (one && s == 255)
-                return;
-            if (!one && !switched) {
-                if (s == 0) {
-                    p.d = 0;
-                    return;
-                }
-                if (s == 255)
-                    return;
-                switched = true;
-            }
-            p.d = refScale(p.d, s);
+            if (s != 255)
+                p.d = refScale(p.d, s);
         };
         EXPECT_GE(check(painter, q, keep, 800 + one), 10000);
         painter.blend_func(eBlendZero, eBlendOneMinusSrcAlpha);
-        const RefFunction erase = [one](RefPixel& p, bool& switched) {
+        // Pixel by pixel: 0 keeps the pixel exactly wherever it falls in the row, 255 clears it.
+        const RefFunction erase = [](RefPixel& p, bool&) {
             const unsigned s = p.s;
-            if (one && s == 0)
-                return;
-            if (one && s == 255) {
-                p.d = 0;
-                return;
-            }
-            if (!one && !switched) {
-                if (s == 0)
-                    return;
-                if (s == 255) {
-                    p.d = 0;
-                    return;
-                }
-                switched = true;
-            }
-            p.d = refScale(p.d, 255 - s);
+            if (s != 0)
+                p.d = refScale(p.d, 255 - s);
         };
         EXPECT_GE(check(painter, q, erase, 810 + one), 10000);
     }

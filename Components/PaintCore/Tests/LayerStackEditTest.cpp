@@ -251,3 +251,80 @@ TEST_F(LayerStackEdit, DuplicateLeavesOutWhatTheMaskProtects)
     EXPECT_EQ(editPixel(copy, 80, 10), 0xFF4080C0u);
     EXPECT_EQ(editPixel(stack->GetLayerFromIndex(1), 10, 10), 0xFF4080C0u);
 }
+
+// A rectangle lassoed into the selection, then the layer's pixels in the selection (what Copy
+// takes) and the clear through it (Delete; Cut is the two): a pixel the mask protects (255) is
+// left exactly as it was and is not copied, an open one (0) is cleared and copied exactly, and a
+// pixel of the soft edge is split between the two. Whole rows are compared: a row with soft
+// pixels used to dim every protected or open pixel after them, up to the end of the page.
+TEST_F(LayerStackEdit, ClearAndCopyThroughARectangleTakeExactlyTheMaskedPixels)
+{
+    constexpr int kSize = 300; // pages are 128 wide: the layer spans three
+    const struct {
+        const char* name;
+        float x0, y0, x1, y1;
+    } rows[] = {
+        {"inside one row of pages", 100, 100, 200, 180},
+        {"on page edges", 128, 0, 256, 128},
+        {"across a page corner", 120, 120, 140, 140},
+        {"one pixel high", 20, 50, 280, 51},
+        {"one pixel wide", 127, 10, 128, 290},
+        {"at the right and bottom edges", 250, 250, 300, 300},
+        {"the whole layer", 0, 0, 300, 300},
+        {"soft on every side", 10.3f, 20.6f, 140.7f, 131.2f},
+    };
+    const ilTile all(0, 0, 0, kSize, kSize, 1);
+    const auto colour = [](int x, int y) {
+        const std::uint32_t v = static_cast<std::uint32_t>(x * 7919 + y * 104729) * 2654435761u;
+        return 0xFF000000u | (v >> 8);
+    };
+    // The soft edge: the copy's share and what is left add up to the pixel, each channel within
+    // the two rounding steps.
+    const auto split = [](std::uint32_t d, std::uint32_t copied, std::uint32_t left) {
+        for (int c = 0; c < 32; c += 8) {
+            const unsigned whole = (d >> c) & 255u, sum = ((copied >> c) & 255u) + ((left >> c) & 255u);
+            if (sum > whole || sum + 2 < whole)
+                return false;
+        }
+        return true;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        stack = newStack(kSize, kSize);
+        Layer* layer = addLayer(stack.get(), all, colour);
+        stack->FillSelectionMask();
+        const float corners[] = {row.x0, row.y0, row.x1, row.y0, row.x1, row.y1, row.x0, row.y1};
+        ASSERT_EQ(stack->LassoSelection(corners, 4), 1);
+        std::vector<std::uint8_t> mask(static_cast<std::size_t>(kSize) * kSize);
+        ASSERT_EQ(stack->GetSelectionMaskLayer()->GetImage()->getTile3D(0, 0, 0, kSize, kSize, 1, mask.data()),
+                  ilStatusOK);
+        ASSERT_LT(std::count(mask.begin(), mask.end(), std::uint8_t{255}), kSize * kSize) << "something is selected";
+
+        int x = 0, y = 0;
+        aw::Reference<ilSmartImage> copy = stack->GetLayerImage(x, y, layer->GetLayerHandle(), false, true, true);
+        ASSERT_TRUE(copy);
+        std::vector<std::uint32_t> copied(static_cast<std::size_t>(kSize) * kSize);
+        ASSERT_EQ(copy->getTile3D(-x, -y, 0, kSize, kSize, 1, copied.data()), ilStatusOK);
+        stack->ClearCurrentLayer();
+        std::vector<std::uint32_t> left(static_cast<std::size_t>(kSize) * kSize);
+        ASSERT_EQ(layer->GetImage()->getTile3D(0, 0, 0, kSize, kSize, 1, left.data()), ilStatusOK);
+
+        int wrongCopies = 0, wrongClears = 0;
+        for (int j = 0; j < kSize; ++j)
+            for (int i = 0; i < kSize; ++i) {
+                const std::size_t n = static_cast<std::size_t>(j) * kSize + i;
+                const std::uint32_t d = colour(i, j);
+                const unsigned m = mask[n];
+                const bool soft = m != 0 && m != 255;
+                const bool copyOk = soft ? split(d, copied[n], left[n]) : copied[n] == (m == 0 ? d : 0u);
+                const bool clearOk = soft ? copyOk : left[n] == (m == 255 ? d : 0u);
+                if (copyOk + clearOk < 2 && wrongCopies + wrongClears < 3)
+                    ADD_FAILURE() << "pixel " << i << "," << j << " mask " << m << std::hex << ": was " << d
+                                  << ", copied " << copied[n] << ", left " << left[n];
+                wrongCopies += copyOk ? 0 : 1;
+                wrongClears += clearOk ? 0 : 1;
+            }
+        EXPECT_EQ(wrongCopies, 0);
+        EXPECT_EQ(wrongClears, 0);
+    }
+}

@@ -1170,7 +1170,7 @@ TEST_F(TpSelectEditTest, CopyOfAnUntouchedSelectionCopiesTheBytes)
     ASSERT_EQ(clipboard.held->getWidth(), 100);
     ASSERT_EQ(clipboard.held->getHeight(), 80);
     const auto* p = static_cast<const std::uint32_t*>(clipboard.held->getDataPtr());
-    // Inside the mask's soft edge the copy is the layer's pixels.
+    // Inside the mask's soft edge the copy is exactly the layer's pixels.
     int worst = 0;
     for (int y = 2; y < 78; ++y)
         for (int x = 2; x < 98; ++x) {
@@ -1178,7 +1178,7 @@ TEST_F(TpSelectEditTest, CopyOfAnUntouchedSelectionCopiesTheBytes)
             for (int c = 0; c < 32; c += 8)
                 worst = std::max(worst, std::abs(static_cast<int>((m >> c) & 0xFFu) - static_cast<int>((b >> c) & 0xFFu)));
         }
-    EXPECT_LE(worst, 2);
+    EXPECT_EQ(worst, 0) << "the copy dims no pixel";
     EXPECT_TRUE(PaintCore.InProxy(kSlot)) << "the floating selection is in proxy mode again";
 }
 
@@ -1444,13 +1444,11 @@ TEST_F(TpSelectEditTest, ASavesPutDownKeepsTheSelectionAndTheHistory)
                 for (int x = 0; x < 300; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * 300 + x;
                     const bool in = x >= box.x && x < box.x + box.nx && y >= box.y && y < box.y + box.ny;
-                    // The mask's soft edge is left out, and with it the rows of the top and bottom
-                    // edges: the engine's clear through a partly selected row reaches past the
-                    // right edge (a fault of its own, not of the selection kept).
+                    // The mask's soft edge is left out; every row is compared, those of the top
+                    // and bottom edges too.
                     const bool edge = x >= box.x - 1 && x <= box.x + box.nx && y >= box.y - 1 && y <= box.y + box.ny &&
                                       !(x > box.x && x < box.x + box.nx - 1 && y > box.y && y < box.y + box.ny - 1);
-                    const bool edgeRow = y == box.y || y == box.y + box.ny;
-                    if (edge || edgeRow)
+                    if (edge)
                         continue;
                     outside += !in && after[i] != before[i] ? 1 : 0;
                     uncleared += in && (after[i] >> 24) != 0 ? 1 : 0;
