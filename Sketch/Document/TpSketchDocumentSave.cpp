@@ -162,6 +162,11 @@ int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floa
         }
         PaintCore.AddLayer(pixels.get(), nullptr, false, true, false, copy, false, 0, 0, -2, true, false, true);
         copyLayerLook(n, stack, PaintCore.GetCurrentLayer(copy), copy);
+        // Its flags (the background's among them) go into the file with it; the select tool puts
+        // the selection down instead where a layer's text or shape payload would be needed.
+        const unsigned flags = PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(n, stack), stack);
+        PaintCore.SetLayerFlags(flags & ~unsigned(eLayerText | eLayerShape),
+                                PaintCore.GetLayerHandle(PaintCore.GetCurrentLayer(copy), copy), copy);
     }
     PaintCore.SetCurrentLayerStack(stack);
     PaintCore.SuspendUndo(undoWasSuspended);

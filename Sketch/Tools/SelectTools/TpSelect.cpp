@@ -24,6 +24,8 @@
 #include "TpSetSelectOrigLayerImgCommand.h"
 #include "TpXFormSelectionCommand.h"
 
+#include "Layer.h"
+#include "LayerStack.h"
 #include "LayerStackTransform.h"
 #include "PaintManager.h"
 #include "ProxyParameters.h"
@@ -1171,6 +1173,17 @@ bool TpSelect::getFloatingPixels(FloatingPixels& floating)
     floating.layer = PaintCore.GetCurrentLayer(kSelSlot);
     if (floating.layer < 2)
         return false;
+    // A save writes a copy of the stack with these pixels put down: each layer's colour pixels, look
+    // and flags. A text or shape layer's payload, a mask or stencil layer's kind are not copied, so
+    // with one of those the selection is put down before the write rather than the file losing it.
+    if (LayerStack* stack = PaintCore.GetLayerStack(kSelSlot)) {
+        for (int n = 1; n <= PaintCore.GetLayerCount(kSelSlot); ++n) {
+            const Layer* layer = n == floating.layer ? nullptr : stack->GetLayerFromIndex(n);
+            if (layer && ((layer->GetLayerFlags() & (eLayerText | eLayerShape)) != 0 || layer->IsMaskLayer() ||
+                          layer->IsStencilLayer()))
+                return false;
+        }
+    }
     // As bakeDownFloating decides: an untouched selection gives the layer back as it was.
     if ((!m_floatingMoved || m_xform.isIdentity()) && m_origLayerImg) {
         floating.below = m_origLayerImg;

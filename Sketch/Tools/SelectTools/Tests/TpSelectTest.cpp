@@ -1524,6 +1524,9 @@ TEST_F(TpSelectEditTest, ASaveWritesAFloatingSelectionAsShownAndKeepsIt)
             awOS::Filename(awString::IString(file.c_str(), awString::eUTF8)), reopened, type, readOnly, nullptr,
             nullptr));
         EXPECT_EQ(PaintCore.GetLayerCount(reopened), 1) << "no layer of the floating pixels of their own";
+        EXPECT_EQ(PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(1, reopened), reopened),
+                  PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(1, shown), shown))
+            << "the layer's flags, the background's among them";
         PaintCore.SetCurrentLayerStack(reopened);
         const std::vector<std::uint32_t> written = layerPixels(all);
         PaintCore.SetCurrentLayerStack(shown);
@@ -1535,6 +1538,30 @@ TEST_F(TpSelectEditTest, ASaveWritesAFloatingSelectionAsShownAndKeepsIt)
         undo()->clearAllGroups();
     }
     (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+}
+
+// A save writes a copy of the stack with the floating pixels put down; a layer whose text or shape
+// payload or stencil that copy would not carry has the selection put down before the write instead.
+TEST_F(TpSelectEditTest, AFloatOverALayerTheSaveCannotCopyIsPutDownFirst)
+{
+    controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    for (const unsigned payload : {0u, unsigned(eLayerText), unsigned(eLayerShape)}) {
+        SCOPED_TRACE(payload);
+        paintPattern(300, 300);
+        undo()->clearAllGroups();
+        void* below = PaintCore.GetLayerHandle(1, kSlot);
+        const unsigned flags = PaintCore.GetLayerFlags(below, kSlot);
+        TpRectSelect* s = rect();
+        tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+        outline(100, 100, 200, 180, 200, 180);
+        ASSERT_EQ(s->mode(), TpSelect::eModeFloating);
+        PaintCore.SetLayerFlags(flags | payload, below, kSlot);
+        TpSelectRole::FloatingPixels floating;
+        EXPECT_EQ(s->getFloatingPixels(floating), payload == 0);
+        PaintCore.SetLayerFlags(flags, below, kSlot);
+        tools->exitProblemModes(true);
+        undo()->clearAllGroups();
+    }
 }
 
 // Whatever ends a selection ends its outline too: once the commit before another command or a
