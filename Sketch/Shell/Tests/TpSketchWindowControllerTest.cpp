@@ -1280,7 +1280,11 @@ TEST_F(TpSketchWindowControllerTest, ChoosersQuestionsAndSavesLeaveTheToolsAsThe
         row.run();
         EXPECT_EQ(exists(file), row.saved);
         EXPECT_EQ(tools.putDownForSaveCalls, row.saved ? 1 : 0);
-        EXPECT_EQ(controller.document() != drawing, row.drawingGoes);
+        // A new drawing may take the freed one's address: it is told by being untitled and unedited,
+        // which every drawing that stays is not (edited, or saved under a name).
+        TpSketchDocument* now = controller.document();
+        const bool fresh = now != nullptr && !now->isDirty() && now->path().length() == 0;
+        EXPECT_EQ(now != drawing || fresh, row.drawingGoes);
         EXPECT_EQ(tools.exitProblemModesCalls, row.drawingGoes ? 1 : 0)
             << "the tools left their modes while the drawing stayed";
         EXPECT_TRUE(controller.saveAnswers.empty() && controller.saveFiles.empty() && controller.openFiles.empty())
