@@ -49,7 +49,32 @@ struct Session {
         // The first seconds the window may still be coming up inactive, its canvas not yet
         // shown: the looks compared start once it is up.
         ::sleep(5);
+        if (!canvasShown()) {
+            ADD_FAILURE() << "the paper with the stroke on the screen; " << program.shown();
+            return false;
+        }
         return true;
+    }
+    // Whether the screen shows the paper (mostly white in the area) with the stroke on it. A loaded
+    // machine may show the canvas's first frames, dark or blank, for many seconds, and two such
+    // looks agree: a look taken then would count every pixel of the area as changed later.
+    bool canvasShown()
+    {
+        for (int i = 0; i < 30; ++i) {
+            const QImage now = frame("shown");
+            if (now.isNull())
+                return false;
+            const ScreenRect a = area();
+            int paper = 0, marked = 0;
+            for (int y = a.y; y < a.y + a.height; ++y)
+                for (int x = a.x; x < a.x + a.width; ++x) {
+                    const QRgb p = now.pixel(x, y);
+                    (qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240 ? paper : marked) += 1;
+                }
+            if (paper > a.width * a.height / 2 && marked > 0)
+                return true;
+        }
+        return false;
     }
     const std::string& display() const { return program.run.display; }
     ServerInput& input() { return *program.input; }
