@@ -28,7 +28,7 @@ ProgramRun runReach(const std::string& folder, const char* phase, bool wm, const
     const std::string driver = "env " + (screen.empty() ? std::string() : "HOME='" + folder + "' ") + "XDG_DATA_HOME='" + folder + "/.data' XDG_RUNTIME_DIR='" + folder +
                                "/.run' QT_QPA_PLATFORM=xcb" + (wm ? " VQ_REACH_WM=1" : "") + " '" + VQ_REACH_DRIVER +
                                "' " + phase + " '" + folder + "' 2>&1";
-    const std::string command = wm ? "openbox --sm-disable >/dev/null 2>&1 & wm=$!; " + driver +
+    const std::string command = wm ? windowManagerStarted(folder) + driver +
                                          "; status=$?; kill $wm; wait $wm 2>/dev/null; exit $status"
                                    : driver;
     if (!screen.empty())

@@ -36,7 +36,7 @@ ProgramRun runDriver(const std::string& folder, const char* phase, bool wm = fal
     const std::string driver = "env XDG_DATA_HOME='" + folder + "/.data' XDG_RUNTIME_DIR='" + folder +
                                "/.run' QT_QPA_PLATFORM=xcb '" + VQ_M2_DRIVER + "' " + phase + " '" + folder + "' 2>&1";
     ProgramRun run = runShellCommand("cd '" + folder + "' && mkdir -p -m 700 .run && " +
-                                     (wm ? "openbox --sm-disable >/dev/null 2>&1 & wm=$!; sleep 1; " + driver +
+                                     (wm ? windowManagerStarted(folder) + driver +
                                                "; status=$?; kill $wm; wait $wm 2>/dev/null; exit $status"
                                          : driver));
     const bool tracerCrashed = run.out.find("LeakSanitizer has encountered a fatal error") != std::string::npos &&

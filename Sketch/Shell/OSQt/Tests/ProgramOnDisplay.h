@@ -239,10 +239,11 @@ struct ProgramOnItsOwnDisplay {
         }
         // The window manager ends with the server.
         if (windowManager) {
-            EXPECT_EQ(std::system(("cd '" + dir + "' && (DISPLAY='" + display +
-                                   "' openbox --sm-disable >/dev/null 2>&1 &) && sleep 1")
+            EXPECT_EQ(std::system(("cd '" + dir + "' && export DISPLAY='" + display + "' && " + windowManagerStarted(dir) +
+                                   "true")
                                       .c_str()),
                       0);
+            EXPECT_TRUE(awTest::exists(dir + "/.window-manager-up")) << "the window manager came up";
         }
         EXPECT_EQ(std::system(("cd '" + dir + "' && mkdir -p -m 700 .run && (LP_NUM_THREADS=0 " + env + " " +
                                velloquineCommand(dir, args + " >out.txt", display, program) +

@@ -30,6 +30,20 @@ inline ProgramRun runShellCommand(const std::string& command)
     return run;
 }
 
+// The shell words that start a window manager (openbox) on $DISPLAY in the background, its
+// process id in $wm, and go on only once it has taken the screen over: openbox runs its start-up
+// command after that, which leaves a mark in folder. A window mapped later is framed from the
+// start; one a late window manager took over while a test used it moves under the test's hands.
+// Prints a FAIL line when it is not up within a minute.
+inline std::string windowManagerStarted(const std::string& folder)
+{
+    const std::string ready = folder + "/.window-manager-up";
+    return "rm -f '" + ready + "'; openbox --sm-disable --startup \"touch '" + ready +
+           "'\" >/dev/null 2>&1 & wm=$!; i=0; while [ ! -e '" + ready +
+           "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; [ -e '" + ready +
+           "' ] || echo 'FAIL: the window manager came up'; ";
+}
+
 // The shell words that start the program with args, its standard error going to FOLDER/.stderr.
 // With display given (":N") the program runs on that X display instead. program: another path of
 // the program (a link of it beside resources of the test's own).
