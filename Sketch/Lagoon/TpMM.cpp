@@ -369,15 +369,19 @@ void TpMM::dispatch(std::uint32_t k, int id)
     case 539: menuCall(eImageCrop); return;
     case 540: menuCall(eImageTransformCrop); return;
     case 541:
-        record(new TpFileNewAction());
-        if (!isFloodFillActive())
+    case 542: {
+        // The brush is taken up for the new drawing only: after a question or chooser that was
+        // cancelled, or a file that did not open, the drawing shown stays as it was, its
+        // selection and tool among it.
+        const std::uint64_t closedBefore = drawingsClosed();
+        if (k == 541)
+            record(new TpFileNewAction());
+        else
+            record(new TpOpenFileAction());
+        if (drawingsClosed() != closedBefore && !isFloodFillActive())
             activate(eToolBrush);
         return;
-    case 542:
-        record(new TpOpenFileAction());
-        if (!isFloodFillActive())
-            activate(eToolBrush);
-        return;
+    }
     case 543: record(new TpSaveFileAction()); return;
     case 544: menuCall(eFileAddImage); return;
     case 545: menuCall(eImageColorBC); return;
@@ -492,6 +496,12 @@ void TpMM::activateBrushOrFillTool()
     // Never builds a tool manager: without one there is no tool to switch.
     if (TpSketchToolManager::inited())
         TpSketchToolManager::activateBrushOrFillTool();
+}
+
+std::uint64_t TpMM::drawingsClosed()
+{
+    const TpSketchWindowController* window = TpApplication::theOne()->windowController();
+    return window != nullptr ? window->drawingsClosed() : 0;
 }
 
 bool TpMM::isFloodFillActive()

@@ -103,6 +103,9 @@ protected:
     virtual unsigned toolForSelectedBrush();
     virtual void activateBrushOrFillTool();
     virtual bool isFloodFillActive();
+    // How many drawings the window has let go (TpSketchWindowController::drawingsClosed); 0
+    // without a window.
+    virtual std::uint64_t drawingsClosed();
     virtual bool isToolActive(int toolId);
     // The tools re-enter their states after the document's undo (redo false) or redo.
     virtual void toolsAfterUndo(bool redo);

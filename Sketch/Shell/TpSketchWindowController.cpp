@@ -288,6 +288,7 @@ bool TpSketchWindowController::closeDocument(bool keepPanels)
     }
     TpSketchDocument* document = m_document;
     m_document = nullptr;
+    ++m_drawingsClosed;
     return TpDocumentManager::theOne()->releaseSketchDocument(document);
 }
 

@@ -16,6 +16,7 @@
 #include "awStringIString.h"
 #include "awUtilError.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -194,6 +195,10 @@ public:
     static std::vector<awString::IString> recentFiles();
 
     TpSketchDocument* document() const { return m_document; }
+    // How many drawings this window has let go: a command that may replace the drawing (New,
+    // Open) tells by it whether the drawing shown before it is still there, even where a new
+    // drawing takes the freed one's address.
+    std::uint64_t drawingsClosed() const { return m_drawingsClosed; }
     bool isPresentationMode() const { return m_presentationMode; }
     void setPresentationMode(bool on) { m_presentationMode = on; }
     bool isFullScreen() const { return m_fullScreen; }
@@ -240,6 +245,7 @@ private:
     // The brush palette, brush editor, layers editor, tool palette and marker colour library.
     bool m_panelVisible[5] = {};
     TpSketchDocument* m_document = nullptr;
+    std::uint64_t m_drawingsClosed = 0;
     // The file doPreOpen read whole before it closed the drawing, for doFileOpen's new one.
     std::unique_ptr<awImageFileRead> m_readAhead;
     TpAboutBoxController* m_aboutBox = nullptr;

@@ -9,6 +9,7 @@
 
 #include "TpChangeBrushAction.h"
 #include "TpChangeColorAction.h"
+#include "TpFileNewAction.h"
 #include "TpLastBrushAction.h"
 #include "TpNubAction.h"
 
@@ -60,6 +61,10 @@ public:
     // Use the application's (absent) menu manager instead of logging the calls.
     bool realMenus = false;
     int reenterWith = 0;
+    // Whether a New or an Open recorded lets the drawing shown go (false: its question or
+    // chooser was cancelled, or the file did not open).
+    bool fileCommandClosesDrawing = true;
+    std::uint64_t closed = 0;
     PaintColor lastColour{-1, -1, -1, -1};
 
 protected:
@@ -76,6 +81,8 @@ protected:
         if (auto* colour = dynamic_cast<TpChangeColorAction*>(action))
             lastColour = colour->color();
         log.push_back(text.str());
+        if (dynamic_cast<TpFileNewAction*>(action) != nullptr && fileCommandClosesDrawing)
+            ++closed;
         delete action;
         if (reenterWith != 0)
             OnMMCmd(reenterWith);
@@ -86,6 +93,7 @@ protected:
     unsigned toolForSelectedBrush() override { return selectedBrushTool; }
     void activateBrushOrFillTool() override { log.push_back("activateBrushOrFillTool"); }
     bool isFloodFillActive() override { return floodFill; }
+    std::uint64_t drawingsClosed() override { return closed; }
     bool isToolActive(int toolId) override { return toolId == currentTool; }
     void toolsAfterUndo(bool redo) override { log.push_back(redo ? "toolsAfterRedo" : "toolsAfterUndo"); }
     void deactivateShapeTools() override { log.push_back("deactivateShapeTools"); }
@@ -401,6 +409,35 @@ TEST_F(TpMMTest, DispatchTable)
         tool.currentTool = c.currentTool;
         tool.selectedBrushTool = 6;
         tool.floodFill = c.floodFill;
+        tool.OnMMCmd(c.id);
+        EXPECT_EQ(tool.logged(), c.log);
+    }
+}
+
+// New and Open from the lagoon take up the brush for the new drawing; when the drawing shown
+// stays (a question or chooser cancelled, a file that did not open), its tool stays too, and with
+// it a selection the tool switch would have ended.
+TEST_F(TpMMTest, NewAndOpenTakeUpTheBrushOnlyForANewDrawing)
+{
+    const struct {
+        int id;
+        bool closes;
+        bool floodFill;
+        const char* log;
+    } cases[] = {
+        {541, true, false, "record FileNew|activate 0"},
+        {541, false, false, "record FileNew"},
+        {541, true, true, "record FileNew"},
+        {542, true, false, "record OpenFile|activate 0"},
+        {542, false, false, "record OpenFile"},
+        {542, true, true, "record OpenFile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << (c.closes ? " closes" : " keeps") << (c.floodFill ? " fill" : ""));
+        LoggingMM tool;
+        tool.currentTool = 15;
+        tool.floodFill = c.floodFill;
+        tool.fileCommandClosesDrawing = c.closes;
         tool.OnMMCmd(c.id);
         EXPECT_EQ(tool.logged(), c.log);
     }

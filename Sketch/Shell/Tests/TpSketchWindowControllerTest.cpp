@@ -1277,7 +1277,9 @@ TEST_F(TpSketchWindowControllerTest, ChoosersQuestionsAndSavesLeaveTheToolsAsThe
         controller.saveAnswers = row.answers;
         controller.saveFiles = row.saves;
         controller.openFiles = row.opens;
+        const std::uint64_t closedBefore = controller.drawingsClosed();
         row.run();
+        EXPECT_EQ(controller.drawingsClosed() != closedBefore, row.drawingGoes) << "the count of drawings let go";
         EXPECT_EQ(exists(file), row.saved);
         EXPECT_EQ(tools.putDownForSaveCalls, row.saved ? 1 : 0);
         // A new drawing may take the freed one's address: it is told by being untitled and unedited,
