@@ -156,6 +156,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QWheelEvent>
 #include <QTextEdit>
@@ -197,6 +199,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -2393,6 +2396,105 @@ private:
         quitWithoutSaving();
     }
 
+    // The windows the X server has under the pointer, from the root down to the deepest one.
+    static std::vector<Window> windowsUnderThePointer(Display* display, QPoint* pointer = nullptr, unsigned* mask = nullptr)
+    {
+        std::vector<Window> chain;
+        for (Window at = DefaultRootWindow(display); at != 0 && chain.size() < 8;) {
+            chain.push_back(at);
+            Window root = 0, child = 0;
+            int rx = 0, ry = 0, wx = 0, wy = 0;
+            unsigned buttons = 0;
+            if (!XQueryPointer(display, at, &root, &child, &rx, &ry, &wx, &wy, &buttons))
+                break;
+            if (chain.size() == 1 && pointer != nullptr)
+                *pointer = QPoint(rx, ry);
+            if (chain.size() == 1 && mask != nullptr)
+                *mask = buttons;
+            at = child;
+        }
+        return chain;
+    }
+
+    // Whether the X server has window's window, or one inside it, under the pointer.
+    static bool pointerOn(Display* display, const QWidget* window)
+    {
+        const std::vector<Window> chain = windowsUnderThePointer(display);
+        return std::find(chain.begin(), chain.end(), Window(window->winId())) != chain.end();
+    }
+
+    // What the X server has under the pointer and the toolkit's side of it: said when a click did
+    // not reach what it was meant for, so that a run elsewhere tells what took the click.
+    static std::string underThePointer(Display* display, const QWidget* expected)
+    {
+        QPoint pointer;
+        unsigned mask = 0;
+        std::string said;
+        for (const Window at : windowsUnderThePointer(display, &pointer, &mask)) {
+            XWindowAttributes a{};
+            XGetWindowAttributes(display, at, &a);
+            char* name = nullptr;
+            XFetchName(display, at, &name);
+            said += "\n  note: window 0x" + QString::number(qulonglong(at), 16).toStdString() + " \"" +
+                    (name != nullptr ? name : "") + "\" at " + std::to_string(a.x) + "," + std::to_string(a.y) + " " +
+                    std::to_string(a.width) + "x" + std::to_string(a.height) + (a.map_state == IsViewable ? " viewable" : " unmapped") +
+                    (a.override_redirect ? " override" : "") + (expected != nullptr && at == Window(expected->winId()) ? " (the pane)" : "");
+            if (name != nullptr)
+                XFree(name);
+        }
+        said += "\n  note: pointer at " + std::to_string(pointer.x()) + "," + std::to_string(pointer.y()) + ", buttons and keys held " +
+                std::to_string(mask);
+        const QWidget* under = QApplication::widgetAt(QCursor::pos());
+        auto nameOf = [](const QWidget* w) {
+            return w == nullptr ? std::string("none") : std::string(w->metaObject()->className()) + " \"" +
+                                                            w->window()->windowTitle().toStdString() + "\"";
+        };
+        said += "\n  note: the toolkit: under the pointer " + nameOf(under) + ", active window " + nameOf(QApplication::activeWindow()) +
+                ", pop-up " + nameOf(QApplication::activePopupWidget()) + ", modal " + nameOf(QApplication::activeModalWidget()) +
+                ", mouse grabber " + nameOf(QWidget::mouseGrabber()) + ", application " +
+                (QGuiApplication::applicationState() == Qt::ApplicationActive ? "active" : "not active");
+        if (expected != nullptr)
+            said += "\n  note: the pane: at " + std::to_string(expected->geometry().x()) + "," + std::to_string(expected->geometry().y()) +
+                    " " + std::to_string(expected->width()) + "x" + std::to_string(expected->height()) + ", frame at " +
+                    std::to_string(expected->frameGeometry().x()) + "," + std::to_string(expected->frameGeometry().y()) +
+                    (expected->isVisible() ? ", visible" : ", hidden");
+        return said;
+    }
+
+    // The pointer events the toolkit handed to its objects while it is installed, for the notes
+    // of a click that did not do what it was meant to.
+    class PointerLog final : public QObject {
+    public:
+        PointerLog() { qApp->installEventFilter(this); }
+        ~PointerLog() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* receiver, QEvent* event) override
+        {
+            const QEvent::Type t = event->type();
+            if (m_lines.size() < 24 && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::Enter ||
+                                        t == QEvent::Leave || t == QEvent::WindowActivate || t == QEvent::WindowDeactivate ||
+                                        t == QEvent::Move || t == QEvent::Show || t == QEvent::Hide || t == QEvent::ApplicationStateChange ||
+                                        t == QEvent::Type(8) || t == QEvent::Type(9))) {  // focus in, out (X11 has their names)
+                std::string line = "\n  note: event " + std::to_string(int(t)) + " to " + receiver->metaObject()->className();
+                if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) {
+                    const QPointF g = static_cast<QMouseEvent*>(event)->globalPosition();
+                    line += " at " + std::to_string(int(g.x())) + "," + std::to_string(int(g.y()));
+                }
+                m_lines.push_back(line);
+            }
+            return false;
+        }
+        std::string said() const
+        {
+            std::string all;
+            for (const std::string& l : m_lines)
+                all += l;
+            return all;
+        }
+
+    private:
+        std::vector<std::string> m_lines;
+    };
+
     // The layer menu of a row by the screen's right edge and by its bottom edge, used with the
     // mouse through the X server as a person uses it: a click on the row, then a click on an
     // item's picture. The menu's items show moved clear of the edge; the item whose
@@ -2463,6 +2565,16 @@ private:
             // left of the part that only selects) lies 15 points in from the edge; again before
             // each item, as a pane that grew and shrank with its rows keeps itself on the screen.
             auto placePane = [&]() -> QPoint {
+                // The panes hide while the application is not the one in front (another window
+                // took the focus): the drawing window is brought forward first, as a person
+                // would click it, and the pane shows again.
+                if (QGuiApplication::applicationState() != Qt::ApplicationActive || !paneWindow->isVisible()) {
+                    std::printf("  note: the application was not in front (the pane %s): the drawing window is activated\n",
+                                paneWindow->isVisible() ? "shown" : "hidden");
+                    m_window->activateWindow();
+                    (void)QTest::qWaitForWindowActive(m_window);
+                    (void)QTest::qWaitFor([&] { return paneWindow->isVisible(); }, 3000);
+                }
                 TpLayerLayout* row = list->getActiveLayer();
                 if (row == nullptr)
                     return QPoint(-1, -1);
@@ -2485,7 +2597,11 @@ private:
                     (void)QTest::qWaitFor([&] { return onServer() == place && paneWindow->geometry().topLeft() == place; }, 3000);
                     settle(10, 20);
                 }
-                return onServer() == place ? view->mapToGlobal(local) : QPoint(-1, -1);
+                if (onServer() == place)
+                    return view->mapToGlobal(local);
+                std::printf("  note: the pane wanted at %d,%d is at %d,%d on the X server:%s\n", place.x(), place.y(), onServer().x(),
+                            onServer().y(), underThePointer(display, paneWindow).c_str());
+                return QPoint(-1, -1);
             };
             const QPoint first = placePane();
             check(std::abs((edge.right ? screen.right() - first.x() : screen.bottom() - first.y()) - 15) <= 2,
@@ -2550,14 +2666,22 @@ private:
                     check(false, what + ": the pane stays where it was put by the edge");
                     break;
                 }
+                // The click goes where the X server has the pane under the pointer.
                 xMove(press);
+                (void)QTest::qWaitFor([&] { return pointerOn(display, paneWindow); }, 3000);
                 QTest::qWait(150);
+                const std::string before = underThePointer(display, paneWindow);
+                std::optional<PointerLog> log(std::in_place);
                 xButton(true);
                 xButton(false);
                 (void)QTest::qWaitFor([&] { return closed; }, 10000);
                 settle(10, 20);
                 awQtMarkMenu::setViewShownHook(nullptr);
                 check(opened && itemsShown && closed, what + ": a click on the row opens the layer menu, its items show");
+                if (!(opened && itemsShown && closed))
+                    std::printf("  note: before the press:%s\n  note: the events:%s\n  note: after:%s\n", before.c_str(),
+                                log->said().c_str(), underThePointer(display, paneWindow).c_str());
+                log.reset();
                 check(edge.right ? shift.x() < -30 : shift.y() < -30,
                       what + ": the menu shows moved clear of the edge (by " + std::to_string(shift.x()) + "," +
                           std::to_string(shift.y()) + ", pressed at " + std::to_string(press.x()) + "," +

@@ -51,12 +51,27 @@ ProgramRun runDriver(const std::string& folder, const char* phase, bool wm = fal
 
 std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
 
+// The screenshots a failed run took, kept in the test output folder (the run's own folder goes
+// with the test), named after the run.
+void keepScreenshots(const std::string& folder, const char* phase)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".png")
+            std::filesystem::copy_file(entry.path(),
+                                       awTest::testOutputFolder() + "/" + phase + "-" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
 // A run of the driver in folder whose checks all passed, among them the one saying ok.
 ::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok)
 {
     const ProgramRun run = runDriver(folder, phase);
-    if (run.status != 0 || run.out.find("FAIL") != std::string::npos)
+    if (run.status != 0 || run.out.find("FAIL") != std::string::npos) {
+        keepScreenshots(folder, phase);
         return ::testing::AssertionFailure() << "the " << phase << " run failed (status " << run.status << "):\n" << run.out;
+    }
     if (run.out.find(std::string("ok: ") + ok) == std::string::npos)
         return ::testing::AssertionFailure() << "the " << phase << " run did not check \"" << ok << "\":\n" << run.out;
     return ::testing::AssertionSuccess();
