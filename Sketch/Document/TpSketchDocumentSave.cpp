@@ -124,6 +124,26 @@ void copyLayerLook(int n, int stack, int index, int to)
     PaintCore.SetLayerName(name ? name : "", index, to);
 }
 
+// Undo suspended while a save builds the stack it writes, then as it was: what the save adds and
+// takes away leaves no record in the history.
+class UndoSuspended {
+public:
+    UndoSuspended() : m_wasSuspended(PaintCore.SuspendUndo(true)) {}
+    ~UndoSuspended() { PaintCore.SuspendUndo(m_wasSuspended); }
+    UndoSuspended(const UndoSuspended&) = delete;
+    UndoSuspended& operator=(const UndoSuspended&) = delete;
+
+    // A new empty stack, made current, for the save to fill; -1 when none could be made.
+    int temporaryStack() const
+    {
+        ViewerParms parms;
+        return PaintCore.AddLayerStack(parms);
+    }
+
+private:
+    bool m_wasSuspended;
+};
+
 // The stack a layered save writes while a selection floats over the shown stack: a copy, made
 // without an undo record, whose layers are the stack's at canvas size with the floating pixels
 // put down as shown into the layer below them; the temporary layer is not among them. The stack
@@ -136,13 +156,10 @@ int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floa
     const int count = PaintCore.GetLayerCount(stack);
     if (floating.layer < 2 || floating.layer > count)
         return stack;
-    const bool undoWasSuspended = PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    const int copy = PaintCore.AddLayerStack(parms);
-    if (copy < 0) {
-        PaintCore.SuspendUndo(undoWasSuspended);
+    const UndoSuspended noUndo;
+    const int copy = noUndo.temporaryStack();
+    if (copy < 0)
         return stack;
-    }
     int stackX = 0, stackY = 0;
     PaintCore.GetLayerStackOffset(stackX, stackY, stack);
     for (int n = 1; n <= count; ++n) {
@@ -169,7 +186,6 @@ int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floa
                                 PaintCore.GetLayerHandle(PaintCore.GetCurrentLayer(copy), copy), copy);
     }
     PaintCore.SetCurrentLayerStack(stack);
-    PaintCore.SuspendUndo(undoWasSuspended);
     return copy;
 }
 
@@ -391,13 +407,10 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
         fittedH = static_cast<int>(static_cast<float>(longSide) * f);
     const bool turn = width > height;
 
-    const bool undoWasSuspended = PaintCore.SuspendUndo(true);
-    ViewerParms parms;
-    const int temporaryStack = PaintCore.AddLayerStack(parms);
-    if (temporaryStack < 0) {
-        PaintCore.SuspendUndo(undoWasSuspended);
+    const UndoSuspended noUndo;
+    const int temporaryStack = noUndo.temporaryStack();
+    if (temporaryStack < 0)
         return false;
-    }
     const int x0 = (S - fittedW) / 2, y0 = (L - fittedH) / 2;
     int stackX = 0, stackY = 0;
     PaintCore.GetLayerStackOffset(stackX, stackY, stack);
@@ -454,7 +467,6 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     PaintCore.SetCurrentLayerStack(stack);
     // The stack holds the only count on its viewer: deleting it ends the viewer too.
     PaintCore.DeleteLayerStack(temporaryStack);
-    PaintCore.SuspendUndo(undoWasSuspended);
     return saved;
 }
 
