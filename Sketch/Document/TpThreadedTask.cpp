@@ -3,7 +3,7 @@
 #include "TpThreadedTaskWithProgress.h"
 #include "awOSQuitSignals.h"
 
-TpThreadedTask::TpThreadedTask(TpThreadedTaskWithProgress& job) : m_job(&job)
+TpThreadedTask::TpThreadedTask(TpThreadedTaskWithProgress& job) : m_job(&job), m_queued(std::in_place)
 {
     m_progress.setEnableCancelButton(job.enableCancelButton());
 }
@@ -18,6 +18,7 @@ void TpThreadedTask::run()
         Working() { awOS::QuitSignals::sWorkStarted(); }
         ~Working() { awOS::QuitSignals::sWorkEnded(); }
     } working;
+    m_queued.reset();
     m_job->run(&m_progress);
 }
 

@@ -3,8 +3,11 @@
 // runner and the dialog read, and the job (not owned). Reference-counted: the runner and the
 // worker's bookkeeping each hold it until they are done with it.
 
+#include "awOSQuitSignals.h"
 #include "awThreadAsyncTask.h"
 #include "awUtilAsyncTaskProgress.h"
+
+#include <optional>
 
 class TpThreadedTaskWithProgress;
 
@@ -28,4 +31,6 @@ public:
 private:
     awUtil::AsyncTaskProgress m_progress;
     TpThreadedTaskWithProgress* m_job;
+    // From its making until the worker begins it: a quit meanwhile waits for the worker's turn.
+    std::optional<awOS::QuitSignals::WorkQueued> m_queued;
 };

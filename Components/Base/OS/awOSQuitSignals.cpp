@@ -43,6 +43,8 @@ std::atomic<int> s_graceMilliseconds{0};
 // The processor clock of the thread that installed the handlers (the event loop's).
 clockid_t s_loopClock{};
 bool s_haveLoopClock = false;
+// Its kernel thread id, for whether it is running or waiting for a processor.
+std::atomic<pid_t> s_loopThread{0};
 // sUninstall returns once the taker has heard it: no grace period runs out after it.
 std::mutex s_stopMutex;
 std::condition_variable s_stopTaken;
@@ -55,6 +57,8 @@ unsigned s_stopsTaken = 0;
 constexpr int kWorkPlaces = 4;
 std::atomic<pid_t> s_workers[kWorkPlaces];
 std::atomic<unsigned> s_workChanges{0};
+// Work queued for a worker that has not begun it.
+std::atomic<int> s_workQueued{0};
 // The saves in flight in any thread, and a count of their starts and ends: a period in which a
 // save ended counts as one with progress, so the quit that waited for it gets a whole period again.
 std::atomic<int> s_savesInFlight{0};
@@ -243,6 +247,24 @@ char takerNext(int timeout)
 // The event loop's thread's processor time in milliseconds; -1 when it cannot be read.
 long long loopProcessorMilliseconds() { return s_haveLoopClock ? clockMilliseconds(s_loopClock) : -1; }
 
+// Whether thread is running or waiting for a processor now (state R in the kernel's record):
+// such a thread is not blocked, whatever processor time it got; on a busy machine (a build, other
+// programs) a working thread can wait for its turn longer than a grace period.
+bool runnable(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
+    bool running = false;
+    if (FILE* stat = std::fopen(path, "r")) {
+        char line[1024];
+        if (std::fgets(line, sizeof line, stat))
+            if (const char* after = std::strrchr(line, ')'))
+                running = after[1] == ' ' && after[2] == 'R';
+        std::fclose(stat);
+    }
+    return running;
+}
+
 // What a working thread has done so far: its processor time and the bytes it has written.
 struct WorkDone {
     long long milliseconds = -1;
@@ -286,6 +308,7 @@ WorkDone workDoneBy(pid_t thread)
 // What the working threads had done at one moment.
 struct WorkSample {
     unsigned changes = 0;
+    int queued = 0;
     int savesInFlight = 0;
     unsigned saveChanges = 0;
     pid_t threads[kWorkPlaces] = {};
@@ -296,6 +319,7 @@ WorkSample sampleWork()
 {
     WorkSample sample;
     sample.changes = s_workChanges.load();
+    sample.queued = s_workQueued.load();
     sample.savesInFlight = s_savesInFlight.load();
     sample.saveChanges = s_saveChanges.load();
     for (int i = 0; i < kWorkPlaces; ++i) {
@@ -306,20 +330,29 @@ WorkSample sampleWork()
     return sample;
 }
 
+// Whether a thread worked during a period, or wants to: it used processor time, or is running or
+// waiting for a processor at its end (a loaded machine starves a working thread; it never blocks
+// it).
+bool workedOrWantsTo(long long usedBefore, long long usedAfter, pid_t thread)
+{
+    constexpr long long kWorkingMilliseconds = 20;
+    return (usedBefore >= 0 && usedAfter - usedBefore >= kWorkingMilliseconds) || (thread != 0 && runnable(thread));
+}
+
 // Whether the quit is to wait on: a save is in flight, began or ended meanwhile (a save ends in its
-// own time, whatever it waits on), work for the loop started or ended, or a working thread used
-// processor time or wrote.
+// own time, whatever it waits on), work for the loop is queued, started or ended, or a working
+// thread used processor time, is running or waiting for a processor, or wrote.
 bool workProgressed(const WorkSample& before, const WorkSample& after)
 {
-    if (after.savesInFlight > 0 || before.saveChanges != after.saveChanges || before.changes != after.changes)
+    if (after.savesInFlight > 0 || before.saveChanges != after.saveChanges || after.queued > 0 ||
+        before.changes != after.changes)
         return true;
-    constexpr long long kWorkingMilliseconds = 20;
     for (int i = 0; i < kWorkPlaces; ++i) {
         if (after.threads[i] == 0 || after.threads[i] != before.threads[i])
             continue;
         const WorkDone& was = before.done[i];
         const WorkDone& is = after.done[i];
-        if ((was.milliseconds >= 0 && is.milliseconds - was.milliseconds >= kWorkingMilliseconds) ||
+        if (workedOrWantsTo(was.milliseconds, is.milliseconds, after.threads[i]) ||
             (was.written >= 0 && is.written > was.written))
             return true;
     }
@@ -327,14 +360,13 @@ bool workProgressed(const WorkSample& before, const WorkSample& after)
 }
 
 // The grace periods of one quit: the quit is taken when sUninstall stops us first. A loop thread
-// that is still working (a slow start on a loaded machine, a long step of a recording) gets
-// further periods, up to kMostGracePeriods; work it waits for on another thread gets as many as
-// it progresses through. A period with neither means the process is blocked (a FIFO nobody
-// writes, a lock never released): it is ended at once.
+// that is still working, or waiting for a processor to work on (a slow start on a loaded machine,
+// a long step of a recording), gets further periods, up to kMostGracePeriods; work it waits for
+// on another thread gets as many as it progresses through. A period with neither means the
+// process is blocked (a FIFO nobody writes, a lock never released): it is ended at once.
 void watchdogGrace()
 {
     constexpr int kMostGracePeriods = 12;
-    constexpr long long kBlockedBelowMilliseconds = 20;
     int busyPeriods = 0;
     for (;;) {
         const long long before = loopProcessorMilliseconds();
@@ -361,8 +393,8 @@ void watchdogGrace()
         }
         if (workProgressed(workBefore, sampleWork()))
             continue;
-        const long long after = loopProcessorMilliseconds();
-        if (before >= 0 && after >= 0 && after - before >= kBlockedBelowMilliseconds && ++busyPeriods < kMostGracePeriods)
+        if (workedOrWantsTo(before, loopProcessorMilliseconds(), s_loopThread.load()) &&
+            ++busyPeriods < kMostGracePeriods)
             continue;
         endBySignal(s_quit.signal);
     }
@@ -455,6 +487,7 @@ bool QuitSignals::sInstall(int wakeFd, int graceMilliseconds)
     if (s_loopInstalled && s_takerProcess.load() == ::getpid())
         return true;
     s_haveLoopClock = ::pthread_getcpuclockid(::pthread_self(), &s_loopClock) == 0;
+    s_loopThread = static_cast<pid_t>(::syscall(SYS_gettid));
     if (!startTaker(kInstall))
         return false;
     // A thread that does not block them hands them over, one at a time.
@@ -512,6 +545,18 @@ void QuitSignals::sWorkEnded()
             break;
     }
     s_workChanges.fetch_add(1);
+}
+
+QuitSignals::WorkQueued::WorkQueued()
+{
+    s_workChanges.fetch_add(1);
+    s_workQueued.fetch_add(1);
+}
+
+QuitSignals::WorkQueued::~WorkQueued()
+{
+    s_workChanges.fetch_add(1);
+    s_workQueued.fetch_sub(1);
 }
 
 QuitSignals::SaveInFlight::SaveInFlight()

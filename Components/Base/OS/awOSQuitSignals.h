@@ -71,6 +71,17 @@ public:
     static void sWorkStarted();
     static void sWorkEnded();
 
+    // While one lives, work for the event loop's thread is queued for another thread that has
+    // not begun it (on a busy machine the worker gets its turn late): a quit waits as for work
+    // that progresses. Any thread.
+    class WorkQueued {
+    public:
+        WorkQueued();
+        ~WorkQueued();
+        WorkQueued(const WorkQueued&) = delete;
+        WorkQueued& operator=(const WorkQueued&) = delete;
+    };
+
     // While one lives, a save of a user's file is in flight: from its first step (the pixels
     // gathered, the temporary made) until its file is in place or the save is given up. A first
     // quit signal waits for every save in flight to end. Saves may nest (a document's save

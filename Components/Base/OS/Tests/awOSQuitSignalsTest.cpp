@@ -13,6 +13,7 @@
 #include <functional>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,16 +201,18 @@ TEST(awOSQuitSignals, AQuitCancelledAtThePromptKeepsTheProgramAndTheNextSignalAs
 // The loop's thread waits, idle, for work on another thread (a save on the background worker)
 // when the signal comes: work that uses processor time, writes, or waits for storage to take a
 // flush (slow storage: a USB stick, a network share) is waited for past any number of grace
-// periods, then the quit goes on; work that does none of these is taken for blocked.
+// periods, then the quit goes on; so is work that computes on a machine too busy to give it a
+// processor (here it has the lowest priority, on one processor that another thread keeps busy);
+// work that does none of these is taken for blocked.
 TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
 {
-    enum class Work { eComputing, eWritingSlowly, eFlushingToSlowStorage, eBlocked };
+    enum class Work { eComputing, eComputingStarved, eWritingSlowly, eFlushingToSlowStorage, eBlocked };
     struct Case {
         Work work;
         int signal;
     };
-    for (const Case c : {Case{Work::eComputing, 0}, Case{Work::eWritingSlowly, 0}, Case{Work::eFlushingToSlowStorage, 0},
-                         Case{Work::eBlocked, SIGTERM}}) {
+    for (const Case c : {Case{Work::eComputing, 0}, Case{Work::eComputingStarved, 0}, Case{Work::eWritingSlowly, 0},
+                         Case{Work::eFlushingToSlowStorage, 0}, Case{Work::eBlocked, SIGTERM}}) {
         SCOPED_TRACE(static_cast<int>(c.work));
         const awTest::ChildOutcome outcome = awTest::runInChild([&c] {
             const int wake = installQuitSignals(kGraceMilliseconds);
@@ -217,13 +220,38 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
                 return 1;
             const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
             (void)awOS::Storage::sSetSyncFunction(slowestSync);
-            std::thread worker([&c, sink] {
+            // The processor the starved worker and the thread keeping it busy share.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            if (::sched_getaffinity(0, sizeof one, &one) != 0)
+                return 2;
+            int first = 0;
+            while (first < CPU_SETSIZE && !CPU_ISSET(first, &one))
+                ++first;
+            CPU_ZERO(&one);
+            CPU_SET(first, &one);
+            std::atomic<bool> worked{false};
+            std::thread busy;
+            if (c.work == Work::eComputingStarved)
+                busy = std::thread([&one, &worked] {
+                    (void)::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+                    volatile unsigned spin = 0;
+                    while (!worked.load())
+                        spin = spin + 1;
+                });
+            std::thread worker([&c, sink, &one] {
                 awOS::QuitSignals::sWorkStarted();
+                if (c.work == Work::eComputingStarved) {
+                    sched_param lowest{};
+                    if (::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) != 0 ||
+                        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &lowest) != 0)
+                        std::_Exit(2);
+                }
                 // More periods than a busy loop thread is ever given.
                 const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15 * kGraceMilliseconds);
                 volatile unsigned spin = 0;
                 while (std::chrono::steady_clock::now() < until) {
-                    if (c.work == Work::eComputing) {
+                    if (c.work == Work::eComputing || c.work == Work::eComputingStarved) {
                         spin = spin + 1;
                     } else if (c.work == Work::eWritingSlowly) {
                         (void)!::write(sink, "row", 3);
@@ -239,10 +267,14 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
             });
             sendToProcess(SIGTERM);
             worker.join();
+            worked = true;
+            if (busy.joinable())
+                busy.join();
             awOS::QuitSignals::sUninstall();
             return 0;
         });
         ASSERT_TRUE(outcome.ran);
+        EXPECT_EQ(outcome.exitCode == 2, false) << "the worker could not be given the lowest priority";
         EXPECT_EQ(outcome.signal, c.signal);
         EXPECT_EQ(outcome.exitCode, c.signal == 0 ? 0 : -1);
     }
