@@ -230,17 +230,21 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
                 ++first;
             CPU_ZERO(&one);
             CPU_SET(first, &one);
-            std::atomic<bool> worked{false};
+            // The busy thread is no work the loop waits for: it ends before the worker says its
+            // work ended, so the loop's wait afterwards is for nothing but the worker's thread.
+            std::atomic<bool> worked{false}, busyEnded{c.work != Work::eComputingStarved}, started{false};
             std::thread busy;
             if (c.work == Work::eComputingStarved)
-                busy = std::thread([&one, &worked] {
+                busy = std::thread([&one, &worked, &busyEnded] {
                     (void)::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
                     volatile unsigned spin = 0;
                     while (!worked.load())
                         spin = spin + 1;
+                    busyEnded = true;
                 });
-            std::thread worker([&c, sink, &one] {
+            std::thread worker([&c, sink, &one, &worked, &busyEnded, &started] {
                 awOS::QuitSignals::sWorkStarted();
+                started = true;
                 if (c.work == Work::eComputingStarved) {
                     sched_param lowest{};
                     if (::pthread_setaffinity_np(::pthread_self(), sizeof one, &one) != 0 ||
@@ -263,11 +267,16 @@ TEST(awOSQuitSignals, WorkOnAnotherThreadIsWaitedForWhileItProgresses)
                         ::usleep(100 * 1000);
                     }
                 }
+                worked = true;
+                while (!busyEnded.load())
+                    spin = spin + 1;
                 awOS::QuitSignals::sWorkEnded();
             });
+            // The signal comes while the work is under way.
+            while (!started.load())
+                std::this_thread::yield();
             sendToProcess(SIGTERM);
             worker.join();
-            worked = true;
             if (busy.joinable())
                 busy.join();
             awOS::QuitSignals::sUninstall();
