@@ -247,50 +247,57 @@ char takerNext(int timeout)
 // The event loop's thread's processor time in milliseconds; -1 when it cannot be read.
 long long loopProcessorMilliseconds() { return s_haveLoopClock ? clockMilliseconds(s_loopClock) : -1; }
 
-// Whether thread is running or waiting for a processor now (state R in the kernel's record):
-// such a thread is not blocked, whatever processor time it got; on a busy machine (a build, other
-// programs) a working thread can wait for its turn longer than a grace period.
-bool runnable(pid_t thread)
+// A thread's line in the kernel's record: its processor time (user and system) in milliseconds,
+// -1 when it cannot be read, and whether it is running or waiting for a processor now (state R).
+// A runnable thread is not blocked, whatever processor time it got: on a busy machine (a build,
+// other programs) a working thread can wait for its turn longer than a grace period.
+struct ThreadStat {
+    long long milliseconds = -1;
+    bool runnable = false;
+};
+
+ThreadStat threadStat(pid_t thread)
 {
+    ThreadStat result;
+    if (thread == 0)
+        return result;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
-    bool running = false;
+    // The state, then fields 14 and 15 (counted with the name in parentheses): user and system
+    // time in clock ticks.
     if (FILE* stat = std::fopen(path, "r")) {
         char line[1024];
         if (std::fgets(line, sizeof line, stat))
-            if (const char* after = std::strrchr(line, ')'))
-                running = after[1] == ' ' && after[2] == 'R';
+            if (const char* after = std::strrchr(line, ')')) {
+                char state = 0;
+                unsigned long long user = 0, system = 0;
+                if (std::sscanf(after + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &user,
+                                &system) == 3) {
+                    const long ticks = ::sysconf(_SC_CLK_TCK);
+                    result.milliseconds = static_cast<long long>((user + system) * 1000 / (ticks > 0 ? ticks : 100));
+                    result.runnable = state == 'R';
+                }
+            }
         std::fclose(stat);
     }
-    return running;
+    return result;
 }
 
-// What a working thread has done so far: its processor time and the bytes it has written.
+// What a working thread has done so far: its processor time, whether it is runnable now, and the
+// bytes it has written.
 struct WorkDone {
     long long milliseconds = -1;
+    bool runnable = false;
     long long written = -1;
 };
 
 WorkDone workDoneBy(pid_t thread)
 {
     WorkDone done;
+    const ThreadStat stat = threadStat(thread);
+    done.milliseconds = stat.milliseconds;
+    done.runnable = stat.runnable;
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(thread));
-    // Fields 14 and 15 (counted with the name in parentheses): user and system time in clock
-    // ticks.
-    if (FILE* stat = std::fopen(path, "r")) {
-        char line[1024];
-        if (std::fgets(line, sizeof line, stat))
-            if (const char* after = std::strrchr(line, ')')) {
-                unsigned long long user = 0, system = 0;
-                if (std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) ==
-                    2) {
-                    const long ticks = ::sysconf(_SC_CLK_TCK);
-                    done.milliseconds = static_cast<long long>((user + system) * 1000 / (ticks > 0 ? ticks : 100));
-                }
-            }
-        std::fclose(stat);
-    }
     std::snprintf(path, sizeof path, "/proc/self/task/%d/io", static_cast<int>(thread));
     if (FILE* io = std::fopen(path, "r")) {
         char line[128];
@@ -333,10 +340,10 @@ WorkSample sampleWork()
 // Whether a thread worked during a period, or wants to: it used processor time, or is running or
 // waiting for a processor at its end (a loaded machine starves a working thread; it never blocks
 // it).
-bool workedOrWantsTo(long long usedBefore, long long usedAfter, pid_t thread)
+bool workedOrWantsTo(long long usedBefore, long long usedAfter, bool runnableAfter)
 {
     constexpr long long kWorkingMilliseconds = 20;
-    return (usedBefore >= 0 && usedAfter - usedBefore >= kWorkingMilliseconds) || (thread != 0 && runnable(thread));
+    return (usedBefore >= 0 && usedAfter - usedBefore >= kWorkingMilliseconds) || runnableAfter;
 }
 
 // Whether the quit is to wait on: a save is in flight, began or ended meanwhile (a save ends in its
@@ -352,7 +359,7 @@ bool workProgressed(const WorkSample& before, const WorkSample& after)
             continue;
         const WorkDone& was = before.done[i];
         const WorkDone& is = after.done[i];
-        if (workedOrWantsTo(was.milliseconds, is.milliseconds, after.threads[i]) ||
+        if (workedOrWantsTo(was.milliseconds, is.milliseconds, is.runnable) ||
             (was.written >= 0 && is.written > was.written))
             return true;
     }
@@ -393,7 +400,7 @@ void watchdogGrace()
         }
         if (workProgressed(workBefore, sampleWork()))
             continue;
-        if (workedOrWantsTo(before, loopProcessorMilliseconds(), s_loopThread.load()) &&
+        if (workedOrWantsTo(before, loopProcessorMilliseconds(), threadStat(s_loopThread.load()).runnable) &&
             ++busyPeriods < kMostGracePeriods)
             continue;
         endBySignal(s_quit.signal);
