@@ -325,8 +325,9 @@ struct WorkSample {
 WorkSample sampleWork()
 {
     WorkSample sample;
-    sample.changes = s_workChanges.load();
+    // Each count before its changes (countWaitedFor).
     sample.queued = s_workQueued.load();
+    sample.changes = s_workChanges.load();
     sample.savesInFlight = s_savesInFlight.load();
     sample.saveChanges = s_saveChanges.load();
     for (int i = 0; i < kWorkPlaces; ++i) {
@@ -554,31 +555,26 @@ void QuitSignals::sWorkEnded()
     s_workChanges.fetch_add(1);
 }
 
-QuitSignals::WorkQueued::WorkQueued()
+namespace {
+
+// One more or one fewer of something a quit waits for (queued work, a save in flight), its change
+// counted first: a sample that reads the count before the changes and no longer sees it sees that
+// it changed. Async-signal-safe.
+void countWaitedFor(std::atomic<int>& count, std::atomic<unsigned>& changes, int by)
 {
-    s_workChanges.fetch_add(1);
-    s_workQueued.fetch_add(1);
+    changes.fetch_add(1);
+    count.fetch_add(by);
 }
 
-QuitSignals::WorkQueued::~WorkQueued()
-{
-    s_workChanges.fetch_add(1);
-    s_workQueued.fetch_sub(1);
-}
+} // namespace
 
-QuitSignals::SaveInFlight::SaveInFlight()
-{
-    s_saveChanges.fetch_add(1);
-    s_savesInFlight.fetch_add(1);
-}
+QuitSignals::WorkQueued::WorkQueued() { countWaitedFor(s_workQueued, s_workChanges, 1); }
 
-QuitSignals::SaveInFlight::~SaveInFlight()
-{
-    // Counted before it leaves the flight: a sample that no longer sees it in flight (read first)
-    // sees that it ended.
-    s_saveChanges.fetch_add(1);
-    s_savesInFlight.fetch_sub(1);
-}
+QuitSignals::WorkQueued::~WorkQueued() { countWaitedFor(s_workQueued, s_workChanges, -1); }
+
+QuitSignals::SaveInFlight::SaveInFlight() { countWaitedFor(s_savesInFlight, s_saveChanges, 1); }
+
+QuitSignals::SaveInFlight::~SaveInFlight() { countWaitedFor(s_savesInFlight, s_saveChanges, -1); }
 
 bool QuitSignals::sSaveInFlight() { return s_savesInFlight.load() > 0; }
 
