@@ -124,21 +124,14 @@ void copyLayerLook(int n, int stack, int index, int to)
     PaintCore.SetLayerName(name ? name : "", index, to);
 }
 
-// Undo suspended while a save builds the stack it writes, then as it was: what the save adds and
-// takes away leaves no record in the history.
+// Undo suspended while a save builds the stack it writes (a new one, made current), then as it
+// was: what the save adds and takes away leaves no record in the history.
 class UndoSuspended {
 public:
     UndoSuspended() : m_wasSuspended(PaintCore.SuspendUndo(true)) {}
     ~UndoSuspended() { PaintCore.SuspendUndo(m_wasSuspended); }
     UndoSuspended(const UndoSuspended&) = delete;
     UndoSuspended& operator=(const UndoSuspended&) = delete;
-
-    // A new empty stack, made current, for the save to fill; -1 when none could be made.
-    int temporaryStack() const
-    {
-        ViewerParms parms;
-        return PaintCore.AddLayerStack(parms);
-    }
 
 private:
     bool m_wasSuspended;
@@ -157,7 +150,7 @@ int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floa
     if (floating.layer < 2 || floating.layer > count)
         return stack;
     const UndoSuspended noUndo;
-    const int copy = noUndo.temporaryStack();
+    const int copy = PaintCore.AddLayerStack(ViewerParms());
     if (copy < 0)
         return stack;
     int stackX = 0, stackY = 0;
@@ -408,7 +401,7 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
     const bool turn = width > height;
 
     const UndoSuspended noUndo;
-    const int temporaryStack = noUndo.temporaryStack();
+    const int temporaryStack = PaintCore.AddLayerStack(ViewerParms());
     if (temporaryStack < 0)
         return false;
     const int x0 = (S - fittedW) / 2, y0 = (L - fittedH) / 2;
