@@ -425,8 +425,24 @@ void QtPaneImpl::closeEvent(QCloseEvent* event)
 void QtPaneImpl::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    keepFrameOfToolkitMove();
     if (m_impl)
         m_impl->handleWindowDimensions();
+}
+
+void QtPaneImpl::keepFrameOfToolkitMove()
+{
+    // A move this program did not ask for (the window manager's, or a screen that went away)
+    // becomes the panel's own frame: a pane that then changes its size keeps its place instead
+    // of jumping back to where it last put itself.
+    if (m_inUpdateFrame || !m_window)
+        return;
+    const Rectangle kept = m_window->getFrame();
+    const QRect now = geometry();
+    if (now.size() != awUIQtUtil::toQtScreenRect(kept).size() || now.topLeft() == awUIQtUtil::toQtScreenRect(kept).topLeft())
+        return;
+    const Rectangle moved = awUIQtUtil::fromQtScreenRect(now);
+    m_window->rootLayout()->setFrame(Rectangle(moved.x(), moved.y(), kept.width(), kept.height()));
 }
 
 void QtPaneImpl::updateCornerMask()

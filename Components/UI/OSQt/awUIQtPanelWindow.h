@@ -100,6 +100,7 @@ private:
     };
 
     void updateCornerMask();
+    void keepFrameOfToolkitMove();
 
     QtPanelWindow* m_impl;
     PanelWindow* m_window;

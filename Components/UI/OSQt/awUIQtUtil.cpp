@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,9 +23,12 @@ namespace awUIQtUtil {
 
 namespace {
 
+// Nearest whole point, a half up, the same on both sides of zero: a frame below or left of the
+// primary screen's origin (a pane partly off the screen, a second screen) must not land a point
+// off, and drift by one each time it is set again.
 int snapped(double v)
 {
-    return static_cast<int>(v + 0.5);
+    return static_cast<int>(std::floor(v + 0.5));
 }
 
 QScreen* screenOf(QWidget const* widget)

@@ -264,6 +264,42 @@ TEST_F(awUIQtPanel, SettingThePresentFrameDoesNothing)
     EXPECT_EQ(paneOf(panel)->width(), 101);
 }
 
+// A pane moved by something other than itself (the window manager, a person's Alt-drag, a
+// screen that went away) and then grown or shrunk by its own layout, as the layer pane does
+// when its rows change: it keeps the top-left corner it was moved to.
+TEST_F(awUIQtPanel, APaneMovedByTheToolkitKeepsThatPlaceWhenItChangesSize)
+{
+    const struct {
+        const char* name;
+        int grow;
+    } rows[] = {{"grown", 60}, {"shrunk", -40}, {"same size", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 170, 300));
+        awUI::QtPaneImpl* pane = paneOf(panel);
+        ASSERT_NE(pane, nullptr);
+        const QPoint movedTo(pane->x() + 333, pane->y() + 77);
+        pane->move(movedTo);
+        ASSERT_TRUE(spinUntil([&] { return pane->pos() == movedTo; }));
+        // The pane's own change of size, from the frame it keeps: its bottom moves, its top stays.
+        const awUI::Rectangle kept = panel->getFrame();
+        panel->setFrame(awUI::Rectangle(kept.x(), kept.y() - row.grow, kept.width(), kept.height() + row.grow));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane->geometry(), QRect(movedTo, QSize(170, 300 + row.grow)));
+        EXPECT_EQ(awUIQtUtil::toQtScreenRect(panel->getFrame()), pane->geometry());
+    }
+}
+
+// The pane's own moves leave its frame exactly as it set it.
+TEST_F(awUIQtPanel, APanesOwnMoveLeavesItsFrameAsSet)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 170, 300));
+    const awUI::Rectangle wanted(250.5, 140.25, 170, 300);
+    panel->setFrame(wanted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->getFrame(), wanted);
+}
+
 TEST_F(awUIQtPanel, APanelClosedByThePlatformGoesOnce)
 {
     RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 100, 80));

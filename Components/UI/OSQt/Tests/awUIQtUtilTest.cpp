@@ -30,18 +30,25 @@ TEST(awUIQtUtil, ToolkitFramesFlipAgainstThePrimaryScreen)
     EXPECT_EQ(awUIQtUtil::toQtScreenRect(awUI::Rectangle(0, 0, 50, 40)), QRect(0, h - 40, 50, 40));
 }
 
-TEST(awUIQtUtil, RectanglesSnapByAddingAHalfAndTruncating)
+// Each value goes to the nearest whole point, a half up, on both sides of zero: a whole
+// negative value (a frame left of or below the primary screen's origin) stays what it is.
+TEST(awUIQtUtil, RectanglesSnapToTheNearestPointAHalfUp)
 {
     struct Case {
         awUI::Rectangle in;
         QRect out;
     } const cases[] = {
-        {awUI::Rectangle(-0.7, 2.5, 10.5, 1.49), QRect(0, 3, 11, 1)},
+        {awUI::Rectangle(-0.7, 2.5, 10.5, 1.49), QRect(-1, 3, 11, 1)},
         {awUI::Rectangle(0.49, 0.5, 1.0, 0.0), QRect(0, 1, 1, 0)},
-        {awUI::Rectangle(-1.6, -0.4, 2.2, 3.51), QRect(-1, 0, 2, 4)},
+        {awUI::Rectangle(-1.6, -0.4, 2.2, 3.51), QRect(-2, 0, 2, 4)},
+        {awUI::Rectangle(-317, -1, 170, 360), QRect(-317, -1, 170, 360)},
+        {awUI::Rectangle(-2.5, -0.5, 3, 4), QRect(-2, 0, 3, 4)},
     };
     for (Case const& c : cases)
         EXPECT_EQ(awUIQtUtil::toRectangle(c.in), c.out) << c.in.x() << "," << c.in.y();
+    // A frame reaching below the screen's bottom comes back from the toolkit as it went.
+    const awUI::Rectangle below(40, -257, 170, 300);
+    EXPECT_EQ(awUIQtUtil::fromQtScreenRect(awUIQtUtil::toQtScreenRect(below, 800), 800), below);
 }
 
 TEST(awUIQtUtil, HdFactorTakesOnlyPositiveNumbers)
