@@ -124,19 +124,6 @@ void copyLayerLook(int n, int stack, int index, int to)
     PaintCore.SetLayerName(name ? name : "", index, to);
 }
 
-// Undo suspended while a save builds the stack it writes (a new one, made current), then as it
-// was: what the save adds and takes away leaves no record in the history.
-class UndoSuspended {
-public:
-    UndoSuspended() : m_wasSuspended(PaintCore.SuspendUndo(true)) {}
-    ~UndoSuspended() { PaintCore.SuspendUndo(m_wasSuspended); }
-    UndoSuspended(const UndoSuspended&) = delete;
-    UndoSuspended& operator=(const UndoSuspended&) = delete;
-
-private:
-    bool m_wasSuspended;
-};
-
 // The stack a layered save writes while a selection floats over the shown stack: a copy, made
 // without an undo record, whose layers are the stack's at canvas size with the floating pixels
 // put down as shown into the layer below them; the temporary layer is not among them. The stack
@@ -149,7 +136,7 @@ int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floa
     const int count = PaintCore.GetLayerCount(stack);
     if (floating.layer < 2 || floating.layer > count)
         return stack;
-    const UndoSuspended noUndo;
+    const PaintUndoSuspended noUndo;  // what the save adds and takes away stays out of the history
     const int copy = PaintCore.AddLayerStack(ViewerParms());
     if (copy < 0)
         return stack;
@@ -400,7 +387,7 @@ bool TpSketchDocument::saveiOSCompatibleFile(ilSPMemoryImg& composite, int& stac
         fittedH = static_cast<int>(static_cast<float>(longSide) * f);
     const bool turn = width > height;
 
-    const UndoSuspended noUndo;
+    const PaintUndoSuspended noUndo;  // what the save adds and takes away stays out of the history
     const int temporaryStack = PaintCore.AddLayerStack(ViewerParms());
     if (temporaryStack < 0)
         return false;

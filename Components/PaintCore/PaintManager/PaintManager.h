@@ -530,3 +530,15 @@ void PaintManagerEndStrokeIdleHandler(void* data);
 
 // The process's paint engine.
 extern PaintManager PaintCore;
+
+// While one lives, the engine keeps no undo records; then undo is suspended or not as before.
+class PaintUndoSuspended {
+public:
+    PaintUndoSuspended() : m_wasSuspended(PaintCore.SuspendUndo(true)) {}
+    ~PaintUndoSuspended() { (void)PaintCore.SuspendUndo(m_wasSuspended); }
+    PaintUndoSuspended(const PaintUndoSuspended&) = delete;
+    PaintUndoSuspended& operator=(const PaintUndoSuspended&) = delete;
+
+private:
+    bool m_wasSuspended;
+};

@@ -21,18 +21,6 @@ const wchar_t* const kEditTextPreferenceKeys[] = {
     L"Text Layer Font Is Struck Out",
 };
 
-// The engine keeps no undo records for the life of the guard, then as before.
-class EditTextUndoSuspension {
-public:
-    EditTextUndoSuspension() : m_previous(PaintCore.SuspendUndo(true)) {}
-    ~EditTextUndoSuspension() { (void)PaintCore.SuspendUndo(m_previous); }
-    EditTextUndoSuspension(const EditTextUndoSuspension&) = delete;
-    EditTextUndoSuspension& operator=(const EditTextUndoSuspension&) = delete;
-
-private:
-    bool m_previous;
-};
-
 } // namespace
 
 TpEditTextLayerController::Dialog::~Dialog() = default;
@@ -71,7 +59,7 @@ bool TpEditTextLayerController::showDialog(TpLayersEditorController*, aw::Refere
 {
     if (s_editTextMaker == nullptr)
         return false;
-    EditTextUndoSuspension suspended;
+    PaintUndoSuspended suspended;
     std::unique_ptr<Dialog> dialog(s_editTextMaker());
     if (!dialog)
         return false;
