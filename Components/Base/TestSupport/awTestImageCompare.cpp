@@ -61,6 +61,16 @@ std::string testOutputFolder()
     return folder.string();
 }
 
+void keepPictures(const std::string& folder, const std::string& prefix)
+{
+    const std::string into = testOutputFolder();
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().extension() == ".png")
+            std::filesystem::copy_file(entry.path(), into + "/" + prefix + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
 ::testing::AssertionResult rgbaEqual(const RgbaView& actual, const RgbaView& expected, const std::string& name)
 {
     if (!validView(actual) || !validView(expected))

@@ -53,5 +53,8 @@ bool readPng(const std::string& path, RgbaPicture& picture);
 
 // The folder a mismatch of the running test is written to (made when missing).
 std::string testOutputFolder();
+// Every PNG in folder (the screenshots a program under test took) copied into testOutputFolder,
+// each named prefix + its name, so that they outlive the folder. What cannot be copied is skipped.
+void keepPictures(const std::string& folder, const std::string& prefix);
 
 } // namespace awTest

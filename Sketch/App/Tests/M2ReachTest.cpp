@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -42,21 +41,6 @@ ProgramRun runReach(const std::string& folder, const char* phase, bool wm, const
         run.out.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos)
         run.status = 0;
     return run;
-}
-
-void keepShots(const std::string& folder, const std::string& prefix)
-{
-    std::error_code ignored; // without the folder the pictures are simply not kept
-    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
-    for (const char* shot : {"first-start", "tool-strip", "tool-strip-tooltip", "puck", "puck-zoom", "puck-pan",
-                             "puck-rotate", "puck-close", "lagoon-menu", "layer-pane",
-                             "layer-pane-tooltip", "brush-pane-tooltip", "colour-pad-tooltip", "colour-palette-tooltip",
-                             "right-click-menu-right", "right-click-menu-bottom", "right-click-menu-bottom-right",
-                             "second-start", "menu-File", "menu-Edit", "menu-Image", "menu-Window", "menu-Help"}) {
-        const std::string from = folder + "/" + shot + ".png";
-        if (awTest::exists(from))
-            (void)awTest::writeFile(awTest::testOutputFolder() + "/" + prefix + shot + ".png", awTest::readFile(from));
-    }
 }
 
 void firstAndNextStart(bool wm)
@@ -91,7 +75,7 @@ void firstAndNextStart(bool wm)
     EXPECT_EQ(again.out.find("FAIL"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("ok: the window comes back at"), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("ok: the layer pane shown when the first run ended"), std::string::npos) << again.out;
-    keepShots(folder.path(), wm ? "reach-wm-" : "reach-");
+    awTest::keepPictures(folder.path(), wm ? "reach-wm-" : "reach-");
 }
 
 bool haveWindowManager() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
@@ -148,12 +132,7 @@ TEST(M2Reach, FloatingPanelsOpenClearOfWhatAPersonNeeds)
             EXPECT_NE(run.out.find(std::string("ok: ") + name + " opens again where it was left"), std::string::npos)
                 << name << "\n"
                 << run.out;
-            const std::string shot = std::string("panels-") + name + ".png";
-            std::error_code ignored;
-            std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
-            if (awTest::exists(folder.path() + "/" + shot))
-                (void)awTest::writeFile(awTest::testOutputFolder() + "/" + screen + "-" + shot,
-                                        awTest::readFile(folder.path() + "/" + shot));
         }
+        awTest::keepPictures(folder.path(), std::string(screen) + "-");
     }
 }

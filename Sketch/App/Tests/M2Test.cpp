@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,25 +50,12 @@ ProgramRun runDriver(const std::string& folder, const char* phase, bool wm = fal
 
 std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
 
-// The screenshots a failed run took, kept in the test output folder (the run's own folder goes
-// with the test), named after the run.
-void keepScreenshots(const std::string& folder, const char* phase)
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
-        if (entry.path().extension() == ".png")
-            std::filesystem::copy_file(entry.path(),
-                                       awTest::testOutputFolder() + "/" + phase + "-" + entry.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing, ignored);
-}
-
 // A run of the driver in folder whose checks all passed, among them the one saying ok.
 ::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok)
 {
     const ProgramRun run = runDriver(folder, phase);
     if (run.status != 0 || run.out.find("FAIL") != std::string::npos) {
-        keepScreenshots(folder, phase);
+        awTest::keepPictures(folder, std::string(phase) + "-");  // the run's folder goes with the test
         return ::testing::AssertionFailure() << "the " << phase << " run failed (status " << run.status << "):\n" << run.out;
     }
     if (run.out.find(std::string("ok: ") + ok) == std::string::npos)
@@ -487,9 +473,5 @@ TEST(M2, LayerRowMenuAtTheScreensEdgesRunsTheItemClicked)
             const std::string wanted = std::string("ok: ") + item + " by the " + edge + " edge: a click on its picture runs it";
             EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n" << run.out;
         }
-    std::error_code ignored;
-    std::filesystem::create_directories(awTest::testOutputFolder(), ignored);
-    for (const char* shot : {"e-layer-menu-right.png", "e-layer-menu-bottom.png"})
-        if (awTest::exists(folder.path() + "/" + shot))
-            (void)awTest::writeFile(awTest::testOutputFolder() + "/" + shot, awTest::readFile(folder.path() + "/" + shot));
+    awTest::keepPictures(folder.path(), "");
 }
