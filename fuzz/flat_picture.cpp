@@ -1,5 +1,5 @@
 // The single-picture decoders of the flattened format (PNG of any depth, JPEG, GIF, BMP run-length
-// coded too, plain TIFF) over any bytes, and the size read from a picture's header. A refused file leaves no
+// coded too, plain and JPEG-compressed TIFF) over any bytes, and the size read from a picture's header. A refused file leaves no
 // picture; an accepted one comes back within the canvas limits, four 8-bit channels; PNG, JPEG,
 // GIF and BMP colour premultiplied (no channel above alpha; a TIFF that says its alpha is
 // associated is taken at its word, and the format mends it after the decode). A TIFF opened comes

@@ -4,7 +4,8 @@
 // premultiplied, row 0 at the bottom. Files hold straight alpha, top row first.
 // Every decoder refuses sizes beyond the canvas limits before allocating. PNG files of 16 bits per
 // sample are reduced to 8 bits (rounded); TIFF layouts the RGBA reader does not take exactly
-// (16 bits per sample, planar) are refused so the next format can try.
+// (16 bits per sample, planar) are refused so the next format can try. JPEG-compressed TIFFs,
+// which no other format reads, are read here, and refused with the cause told.
 // Reentrant: no state outside each call.
 
 #include "awReference.h"

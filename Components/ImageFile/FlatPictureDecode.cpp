@@ -12,10 +12,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,24 +44,51 @@ aw::Reference<ilSPMemoryImg> flatNewPicture(int w, int h, std::uint8_t*& pixels)
     return image;
 }
 
-// TIFF diagnostics of a damaged file are the reader's answer, not something to print. An error
-// the library reports is counted in the int given (when one is), though the call that met it may
-// go on: a strip that cannot be decoded whole leaves its rows unread.
-int flatTiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-int flatTiffCountError(TIFF*, void* errors, const char*, const char*, va_list)
+// TIFF diagnostics of a damaged file are the reader's answer, not something to print. What the
+// library reports while a picture is read is kept in a FlatTiffTrouble (when one is given), though
+// the call that met it may go on: a strip that cannot be decoded whole leaves its rows unread.
+struct FlatTiffTrouble {
+    int errors = 0;
+    // The first of libjpeg's words on a JPEG-compressed strip or tile; empty while it said none.
+    std::string jpeg;
+};
+
+// libtiff passes libjpeg's messages on under this module name. libjpeg only warns when a strip's
+// data runs out or is damaged, and fills what it could not decode with grey: such a warning counts
+// as an error.
+bool flatFromJpeg(const char* module) { return module && std::strcmp(module, "JPEGLib") == 0; }
+
+void flatTiffNote(FlatTiffTrouble* trouble, const char* module, const char* format, va_list args)
 {
-    if (errors)
-        ++*static_cast<int*>(errors);
+    ++trouble->errors;
+    if (flatFromJpeg(module) && trouble->jpeg.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        trouble->jpeg = text;
+    }
+}
+
+int flatTiffWarning(TIFF*, void* trouble, const char* module, const char* format, va_list args)
+{
+    if (trouble && flatFromJpeg(module))
+        flatTiffNote(static_cast<FlatTiffTrouble*>(trouble), module, format, args);
     return 1;
 }
 
-TIFF* flatTiffOpen(const std::string& path, int* errors = nullptr)
+int flatTiffError(TIFF*, void* trouble, const char* module, const char* format, va_list args)
+{
+    if (trouble)
+        flatTiffNote(static_cast<FlatTiffTrouble*>(trouble), module, format, args);
+    return 1;
+}
+
+TIFF* flatTiffOpen(const std::string& path, FlatTiffTrouble* trouble = nullptr)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, flatTiffCountError, errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, flatTiffQuiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, flatTiffError, trouble);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, flatTiffWarning, trouble);
     TIFF* tif = TIFFOpenExt(path.c_str(), "r", options);
     TIFFOpenOptionsFree(options);
     return tif;
@@ -642,21 +671,34 @@ bool decodeBmp(const std::vector<std::uint8_t>& bytes, Decoded& out)
 
 bool decodeTiff(const std::string& path, Decoded& out)
 {
-    int errors = 0;
-    std::unique_ptr<TIFF, FlatTiffCloser> tif(flatTiffOpen(path, &errors));
+    FlatTiffTrouble trouble;
+    std::unique_ptr<TIFF, FlatTiffCloser> tif(flatTiffOpen(path, &trouble));
     if (!tif)
         return false;
     std::uint32_t w = 0, h = 0;
-    std::uint16_t bitsPerSample = 1, planar = PLANARCONFIG_CONTIG;
+    std::uint16_t bitsPerSample = 1, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
     if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
         return false;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
-    if (bitsPerSample > 8 || planar != PLANARCONFIG_CONTIG || !sizeAllowed(w, h))
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    // The layered format opens every other TIFF this decoder refuses, and tells why it cannot; a
+    // JPEG-compressed one it leaves to this decoder, whose word is then the last.
+    const bool last = compression == COMPRESSION_JPEG;
+    auto refuse = [&](const std::string& why) {
+        if (last)
+            out.why = "Cannot open \"" + path + "\": " + why;
         return false;
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif.get(), message))
-        return false;
+    };
+    if (bitsPerSample > 8)
+        return refuse("JPEG-compressed TIFF pictures of " + std::to_string(bitsPerSample) + " bits a sample are not read");
+    if (planar != PLANARCONFIG_CONTIG)
+        return refuse("JPEG-compressed TIFF pictures stored in separate planes are not read");
+    if (!sizeAllowed(w, h))
+        return refuse("a picture of " + std::to_string(w) + " by " + std::to_string(h) +
+                      " pixels is beyond the canvas limits");
+    if (const std::string why = awTiffUpright::refusal(tif.get()); !why.empty())
+        return refuse(why);
     // The picture upright: a quarter turn swaps its sides and its resolutions.
     const bool swapped = awTiffUpright::swapsAxes(awTiffUpright::orientation(tif.get()));
     std::uint8_t* pixels = nullptr;
@@ -665,10 +707,12 @@ bool decodeTiff(const std::string& path, Decoded& out)
         return false;
     // Packed words with red in the low byte are the picture's byte order, the bottom row first.
     // Unassociated alpha comes back premultiplied. A strip or tile that cannot be read whole (cut
-    // short, damaged) fails the picture: its rows would be left blank.
-    errors = 0;
-    if (!awTiffUpright::read(tif.get(), w, h, pixels) || errors != 0) {
+    // short, damaged) fails the picture: its rows would be left blank, or grey.
+    trouble = FlatTiffTrouble();
+    if (!awTiffUpright::read(tif.get(), w, h, pixels) || trouble.errors != 0) {
         out.why = "Cannot read \"" + path + "\": its picture's data is cut short or damaged";
+        if (!trouble.jpeg.empty())
+            out.why += " (" + trouble.jpeg + ")";
         return false;
     }
     float xr = 0.0f, yr = 0.0f;

@@ -279,9 +279,14 @@ bool awImageFileManager::getFileMetadata(const awOS::Filename& file, awFileMetad
 {
     awString::CString type = guessImageFileType(file.path());
     const awString::CString suffix = typeSuffix(type.isEmpty() ? awString::CString("tiff") : type);
+    // A file the layered format of its type declines (a JPEG-compressed TIFF) may still open
+    // through the flattened formats: they answer then, as they would read it.
     for (const aw::Reference<awImageFileIO>& f : m_formats)
-        if (f->canRead() && f->supportMultiLayers() && f->matchReadExtension(suffix))
-            return f->getFileMetadata(file, metadata);
+        if (f->canRead() && f->supportMultiLayers() && f->matchReadExtension(suffix)) {
+            if (f->getFileMetadata(file, metadata))
+                return true;
+            break;
+        }
     for (const aw::Reference<awImageFileIO>& f : m_flattenedFormats)
         if (f->canRead() && !f->supportMultiLayers() && f->matchReadExtension(suffix))
             return f->getFileMetadata(file, metadata);
@@ -551,6 +556,7 @@ awUtil::Error awImageFileManager::whyUnreadable(const awOS::Filename& file)
     if (!canReadImageFileType(type))
         return awUtil::Error(1, "Cannot open \"%s\": it is no image of a kind this program reads", path.c_str());
     const awString::CString suffix = typeSuffix(type);
+    awUtil::Error why;
     for (const aw::Reference<awImageFileIO>& f : m_formats) {
         if (!f->canRead() || !f->matchReadExtension(suffix))
             continue;
@@ -567,10 +573,12 @@ awUtil::Error awImageFileManager::whyUnreadable(const awOS::Filename& file)
                                                   : static_cast<bool>(f->readFlattenedImage(file, kind, nullptr));
         if (read)
             return awUtil::Error();
-        if (f->lastError().hasMessage())
-            return f->lastError();
+        // A format that declines the file without a word leaves it to the next (the layered TIFF
+        // format a JPEG-compressed TIFF to the flattened one); the first cause told is the answer.
+        if (!why.hasMessage() && f->lastError().hasMessage())
+            why = f->lastError();
     }
-    return damagedOrMislabelled(path.c_str());
+    return why.hasMessage() ? why : damagedOrMislabelled(path.c_str());
 }
 
 bool awImageFileManager::getSortedImageFilesForDirectory(const awString::IString& folder,

@@ -84,7 +84,8 @@ public:
     // There are no file type codes on this platform: false, the file untouched.
     virtual bool setFileTypeIfApplicable(const awString::IString& path, const awString::CString& type);
     virtual bool getImageLayerCount(const awOS::Filename& file, unsigned int& count);
-    // The first layered reader of the file's type answers, else the first flattened one.
+    // The first layered reader of the file's type answers; when there is none or it declines the
+    // file (a JPEG-compressed TIFF), the first flattened one.
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata);
 
     // --- Flattened pictures

@@ -11,7 +11,8 @@
 // picture (awLayeredPicture); the entry points that take an engine layer stack are thin wrappers
 // over the engine's picture adapter (awImageFileStack.cpp). Each call opens and closes its own
 // file; the picture's images must not change during a call. The picture-level calls report
-// failure as an error naming the file and the cause; the stack-level ones by their results.
+// failure as an error naming the file and the cause (a JPEG-compressed file excepted, see
+// readPicture); the stack-level ones by their results.
 
 #include "awImageFileIO.h"
 #include "awLayeredPicture.h"
@@ -50,7 +51,8 @@ public:
     awImageFileAbilities abilities(const awString::CString& suffix) const override;
     // True when the file opens as a TIFF that is not JPEG-compressed: size, resolutions, texts and
     // the layer count (the stack attribute's for a layered file, else 1). The size and resolutions
-    // of a file that opens as one picture are its upright picture's (see readPicture).
+    // of a file that opens as one picture are its upright picture's (see readPicture). A
+    // JPEG-compressed TIFF is left to the flattened formats, here and in readPicture.
     bool getFileMetadata(const awOS::Filename& file, awFileMetadata& metadata) const override;
     aw::Reference<ilSPMemoryImg> open(const awOS::Filename& file, int stack, bool& layersLoaded, ilSize& size,
                                       awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress) override;
@@ -83,7 +85,8 @@ public:
     // are refused when a directory or strip is read twice, when a canvas or layer lies beyond the
     // limits, or when they would need more space than the limits leave; a layer's pages that
     // hold only its fill value stay absent. A failed read of the layers of a file that has them
-    // sets layersUnreadable().
+    // sets layersUnreadable(). A JPEG-compressed TIFF is refused with eNotReadable and no message:
+    // the flattened formats read it, or tell why not.
     awUtil::Error readPicture(const awOS::Filename& file, awLayeredPicture& picture, bool layers,
                               awFileMetadata* metadata, awUtil::AsyncTaskProgress* progress,
                               const awPictureReadLimits& limits = awPictureReadLimits());

@@ -358,38 +358,6 @@ aw::Reference<ilSPMemoryImg> readRgba(TIFF* tif, std::uint32_t width, std::uint3
     return read ? picture : nullptr;
 }
 
-// Why the library's RGBA reader cannot turn the current directory into a picture (16-bit CMYK,
-// an unknown colour model, ...); empty when it can. Only the directory's tags are looked at:
-// starting the reader picks its way of reading them, or finds none.
-std::string rgbaRefusal(TIFF* tif)
-{
-    char why[1024] = {};
-    TIFFRGBAImage reader{};
-    if (TIFFRGBAImageBegin(&reader, tif, 1, why) == 1) {
-        TIFFRGBAImageEnd(&reader);
-        return std::string();
-    }
-    // The library's own words ("Sorry, can not handle image") tell a painter nothing.
-    std::uint16_t bits = 0, model = 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    const bool known = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &model) == 1;
-    const char* name = !known                            ? nullptr
-                       : model <= PHOTOMETRIC_MINISBLACK ? "grey"
-                       : model == PHOTOMETRIC_RGB        ? "RGB"
-                       : model == PHOTOMETRIC_PALETTE    ? "palette"
-                       : model == PHOTOMETRIC_SEPARATED  ? "CMYK"
-                       : model == PHOTOMETRIC_YCBCR      ? "YCbCr"
-                       : model == PHOTOMETRIC_CIELAB     ? "Lab"
-                                                         : nullptr;
-    char text[128];
-    if (name)
-        std::snprintf(text, sizeof text, "%u-bit %s pictures are not read", unsigned(bits), name);
-    else
-        std::snprintf(text, sizeof text, "%u-bit pictures of colour model %u are not read", unsigned(bits),
-                      unsigned(model));
-    return text;
-}
-
 bool directorySize(TIFF* tif, std::uint32_t& width, std::uint32_t& height, const awPictureReadLimits& limits)
 {
     width = height = 0;
@@ -588,9 +556,10 @@ awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayered
     std::uint32_t width = 0, height = 0;
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    // JPEG-compressed files are the flattened readers' to open or refuse: a failure without a
+    // message, so that the cause a person is told is theirs.
     if (compression == COMPRESSION_JPEG)
-        return failure(awUtil::Error(eNotReadable, "Cannot open \"%s\": JPEG-compressed TIFF files are not read",
-                                     pathOf(file)));
+        return failure(awUtil::Error(eNotReadable));
     if (!directorySize(tif, width, height, limits))
         return failure(awUtil::Error(eNotReadable, "Cannot open \"%s\": a picture of %u by %u pixels is beyond the "
                                                    "canvas limits",
@@ -621,7 +590,7 @@ awUtil::Error awLayeredTiffIO::readPicture(const awOS::Filename& file, awLayered
         if (progress)
             progress->set(1.0f);
     } else {
-        if (const std::string why = rgbaRefusal(tif); !why.empty())
+        if (const std::string why = awTiffUpright::refusal(tif); !why.empty())
             return failure(awUtil::Error(eNotReadable, "Cannot open \"%s\": %s", pathOf(file), why.c_str()));
         picture.composite = readRgba(tif, width, height, true);
         if (!picture.composite)
@@ -657,7 +626,7 @@ bool awLayeredTiffIO::getFileMetadata(const awOS::Filename& file, awFileMetadata
     const StackInfo info = examine(tif, height);
     // A flat picture of a kind the reader refuses has no metadata either, so that an open is
     // refused on the header alone, before the drawing shown is closed.
-    if (!(info.layered && info.layerCount > 0) && !rgbaRefusal(tif).empty())
+    if (!(info.layered && info.layerCount > 0) && !awTiffUpright::refusal(tif).empty())
         return false;
     readMetadata(tif, metadata);
     // A file that opens as one picture opens it upright: a quarter turn swaps its sides and

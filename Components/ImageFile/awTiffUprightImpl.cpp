@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -16,6 +17,35 @@ int orientation(TIFF* tif)
     std::uint16_t value = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &value);
     return value >= ORIENTATION_TOPLEFT && value <= ORIENTATION_LEFTBOT ? value : ORIENTATION_TOPLEFT;
+}
+
+std::string refusal(TIFF* tif)
+{
+    char why[1024] = {};
+    TIFFRGBAImage reader{};
+    if (TIFFRGBAImageBegin(&reader, tif, 1, why) == 1) {
+        TIFFRGBAImageEnd(&reader);
+        return std::string();
+    }
+    // The library's own words ("Sorry, can not handle image") tell a painter nothing.
+    std::uint16_t bits = 0, model = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    const bool known = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &model) == 1;
+    const char* name = !known                            ? nullptr
+                       : model <= PHOTOMETRIC_MINISBLACK ? "grey"
+                       : model == PHOTOMETRIC_RGB        ? "RGB"
+                       : model == PHOTOMETRIC_PALETTE    ? "palette"
+                       : model == PHOTOMETRIC_SEPARATED  ? "CMYK"
+                       : model == PHOTOMETRIC_YCBCR      ? "YCbCr"
+                       : model == PHOTOMETRIC_CIELAB     ? "Lab"
+                                                         : nullptr;
+    char text[128];
+    if (name)
+        std::snprintf(text, sizeof text, "%u-bit %s pictures are not read", unsigned(bits), name);
+    else
+        std::snprintf(text, sizeof text, "%u-bit pictures of colour model %u are not read", unsigned(bits),
+                      unsigned(model));
+    return text;
 }
 
 bool read(TIFF* tif, std::uint32_t width, std::uint32_t height, std::uint8_t* pixels)

@@ -5,6 +5,7 @@
 // side, their width and height not swapped. Internal to ImageFile; reentrant.
 
 #include <cstdint>
+#include <string>
 
 typedef struct tiff TIFF;
 
@@ -18,6 +19,11 @@ int orientation(TIFF* tif);
 // Whether orientation turns the picture a quarter: its width and height, and its x and y
 // resolutions, are swapped.
 inline bool swapsAxes(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+// Why the library's RGBA reader cannot turn the current directory into a picture ("16-bit CMYK
+// pictures are not read"), in words for a painter; empty when it can. Only the directory's tags
+// are looked at: starting the reader picks its way of reading them, or finds none.
+std::string refusal(TIFF* tif);
 
 // Reads the current directory, width x height as its tags say, through libtiff's RGBA reader
 // into pixels: the picture upright, bottom row first, packed words with red in the low byte,

@@ -121,6 +121,30 @@ std::string tiffFile(std::uint32_t w, std::uint32_t h, std::uint32_t rowsPerStri
     return awTest::readFile(path);
 }
 
+// The first strip's or tile's place in a TIFF: its offset and byte count, which lie within the
+// bytes; false when there is none.
+bool firstStrip(const std::string& bytes, std::uint64_t& offset, std::uint64_t& count)
+{
+    awTest::TempFolder dir("vqFlatHostile");
+    const std::string path = dir / "s.tif";
+    if (!awTest::writeFile(path, bytes))
+        return false;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return false;
+    const bool tiled = TIFFIsTiled(tif);
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* counts = nullptr;
+    const bool found = TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) == 1 &&
+                       TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 1;
+    if (found) {
+        offset = offsets[0];
+        count = counts[0];
+    }
+    TIFFClose(tif);
+    return found && offset <= bytes.size() && count <= bytes.size() - offset;
+}
+
 void putBE32(std::string& s, std::uint32_t v)
 {
     for (int i = 3; i >= 0; --i)
@@ -270,6 +294,20 @@ std::vector<RunLengthCase> runLengthCodes()
     };
 }
 
+std::string withDamagedFirstStrip(const std::string& bytes, bool zeros)
+{
+    std::uint64_t offset = 0, count = 0;
+    if (!firstStrip(bytes, offset, count))
+        return {};
+    std::string out = bytes;
+    std::uint32_t seed = 4242;
+    for (std::uint64_t i = count / 4; i < count * 3 / 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        out[offset + i] = zeros ? '\0' : char(seed >> 24);
+    }
+    return out;
+}
+
 std::vector<Case> damagedFlatPictures()
 {
     std::vector<Case> cases;
@@ -399,6 +437,29 @@ std::vector<Case> damagedFlatPictures()
     cases.push_back({"TIFF with its directory first", directoryFirst, true});
     cases.push_back({"TIFF with its directory first cut in its strip", directoryFirst.substr(0, directoryFirst.size() / 2),
                      false});
+    // --- JPEG-compressed TIFF: libjpeg only warns of damage in a strip's data, and fills grey.
+    const struct {
+        const char* file;
+        const char* whole;
+        const char* zeroed;
+        const char* overwritten;
+    } jpegTiffs[] = {
+        {"ycbcr-strips.tif", "JPEG-compressed TIFF, YCbCr in strips",
+         "JPEG-compressed TIFF, YCbCr in strips, its first strip zeroed in the middle",
+         "JPEG-compressed TIFF, YCbCr in strips, its first strip overwritten in the middle"},
+        {"rgb-strips.tif", "JPEG-compressed TIFF, RGB in strips",
+         "JPEG-compressed TIFF, RGB in strips, its first strip zeroed in the middle",
+         "JPEG-compressed TIFF, RGB in strips, its first strip overwritten in the middle"},
+        {"ycbcr-tiles.tif", "JPEG-compressed TIFF, YCbCr in tiles",
+         "JPEG-compressed TIFF, YCbCr in tiles, its first tile zeroed in the middle",
+         "JPEG-compressed TIFF, YCbCr in tiles, its first tile overwritten in the middle"},
+    };
+    for (const auto& t : jpegTiffs) {
+        const std::string whole = awTest::readFile(std::string(TESTDATA_DIR) + "/jpeg/" + t.file);
+        cases.push_back({t.whole, whole, true});
+        cases.push_back({t.zeroed, withDamagedFirstStrip(whole, true), false});
+        cases.push_back({t.overwritten, withDamagedFirstStrip(whole, false), false});
+    }
     return cases;
 }
 

@@ -31,6 +31,10 @@ struct RunLengthCase {
 };
 std::vector<RunLengthCase> runLengthCodes();
 
+// The TIFF's bytes with the middle half of its first strip (or tile) zeroed (zeros) or
+// overwritten with a fixed sequence; empty when it has none.
+std::string withDamagedFirstStrip(const std::string& tiff, bool zeros);
+
 struct Case {
     const char* name;
     std::string bytes;

@@ -1,9 +1,13 @@
 // Our BMPs against Debian's ImageMagick: what we save with transparent parts it reads with their
 // alpha, and run-length codes it reads to the pixels we read; TIFFs of every orientation open as
-// its -auto-orient shows them. Labelled interop; needs
+// its -auto-orient shows them; JPEG-compressed TIFFs open as it reads them. Labelled interop; needs
 // /usr/bin/convert and /usr/bin/identify (scripts/deps.sh installs them) and fails without them.
 #include "FlatHostileFiles.h"
 #include "TiffOrientationFiles.h"
+#include "awFileMetadata.h"
+#include "awImageFileManager.h"
+#include "awLayeredTiffIO.h"
+#include "awOSFilename.h"
 #include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
@@ -146,5 +150,87 @@ TEST(awQuickTimeImageIOInterop, TiffOrientationsOpenAsImageMagickAutoOrientsThem
                                               std::string(layout.name) + "-" + std::to_string(orientation) + "." + r.reader));
             }
         }
+    }
+}
+
+// Every JPEG-compressed TIFF (RGB and YCbCr, strips and tiles, grey, turned a quarter by its
+// Orientation tag) opens as an open reads it, as one picture through the flattened read, as
+// ImageMagick reads it within JPEG's few levels; the layered format declines it without a word,
+// leaving the cause to the flattened read. The header alone tells the upright size, so that the
+// open is not refused before the read.
+TEST(awQuickTimeImageIOInterop, JpegCompressedTiffsOpenAsImageMagickReadsThem)
+{
+    // Both decode with libjpeg; the colour conversion and upsampling may round differently.
+    constexpr int kJpegLevels = 3;
+    struct Case {
+        const char* file;
+        int width, height;  // upright
+        bool turned;        // stored a quarter left, orientation 6
+    };
+    const Case cases[] = {
+        {"rgb-strips.tif", 97, 61, false},      {"ycbcr-strips.tif", 97, 61, false},
+        {"ycbcr-tiles.tif", 97, 61, false},     {"grey.tif", 97, 61, false},
+        {"gradient.tif", 97, 61, false},        {"rgb-strips-orient6.tif", 97, 61, true},
+        {"ycbcr-tiles-orient6.tif", 97, 61, true},
+    };
+    awTest::TempFolder dir;
+    awImageFileManager manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string(TESTDATA_DIR) + "/jpeg/" + c.file;
+        const awOS::Filename name(wide(file));
+        // ImageMagick reads such a file through libtiff's RGBA reader, which mirrors it as its
+        // orientation says before -auto-orient turns it: a turned file is read with orientation 1
+        // and turned here as orientation 6 says.
+        std::string source = file;
+        if (c.turned) {
+            source = dir / "stored.tif";
+            const std::string stored = tiffOrientation::withOrientation(awTest::readFile(file), 1);
+            ASSERT_FALSE(stored.empty());
+            ASSERT_TRUE(awTest::writeFile(source, stored));
+        }
+        const std::string out = dir / "magick.rgb";
+        std::remove(out.c_str());
+        ASSERT_EQ(std::system(("/usr/bin/convert '" + source + "'" + (c.turned ? " -rotate 90" : "") + " -depth 8 'rgb:" +
+                               out + "' 2>/dev/null").c_str()), 0);
+        const std::string magick = awTest::readFile(out);
+        ASSERT_EQ(magick.size(), std::size_t(c.width) * std::size_t(c.height) * 3);
+
+        awFileMetadata metadata;
+        ASSERT_TRUE(manager.getFileMetadata(name, metadata));
+        EXPECT_EQ(metadata.width, c.width);
+        EXPECT_EQ(metadata.height, c.height);
+        metadata.FreeData();
+        awLayeredPicture layers;
+        const awUtil::Error layered = awLayeredTiffIO::Instance_()->readPicture(name, layers, true, nullptr, nullptr);
+        EXPECT_EQ(layered.code(), awLayeredTiffIO::eNotReadable);
+        EXPECT_FALSE(layered.hasMessage());
+
+        awImageFileRead read;
+        ASSERT_TRUE(manager.readImageFile(name, read, nullptr))
+            << (manager.lastError().hasMessage() ? manager.lastError().message() : "");
+        EXPECT_FALSE(read.layers);
+        ASSERT_TRUE(read.picture.composite);
+        ilSPMemoryImg& picture = *read.picture.composite;
+        ASSERT_EQ(picture.getXsize(), c.width);
+        ASSERT_EQ(picture.getYsize(), c.height);
+        EXPECT_TRUE(manager.whyUnreadable(name).ok());
+        // ImageMagick's pixels, opaque, where ours are within the few levels: what is left
+        // differing is saved as pictures.
+        const auto* ours = static_cast<const std::uint8_t*>(picture.getDataPtr());  // bottom row first
+        std::vector<std::uint8_t> expected(std::size_t(c.width) * std::size_t(c.height) * 4);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::size_t at = std::size_t(y) * std::size_t(c.width) + std::size_t(x);
+                const std::uint8_t* mine = ours + (std::size_t(c.height - 1 - y) * std::size_t(c.width) + std::size_t(x)) * 4;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const int theirs = std::uint8_t(magick[at * 3 + k]);
+                    expected[at * 4 + k] = std::abs(mine[k] - theirs) <= kJpegLevels ? mine[k] : std::uint8_t(theirs);
+                }
+                expected[at * 4 + 3] = 255;
+            }
+        EXPECT_TRUE(awTest::rgbaEqual(tiffOrientation::view(picture),
+                                      awTest::RgbaView{expected.data(), c.width, c.height, 4 * std::ptrdiff_t(c.width), false},
+                                      std::string("jpeg-") + c.file));
     }
 }

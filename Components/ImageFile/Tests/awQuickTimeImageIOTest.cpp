@@ -2,6 +2,7 @@
 #include "awExifJpegs.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
+#include "awLayeredTiffIO.h"
 #include "awOSFilename.h"
 #include "awQuickTimeImageIO.h"
 #include "awTestFiles.h"
@@ -338,6 +339,69 @@ TEST(awQuickTimeImageIO, TheReadBeforeAnOpenRefusesEveryDamagedPicture)
         if (name.find("directory first cut") != std::string::npos) {
             EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
         }
+        // The layered format leaves such a file to the flattened read, whose cause is told.
+        if (name.find("JPEG-compressed TIFF") != std::string::npos) {
+            EXPECT_NE(message.find("its picture's data is cut short or damaged"), std::string::npos) << message;
+        }
+    }
+}
+
+// A JPEG-compressed TIFF is the flattened read's: the layered format declines it without a word,
+// the size an open asks first is the flattened format's (upright), and the file opens as one
+// picture, by the read before an open, by the open into a stack's read and by an added image's.
+// A kind the flattened read refuses, and a damaged file, are refused with the cause named, by the
+// read and by the question an open asks when the header is refused.
+TEST(awQuickTimeImageIO, JpegCompressedTiffsOpenThroughTheFlattenedRead)
+{
+    awImageFileManager manager;
+    awTest::TempFolder dir;
+    const auto jpegTiff = [](const char* name) { return std::string(TESTDATA_DIR) + "/jpeg/" + name; };
+    for (const char* name : {"ycbcr-tiles.tif", "rgb-strips-orient6.tif"}) {
+        SCOPED_TRACE(name);
+        const awOS::Filename file(wide(jpegTiff(name)));
+        awFileMetadata metadata;
+        EXPECT_FALSE(awLayeredTiffIO::Instance_()->getFileMetadata(file, metadata));
+        ASSERT_TRUE(manager.getFileMetadata(file, metadata));
+        EXPECT_EQ(metadata.width, 97);
+        EXPECT_EQ(metadata.height, 61);
+        EXPECT_EQ(metadata.layerCount, 1);
+        metadata.FreeData();
+        awImageFileRead read;
+        ASSERT_TRUE(manager.readImageFile(file, read, nullptr));
+        EXPECT_FALSE(read.layers);
+        EXPECT_FALSE(read.layersUnreadable);
+        ASSERT_TRUE(read.picture.composite);
+        EXPECT_EQ(read.picture.composite->getXsize(), 97);
+        EXPECT_EQ(read.picture.composite->getYsize(), 61);
+        EXPECT_TRUE(manager.whyUnreadable(file).ok());
+        awString::CString type;
+        aw::Reference<ilSPMemoryImg> added = manager.openFlattenedImageFile(file, type, nullptr);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->getXsize(), 97);
+        // Opaque: the RGBA reader fills alpha.
+        EXPECT_EQ(at(*added, 0, 0)[3], 255);
+        EXPECT_EQ(at(*added, 96, 60)[3], 255);
+    }
+    const std::string damaged = dir / "damaged.tif";
+    ASSERT_TRUE(awTest::writeFile(damaged, flatHostile::withDamagedFirstStrip(awTest::readFile(jpegTiff("ycbcr-strips.tif")), true)));
+    struct Refused {
+        std::string path;
+        std::string cause;
+    } refused[] = {
+        {jpegTiff("rgb-planes.tif"), "Cannot open \"" + jpegTiff("rgb-planes.tif") +
+                                        "\": JPEG-compressed TIFF pictures stored in separate planes are not read"},
+        {damaged, "Cannot read \"" + damaged + "\": its picture's data is cut short or damaged (Corrupt JPEG data"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.path);
+        const awOS::Filename file(wide(r.path));
+        awImageFileRead read;
+        EXPECT_FALSE(manager.readImageFile(file, read, nullptr));
+        EXPECT_FALSE(read.picture.composite);
+        const std::string message = manager.lastError().hasMessage() ? manager.lastError().message() : "";
+        EXPECT_EQ(message.substr(0, r.cause.size()), r.cause);
+        const awUtil::Error why = manager.whyUnreadable(file);
+        EXPECT_EQ(std::string(why.hasMessage() ? why.message() : "").substr(0, r.cause.size()), r.cause);
     }
 }
 

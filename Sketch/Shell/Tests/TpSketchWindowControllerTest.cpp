@@ -647,6 +647,81 @@ TEST_F(TpSketchWindowControllerTest, AFileThatFailsOnceItsPixelsAreReadLeavesThe
     EXPECT_EQ(alerts.beeps, beeps + 1);
 }
 
+namespace {
+
+// A JPEG-compressed YCbCr TIFF of width x height stored pixels in strips of 16 rows, as libtiff's
+// tools write them, with the orientation given: red across, green down.
+bool writeJpegTiff(const std::string& file, std::uint32_t width, std::uint32_t height, std::uint16_t orientation)
+{
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    bool ok = true;
+    for (std::uint32_t y = 0; ok && y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            row[x * 3] = static_cast<std::uint8_t>(x * 255 / width);
+            row[x * 3 + 1] = static_cast<std::uint8_t>(y * 255 / height);
+            row[x * 3 + 2] = 128;
+        }
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+} // namespace
+
+// A JPEG-compressed TIFF, which the layered format declines, opens as one picture through the
+// flattened read, upright as its orientation says, after the edited drawing's question. One whose
+// data is damaged is refused, naming the file and the cause, and the edited drawing stays.
+TEST_F(TpSketchWindowControllerTest, AJpegCompressedTiffOpensAsOnePicture)
+{
+    // Stored 24 x 40, turned a quarter by orientation 6: 40 x 24 upright.
+    const std::string turned = work / "turned.tif";
+    const std::string damaged = work / "damaged.tif";
+    ASSERT_TRUE(writeJpegTiff(turned, 24, 40, ORIENTATION_RIGHTTOP));
+    ASSERT_TRUE(writeJpegTiff(damaged, 24, 40, ORIENTATION_TOPLEFT));
+    ASSERT_TRUE(damageTiffStrips(damaged, true, false));
+
+    editedDrawing(1);
+    TpSketchDocument* drawing = controller.document();
+    const int layers = layerCount();
+    controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+    EXPECT_FALSE(openLive(damaged));
+    ASSERT_EQ(alerts.boxes.size(), 1u);
+    EXPECT_EQ(alerts.boxes[0].rfind(withPath(kOpenTitle, damaged) + " | Cannot read \"" + damaged +
+                                        "\": its picture's data is cut short or damaged",
+                                    0),
+              0u)
+        << alerts.boxes[0];
+    EXPECT_EQ(controller.document(), drawing);
+    EXPECT_TRUE(drawing->isDirty());
+    EXPECT_EQ(layerCount(), layers);
+
+    alerts.boxes.clear();
+    controller.saveAnswers = {TpSketchWindowController::eAnswerDiscard};
+    ASSERT_TRUE(openLive(turned));
+    EXPECT_TRUE(alerts.boxes.empty()) << alerts.boxes.front();
+    EXPECT_EQ(narrow(controller.document()->path()), turned);
+    EXPECT_FALSE(controller.document()->isOpenedFlattened());
+    int width = 0, height = 0;
+    canvasSize(width, height);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 24);
+    EXPECT_EQ(layerCount(), 1);
+}
+
 TEST_F(TpSketchWindowControllerTest, ReplayedFileFailuresCountAsErrorsAndAreLogged)
 {
     ASSERT_TRUE(controller.doFileNew(nullptr));
