@@ -286,6 +286,8 @@ TEST_F(TpTransformLayerToolTest, TheValueBoxShowsTheNegatedAngleOrTheMeanScale)
     };
     const Row rows[] = {{2, 30, 0, 1, 1, "-30\xC2\xB0"},   {2, 50, 300, 1, 1, "10\xC2\xB0"},
                         {2, 100, 80, 1, 1, "180\xC2\xB0"}, {2, 60, 300, 1, 1, "0\xC2\xB0"},
+                        {2, -90, 0, 1, 1, "90\xC2\xB0"},  {2, -30.4f, 0, 1, 1, "30\xC2\xB0"},
+                        {2, -44.6f, 0, 1, 1, "45\xC2\xB0"},
                         {3, 0, 0, 1.5f, 1.5f, "150%"},     {4, 0, 0, 2, 1, "150%"}};
     for (const Row& row : rows) {
         tool->setMode(row.mode);
