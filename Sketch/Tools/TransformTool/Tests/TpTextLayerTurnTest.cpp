@@ -12,6 +12,7 @@
 
 #include "TpActionCatalogue.h"
 #include "TpDrawImage.h"
+#include "TpEditTextLayerCommand.h"
 #include "TpEventFactory.h"
 #include "TpQtDrawImage.h"
 #include "TpSketchToolManager.h"
@@ -286,4 +287,52 @@ TEST_F(TpTextLayerTurnTest, TheTextTurnsByTheAngleShownAboutItsPivotOnEveryPath)
         PaintCore.SetCurrentLayerStack(shownStack);
         undo()->clearAllGroups();
     }
+}
+
+// An edit of a turned text to a longer one, undone and redone: each text shows turned about the
+// pivot, its middle there (the layer is placed for the text it shows, not the one before).
+TEST_F(TpTextLayerTurnTest, AnEditOfATurnedTextUndoneAndRedoneStaysTurnedAboutItsPivot)
+{
+    ASSERT_NO_FATAL_FAILURE(addText());
+    TpTransformLayerTool* tool = xform();
+    tool->setMode(TpTransformLayerTool::eModeRotate);
+    tool->beginManipulation(true);
+    tool->setDeltaAngle(-90.0f);
+    tool->updateText();
+    tool->endManipulation();
+    tool->setMode(0);
+    LayerTextObj* turned = PaintCore.GetLayerTextObject(current());
+    ASSERT_NE(turned, nullptr);
+
+    // As Edit Text Layer makes it: the new runs with the layer's angle, scales and pivot, the box
+    // measured upright, then the layer placed and drawn.
+    aw::Reference<LayerTextObj> before(new LayerTextObj(*turned));
+    TxtStyle style;
+    style.size = 40.0f;
+    const char* texts[] = {"Hello there"};
+    aw::Reference<LayerTextObj> after(new LayerTextObj(texts, &style, 1, 1.0f, 1.0f, 0.0f, turned->getPivot()));
+    float w = 0, h = 0;
+    TpDrawImage::GetTextSize(after.get(), w, h, nullptr, nullptr);
+    after->setSize(w, h);
+    after->setRotation(turned->getRotation());
+    ASSERT_TRUE(TpEditTextLayerCommand::performCommand(before.get(), after.get()));
+    xform()->updateTextLayerOffset(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot));
+    ASSERT_TRUE(controller->RenderText(current()));
+
+    const auto turnedAboutThePivot = [](const Drawn& d) {
+        const float midX = (d.minX + d.maxX) * 0.5f, midY = (d.minY + d.maxY) * 0.5f;
+        if (d.found && d.maxY - d.minY > 2.0f * (d.maxX - d.minX) && std::abs(midX - kPivotX) <= kBoxSlack &&
+            std::abs(midY - kPivotY) <= kBoxSlack)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the text shows over (" << d.minX << ", " << d.minY << ")-("
+                                             << d.maxX << ", " << d.maxY << ")";
+    };
+    const Drawn edited = drawnLayer(PaintManager::kCurrentSlot);
+    EXPECT_TRUE(turnedAboutThePivot(edited)) << "edited";
+    ASSERT_TRUE(undo()->undoIt());
+    const Drawn undone = drawnLayer(PaintManager::kCurrentSlot);
+    EXPECT_TRUE(turnedAboutThePivot(undone)) << "undone";
+    EXPECT_LT(undone.maxY - undone.minY, edited.maxY - edited.minY - 40.0f) << "the shorter text is back";
+    ASSERT_TRUE(undo()->doIt());
+    EXPECT_TRUE(turnedAboutThePivot(drawnLayer(PaintManager::kCurrentSlot))) << "redone";
 }
