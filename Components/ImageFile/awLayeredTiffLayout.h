@@ -64,6 +64,7 @@ struct TextBlock {
     };
     std::vector<Run> runs;
     bool hasTrailer = false; // version 3 and later
+    // rotation: radians, as the text object holds them; every build has written that unit.
     float scaleX = 1.0f, scaleY = 1.0f, rotation = 0.0f, pivotX = 0.0f, pivotY = 0.0f, width = 0.0f, height = 0.0f;
 };
 

@@ -7,9 +7,8 @@
 #include "TpToolLink.h"
 #include "awBusyCursor.h"
 
-TpEditTextLayerCommand::TpEditTextLayerCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText,
-                                               bool transform)
-    : awUndo::Command(group, nullptr), m_old(oldText), m_new(newText), m_transform(transform)
+TpEditTextLayerCommand::TpEditTextLayerCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText)
+    : awUndo::Command(group, nullptr), m_old(oldText), m_new(newText)
 {
 }
 
@@ -19,7 +18,7 @@ bool TpEditTextLayerCommand::performCommand(LayerTextObj* oldText, LayerTextObj*
     awUndo::Group* group = TpCommandSupport::newGroup("EditTextLayerCommand");
     if (group == nullptr)
         return false;
-    auto* command = new TpEditTextLayerCommand(group, oldText, newText, false);
+    auto* command = new TpEditTextLayerCommand(group, oldText, newText);
     return command->commandDoIt();
 }
 
@@ -27,9 +26,8 @@ void TpEditTextLayerCommand::apply(LayerTextObj* text)
 {
     TpPanelLink::sSetText(text);
     const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
-    if (m_transform)
-        if (auto* tool = TpToolLink::sTool<TpTransformLayerRole>(eToolTransformLayer))
-            tool->updateTextLayerOffset(layer);
+    if (auto* tool = TpToolLink::sTool<TpTransformLayerRole>(eToolTransformLayer))
+        tool->updateTextLayerOffset(layer);
     if (TpCanvasLink* view = TpCanvasLink::sInstalled())
         (void)view->RenderText(PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot));
 }

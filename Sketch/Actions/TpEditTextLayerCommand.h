@@ -1,7 +1,8 @@
 #pragma once
 // A text layer's text edited, one undo step "EditTextLayerCommand": the text editor gets the text
-// object and the layer's text is rendered again. Also the base of the text transform, which
-// recomputes the text layer's offset through the layer transform tool as well.
+// object, the layer is placed for it through the layer transform tool (its box, scales and angle
+// about its pivot: the texts before and after an edit differ in size) and its text is rendered
+// again. Also the base of the text transform.
 
 #include "LayerTextObj.h"
 #include "awReference.h"
@@ -9,7 +10,7 @@
 
 class TpEditTextLayerCommand : public awUndo::Command {
 public:
-    TpEditTextLayerCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText, bool transform);
+    TpEditTextLayerCommand(awUndo::Group* group, LayerTextObj* oldText, LayerTextObj* newText);
     // False, changing nothing, without an undo manager.
     static bool performCommand(LayerTextObj* oldText, LayerTextObj* newText);
     bool commandDoIt() override;
@@ -21,5 +22,4 @@ protected:
 private:
     aw::Reference<LayerTextObj> m_old;
     aw::Reference<LayerTextObj> m_new;
-    bool m_transform;
 };

@@ -403,11 +403,12 @@ bool TpDrawImage::RenderText(void* layer)
     const float rotation = text->getRotation();
     if (scaleX != 1.0f || scaleY != 1.0f || rotation != 0.0f) {
         int offsetX = 0, offsetY = 0;
-        // The text object keeps its rotation in degrees; Transform takes radians.
+        // Radians, as the transform tool stores them, the layer's place is worked out and the
+        // layered TIFF keeps them: the text turns about the middle of its picture, which the
+        // layer's place puts on the pivot.
         aw::Reference<ilSPMemoryImg> turned =
-            Transform(picture.get(), scaleX, scaleY, rotation * 3.14159265358979323846f / 180.0f,
-                      picture->getWidth() * 0.5f, picture->getHeight() * 0.5f, offsetX, offsetY, eFilterBilinear,
-                      eFilterBilinear);
+            Transform(picture.get(), scaleX, scaleY, rotation, picture->getWidth() * 0.5f,
+                      picture->getHeight() * 0.5f, offsetX, offsetY, eFilterBilinear, eFilterBilinear);
         if (!turned)
             return false;
         PaintCore.ReplaceLayerImage(turned.get(), layer, PaintManager::kCurrentSlot);

@@ -431,7 +431,8 @@ TEST_F(TpCommandCatalogueTest, TextCommandsHandTheEditorEachText)
     TpUndoAction::OnUndo();
     TpUndoAction::OnUndo();
     EXPECT_EQ(links->panels.texts, (std::vector<LayerTextObj*>{b.get(), a.get(), b.get(), a.get()}));
-    EXPECT_EQ(transform.log, (std::vector<std::string>{"offset", "offset"}));
+    // Each text shown is placed for its own size and angle: an edit's texts differ in size.
+    EXPECT_EQ(transform.log, (std::vector<std::string>{"offset", "offset", "offset", "offset"}));
     EXPECT_EQ(links->canvas.textRenders, 4);
 }
 

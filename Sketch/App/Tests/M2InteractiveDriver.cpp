@@ -93,6 +93,10 @@
 //                                          row opens its marking menu, moved clear of the edge,
 //                                          and a click on each item's picture runs that item
 //                                          (Ctrl+Z after each); a screenshot of each menu
+//     m2_interactive_driver textturn FOLDER  the tool strip's Add Text Layer button, "Turn Me" typed and
+//                                          OK, Save As FOLDER/upright.tif, the layer transform
+//                                          puck's ring dragged a quarter turn clockwise about the
+//                                          text's pivot, Save As FOLDER/turned.tif
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -144,12 +148,15 @@
 #include "TpToolLink.h"
 #include "TpPaneUtil.h"
 #include "TpToolPane.h"
+#include "TpTransformLayerTool.h"
+#include "TpSketchToolManager.h"
 #include "awUIFactory.h"
 #include "awUIQtPaneView.h"
 #include "awUIQtPanelWindow.h"
 #include "awPlaybackManager.h"
 #include "awQuickTimeImageIO.h"
 #include "ilSPMemoryImg.h"
+#include "ilSmartImage.h"
 #include "WindowDriver.h"
 
 #include <X11/Xlib.h>
@@ -198,6 +205,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <functional>
 #include <optional>
 #include <string>
@@ -245,12 +253,12 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
-        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges"};
+        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -321,6 +329,8 @@ public:
             layerMenuAtEdgesRun();
         else if (m_phase == eDisplay)
             displayRun();
+        else if (m_phase == eTextTurn)
+            textTurnRun();
         else
             brushesRun();
     }
@@ -2291,6 +2301,102 @@ private:
         TpLayersLayout* list = shown.pane->list();
         check(layersWithoutRow(list) == 0 && list->numShownRows() == 2, "each layer of the opened file has its row");
         checkPaneOnScreen(shown.view, "t6-reopened", 6);
+        quitWithoutSaving();
+    }
+
+    // The size of the text layer's pixels (canvas pixels); empty without them.
+    static QSize textLayerSize(int layer)
+    {
+        int x = 0, y = 0;
+        ilSmartImage* image = PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot));
+        return image != nullptr ? QSize(image->getBounds().nx, image->getBounds().ny) : QSize();
+    }
+
+    // A text layer made by the tool strip's button and turned a quarter turn clockwise by the
+    // layer transform puck's ring: turned while the drag lasts and after the release, the window
+    // showing what the engine holds. The drawing is saved upright and turned; the test compares
+    // the two files.
+    void textTurnRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        auto* strip = dynamic_cast<TpToolPane*>(TpPaneMgr::instance()->slotPane(0));
+        awUI::QtPaneView* stripView = paneViewOf(strip);
+        check(stripView != nullptr, "the tool strip shows");
+        if (stripView == nullptr)
+            return quitWithoutSaving();
+        bool typed = false;
+        whenModal([&typed, this](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtEditTextDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            QTest::keyClicks(dialog->editor(), QStringLiteral("Turn Me"));
+            dialog->grab().save(QString::fromStdString(m_folder + "/tt0-text.png"));
+            typed = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        clickToolButton(strip, stripView, 6);
+        settle();
+        const int layer = PaintCore.GetLayerCount(slot);
+        LayerTextObj* text = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(layer, slot));
+        check(typed && text != nullptr && PaintCore.GetCurrentLayer(slot) == layer,
+              "the tool strip's Add Text Layer button adds the text typed into its dialog");
+        TpToolLink* tools = TpToolLink::sInstalled();
+        check(tools != nullptr && tools->isToolActive(eToolTransformLayer), "the layer transform tool becomes current");
+        if (text == nullptr || tools == nullptr)
+            return quitWithoutSaving();
+        const QSize upright = textLayerSize(layer);
+        answerNextPanel("upright");
+        menuItem("onFileSaveAs")->trigger();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/upright.tif")), "Save As wrote upright.tif");
+
+        // The pivot on the view (points, y down); the puck brought up 90 points right of it, its
+        // ring pressed 30 further right and dragged a quarter turn clockwise round the pivot.
+        const TpViewAffine toView = TpViewAffine::sFromTransform(m_view->viewer()->viewTransform());
+        double px = text->getPivot().x, py = text->getPivot().y;
+        toView.apply(px, py);
+        const QPointF pivot(px, m_view->height() - py);
+        const double radius = 120.0;
+        auto onArc = [&](double degrees) {
+            const double a = degrees * std::numbers::pi / 180.0;
+            return QPointF(pivot.x() + radius * std::cos(a), pivot.y() + radius * std::sin(a)).toPoint();
+        };
+        QTest::mouseMove(m_view, (pivot + QPointF(radius - 30.0, 0.0)).toPoint());
+        settle(3);
+        QTest::mouseMove(m_view, onArc(0));
+        settle(3);
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, onArc(0));
+        QTest::qWait(20);
+        for (int degrees = 5; degrees <= 90; degrees += 5) {
+            QTest::mouseMove(m_view, onArc(degrees));
+            QTest::qWait(20);
+        }
+        settle(3);
+        auto turned = [&](const char* when) {
+            const QSize now = textLayerSize(layer);
+            LayerTextObj* t = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(layer, slot));
+            const double degrees = t != nullptr ? t->getRotation() * 180.0 / std::numbers::pi : 0.0;
+            check(std::abs(degrees + 90.0) < 2.0 && std::abs(now.width() - upright.height()) <= 3 &&
+                      std::abs(now.height() - upright.width()) <= 3,
+                  std::string(when) + ": the text is turned a quarter (" + std::to_string(degrees) + " degrees; " +
+                      std::to_string(upright.width()) + " x " + std::to_string(upright.height()) + " upright, " +
+                      std::to_string(now.width()) + " x " + std::to_string(now.height()) + " now)");
+        };
+        turned("while the drag lasts");
+        auto* xform = dynamic_cast<TpTransformLayerTool*>(TpSketchToolManager::instance()->getTool(eToolTransformLayer));
+        const std::string shown = xform != nullptr ? xform->textBoxText().asUTF8() : "";
+        check(shown == "90\xC2\xB0", "the value box reads 90\xC2\xB0 (reads " + shown + ")");
+        (void)grab("tt1-turning");
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, onArc(90));
+        settle();
+        turned("after the release");
+        // The puck comes back beside the pointer: its box (view pixels, y up) is left out.
+        const QPoint end = onArc(90);
+        checkAgainstEngine(grab("tt2-turned"), "the turned text",
+                           QRect(end.x() - 150, m_view->height() - end.y() - 150, 300, 300));
+        answerNextPanel("turned");
+        menuItem("onFileSaveAs")->trigger();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/turned.tif")), "Save As wrote turned.tif");
         quitWithoutSaving();
     }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -82,6 +83,50 @@ std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "
         return ::testing::AssertionFailure() << "no reference " << path << "; the picture made is " << kept;
     }
     return awTest::rgbaMatchesPng(layer.view(), path, reference);
+}
+
+// The file's top layer laid on its canvas (rows from the bottom); empty without layers.
+TiffDirectory topLayerOnCanvas(const std::string& file, float& middleX, float& middleY)
+{
+    const std::vector<TiffDirectory> dirs = readDirectories(file, true);
+    const TiffDirectory* top = nullptr;
+    for (std::size_t i = 1; i < dirs.size(); ++i)
+        if (dirs[i].subfile == 0) // not a thumbnail nor an auxiliary picture
+            top = &dirs[i];
+    if (top == nullptr)
+        return {};
+    middleX = top->x + static_cast<float>(top->width) * 0.5f;
+    middleY = top->y + static_cast<float>(top->height) * 0.5f;
+    return onCanvas(*top, dirs[0].width, dirs[0].height);
+}
+
+// Which canvas pixels hold ink (alpha from 128).
+std::vector<bool> inkOf(const TiffDirectory& canvas)
+{
+    std::vector<bool> ink(std::size_t(canvas.width) * canvas.height);
+    for (std::size_t i = 0; i < ink.size(); ++i)
+        ink[i] = canvas.rgba[i * 4 + 3] >= 128;
+    return ink;
+}
+
+// The share of a's ink that has ink of b within two pixels.
+double shareNear(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height)
+{
+    int inked = 0, near = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!a[std::size_t(y) * width + x])
+                continue;
+            ++inked;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx) {
+                    const int u = x + dx, v = y + dy;
+                    found = u >= 0 && v >= 0 && u < width && v < height && b[std::size_t(v) * width + u];
+                }
+            near += found ? 1 : 0;
+        }
+    return inked > 0 ? double(near) / inked : 0.0;
 }
 
 } // namespace
@@ -474,4 +519,39 @@ TEST(M2, LayerRowMenuAtTheScreensEdgesRunsTheItemClicked)
             EXPECT_NE(run.out.find(wanted), std::string::npos) << wanted << "\n" << run.out;
         }
     awTest::keepPictures(folder.path(), "");
+}
+
+// A text layer made by the tool strip's T+ button and turned by a quarter-turn drag of the layer
+// transform puck's ring turns by a quarter, clockwise as the drag went, about its pivot: the
+// saved turned layer is the saved upright one turned about the middle of its box.
+TEST(M2, TextLayerTurnsAQuarter)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2r");
+    EXPECT_TRUE(runPasses(folder.path(), "textturn", "after the release: the text is turned a quarter"));
+    float px = 0, py = 0, tx = 0, ty = 0;
+    const TiffDirectory upright = topLayerOnCanvas(folder / "upright.tif", px, py);
+    const TiffDirectory turned = topLayerOnCanvas(folder / "turned.tif", tx, ty);
+    ASSERT_FALSE(upright.rgba.empty());
+    ASSERT_EQ(turned.width, upright.width);
+    ASSERT_EQ(turned.height, upright.height);
+    const int w = int(upright.width), h = int(upright.height);
+    EXPECT_NEAR(tx, px, 1.0f) << "the turned text's middle stays on the pivot";
+    EXPECT_NEAR(ty, py, 1.0f);
+    // Clockwise on the screen with rows counted from the bottom: (dx, dy) becomes (dy, -dx).
+    const std::vector<bool> uprightInk = inkOf(upright), turnedInk = inkOf(turned);
+    std::vector<bool> expected(uprightInk.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (uprightInk[std::size_t(y) * w + x]) {
+                const float dx = float(x) + 0.5f - px, dy = float(y) + 0.5f - py;
+                const int u = int(std::floor(px + dy)), v = int(std::floor(py - dx));
+                if (u >= 0 && v >= 0 && u < w && v < h)
+                    expected[std::size_t(v) * w + u] = true;
+            }
+    EXPECT_GT(shareNear(expected, turnedInk, w, h), 0.95) << "the upright text turned shows in the saved file";
+    EXPECT_GT(shareNear(turnedInk, expected, w, h), 0.95) << "and nothing else";
+    if (HasFailure())
+        awTest::keepPictures(folder.path(), "textturn-");
 }

@@ -1107,7 +1107,9 @@ awString::IString TpTransformLayerTool::textBoxText() const
 {
     char buffer[32];
     if (m_mode == eModeRotate) {
-        const int a = static_cast<int>(std::trunc(m_deltaAngle + m_accumulatedAngle + 0.5f));
+        // To the nearest degree on both sides of 0, so that a quarter turn either way reads 90
+        // (truncation would move every negative angle a degree toward 0).
+        const int a = static_cast<int>(std::floor(m_deltaAngle + m_accumulatedAngle + 0.5f));
         int d = 360 - a;
         while (d > 180)
             d -= 360;

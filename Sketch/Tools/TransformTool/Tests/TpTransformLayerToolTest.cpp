@@ -10,6 +10,7 @@
 #include "ManualRunLoop.h"
 #include "PuckTestSupport.h"
 #include "ToolsTestSupport.h"
+#include "TransformToolTestSupport.h"
 
 #include "ActionTestSupport.h"
 #include "EventCompressHelper.h"
@@ -50,42 +51,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The engine's undo records go into the undo groups of a new document, as start-up arranges.
-class TransformToolDocument {
-public:
-    TransformToolDocument()
-    {
-        if (PntUndoDB() == nullptr)
-            (void)SetupPntUndoList(&TpPaintCoreCommand::addUndoOperCallback);
-        m_document = TpDocumentManager::theOne()->createNewSketchDocument();
-    }
-    ~TransformToolDocument()
-    {
-        (void)TpDocumentManager::theOne()->releaseSketchDocument(m_document);
-        PaintUndoList()->FlushUndoDatabase();
-    }
-    awUndo::Manager* manager() const { return m_document->undoManager(); }
-
-private:
-    TpSketchDocument* m_document = nullptr;
-};
-
-// A panel link that counts the layer list refreshes.
-class TransformToolPanels final : public TpPanelLink {
-public:
-    void refreshLayerPanel() override { ++refreshes; }
-    bool isToolPaneInUpperHalf(bool) override { return upperHalf; }
-    // The text layer editor gives the current text layer the object.
-    void setText(LayerTextObj* text) override
-    {
-        const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
-        PaintCore.SetLayerTextObject(text, PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot),
-                                     PaintManager::kCurrentSlot);
-    }
-    int refreshes = 0;
-    bool upperHalf = false;
-};
 
 class TpTransformLayerToolTest : public ToolCanvasFixture {
 protected:
@@ -321,6 +286,8 @@ TEST_F(TpTransformLayerToolTest, TheValueBoxShowsTheNegatedAngleOrTheMeanScale)
     };
     const Row rows[] = {{2, 30, 0, 1, 1, "-30\xC2\xB0"},   {2, 50, 300, 1, 1, "10\xC2\xB0"},
                         {2, 100, 80, 1, 1, "180\xC2\xB0"}, {2, 60, 300, 1, 1, "0\xC2\xB0"},
+                        {2, -90, 0, 1, 1, "90\xC2\xB0"},  {2, -30.4f, 0, 1, 1, "30\xC2\xB0"},
+                        {2, -44.6f, 0, 1, 1, "45\xC2\xB0"},
                         {3, 0, 0, 1.5f, 1.5f, "150%"},     {4, 0, 0, 2, 1, "150%"}};
     for (const Row& row : rows) {
         tool->setMode(row.mode);
