@@ -303,3 +303,66 @@ TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
 
     (void)::kill(std::atoi(awTest::readFile(folder.path() + "/wm.pid").c_str()), SIGTERM);
 }
+
+// A kept place is the frame's top-left corner both ways: every move of the shown window is
+// stored, the moves that place it are not, and a window placed again opens where it was left.
+TEST(awQtScreen, AKeptPlaceStoresTheMovesOfTheShownWindowButItsOwn)
+{
+    QWidget window;
+    window.resize(160, 120);
+    std::vector<QPoint> stored;
+    auto* kept = new awQtScreen::KeptPlace(&window, [&stored](const QPoint& frame) { stored.push_back(frame); });
+    kept->place(QPoint(210, 140));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(210, 140));
+    kept->place(QPoint(230, 150));
+    QApplication::processEvents();
+    EXPECT_TRUE(stored.empty()) << "its own placing is not stored";
+    window.move(300, 250);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored.empty(); }, 2000));
+    EXPECT_EQ(stored.back(), QPoint(300, 250));
+    window.hide();
+    window.move(10, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(stored.back(), QPoint(300, 250)) << "a hidden window's moves are not the person's";
+}
+
+// On X with a window manager (openbox, on the test's own server): a window whose native window
+// exists before it is placed (Qt then puts its content where its frame should go, until the
+// window manager has framed it) opens with its frame where it was left, start after start.
+TEST(awQtScreen, OnARealDisplayAKeptPlaceComesBackWithItsFrameWhereItWasLeft)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
+    const awTest::TempFolder folder;
+    ASSERT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + folder.path() + "/wm.pid')").c_str()), 0);
+    xcb_connection_t* connection = x11->connection();
+    {
+        QWidget probe;
+        probe.setGeometry(10, 10, 40, 40);
+        probe.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frameOf(connection, static_cast<xcb_window_t>(probe.winId())) !=
+                                                 static_cast<xcb_window_t>(probe.winId()); },
+                                    10000));
+    }
+    QPoint stored(240, 180);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Kept"));
+        window.resize(200, 150);
+        (void)window.winId();
+        auto* kept = new awQtScreen::KeptPlace(&window, [&stored](const QPoint& frame) { stored = frame; });
+        kept->place(stored);
+        const QPoint left = stored;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 10000)) << "framed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == left; }, 5000))
+            << "the frame at " << window.frameGeometry().x() << "," << window.frameGeometry().y();
+        QTest::qWait(200);
+        EXPECT_EQ(stored, left);
+    }
+    (void)::kill(std::atoi(awTest::readFile(folder.path() + "/wm.pid").c_str()), SIGTERM);
+}
