@@ -256,22 +256,21 @@ xcb_window_t transientFor(xcb_connection_t* connection, xcb_window_t window)
     return owner;
 }
 
-} // namespace
-
-// On X with a window manager (openbox, on the test's own server): a panel shown before there is
-// a drawing window is sent its owner once the drawing window maps, and stays above the drawing
-// window raised over it.
-TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    // The offscreen platform answers with an interface that has no connection.
-    if (x11 == nullptr || x11->connection() == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
-        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
-    const awTest::TempFolder folder;
-    ASSERT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + folder.path() + "/wm.pid')").c_str()), 0);
-    xcb_connection_t* connection = x11->connection();
-    // The window manager is up once it frames a window: a probe of the test's own.
+// openbox on the test's own server while it lives, up once it frames a window (a probe of its
+// own); a display without openbox or without X makes no window manager.
+class TestWindowManager {
+public:
+    TestWindowManager()
     {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        // The offscreen platform answers with an interface that has no connection.
+        connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (connection == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0) {
+            connection = nullptr;
+            return;
+        }
+        EXPECT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + m_folder.path() + "/wm.pid')").c_str()),
+                  0);
         QWidget probe;
         probe.setGeometry(10, 10, 40, 40);
         probe.show();
@@ -279,6 +278,31 @@ TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
                                                  static_cast<xcb_window_t>(probe.winId()); },
                                     10000));
     }
+    ~TestWindowManager()
+    {
+        if (connection != nullptr)
+            (void)::kill(std::atoi(awTest::readFile(m_folder.path() + "/wm.pid").c_str()), SIGTERM);
+    }
+    TestWindowManager(const TestWindowManager&) = delete;
+    TestWindowManager& operator=(const TestWindowManager&) = delete;
+
+    xcb_connection_t* connection = nullptr; // null: no window manager
+
+private:
+    awTest::TempFolder m_folder;
+};
+
+} // namespace
+
+// On X with a window manager (openbox, on the test's own server): a panel shown before there is
+// a drawing window is sent its owner once the drawing window maps, and stays above the drawing
+// window raised over it.
+TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
+{
+    const TestWindowManager wm;
+    if (wm.connection == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
+    xcb_connection_t* connection = wm.connection;
 
     QWidget panel(nullptr, Qt::Tool);
     panel.setGeometry(300, 300, 160, 120);
@@ -300,8 +324,6 @@ TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&drawing));
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(connection, panelId, drawingId); }, 5000))
         << "the panel above the drawing window";
-
-    (void)::kill(std::atoi(awTest::readFile(folder.path() + "/wm.pid").c_str()), SIGTERM);
 }
 
 // A kept place is the frame's top-left corner both ways: every move of the shown window is
@@ -333,20 +355,9 @@ TEST(awQtScreen, AKeptPlaceStoresTheMovesOfTheShownWindowButItsOwn)
 // window manager has framed it) opens with its frame where it was left, start after start.
 TEST(awQtScreen, OnARealDisplayAKeptPlaceComesBackWithItsFrameWhereItWasLeft)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
+    const TestWindowManager wm;
+    if (wm.connection == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
-    const awTest::TempFolder folder;
-    ASSERT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + folder.path() + "/wm.pid')").c_str()), 0);
-    xcb_connection_t* connection = x11->connection();
-    {
-        QWidget probe;
-        probe.setGeometry(10, 10, 40, 40);
-        probe.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frameOf(connection, static_cast<xcb_window_t>(probe.winId())) !=
-                                                 static_cast<xcb_window_t>(probe.winId()); },
-                                    10000));
-    }
     QPoint stored(240, 180);
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE(start);
@@ -364,5 +375,4 @@ TEST(awQtScreen, OnARealDisplayAKeptPlaceComesBackWithItsFrameWhereItWasLeft)
         QTest::qWait(200);
         EXPECT_EQ(stored, left);
     }
-    (void)::kill(std::atoi(awTest::readFile(folder.path() + "/wm.pid").c_str()), SIGTERM);
 }
