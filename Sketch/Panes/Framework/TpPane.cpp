@@ -100,8 +100,8 @@ void TpPane::keepOnScreen(awUI::Rectangle& frame) const
     // Left edge and top edge (y upwards) first, so that a pane larger than the screen shows its
     // top left, where its grip and close button are.
     const double right = screen.x() + screen.width(), top = screen.y() + screen.height();
-    double x = std::max(screen.x(), std::min(frame.x(), right - frame.width()));
-    double y = std::min(top - frame.height(), std::max(frame.y(), screen.y()));
+    const double x = std::max(screen.x(), std::min(frame.x(), right - frame.width()));
+    const double y = std::min(top - frame.height(), std::max(frame.y(), screen.y()));
     frame.set(x, y, frame.width(), frame.height());
 }
 
