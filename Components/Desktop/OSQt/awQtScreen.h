@@ -75,7 +75,7 @@ void openOverApplication(QWidget* dialog);
 // shown window (the person's, the window manager's) is stored but the ones place() makes; place()
 // puts the frame there, and again once the window manager has framed the window: until Qt knows
 // the frame around a window whose native window exists, it puts the window's content where the
-// frame should go, and the window would come back lower by its title bar. Owned by the window.
+// frame should go, and the window would come back higher by its title bar. Owned by the window.
 class KeptPlace final : public QObject {
 public:
     using Store = std::function<void(const QPoint& frameTopLeft)>;
