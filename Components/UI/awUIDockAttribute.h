@@ -60,6 +60,12 @@ public:
 
     // Records the offsets of docked from target by the position's edges.
     void updateSpace(Rectangle const& docked, Rectangle const& target);
+    // Offsets recorded elsewhere (a docked window's place kept from an earlier run).
+    void setOffsets(double x, double y)
+    {
+        m_xOffset = x;
+        m_yOffset = y;
+    }
     // Moves docked's origin so that the offsets hold against target; its size stays. A
     // position outside the table (a sum of bits included) leaves offsets and frames alone.
     void updateRegion(Rectangle const& target, Rectangle& docked) const;

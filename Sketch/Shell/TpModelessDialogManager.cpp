@@ -9,18 +9,19 @@ constexpr awPoint kUnplaced{TpModelessDialogManager::kNeverPlaced, TpModelessDia
 // The preference keys by reset group: a reset type with any of the group's bits resets them all.
 struct DialogResetGroup {
     awPersistentData::PrefResetType bits;
-    const wchar_t* keys[7];
+    const wchar_t* keys[8];
 };
 constexpr DialogResetGroup kDialogResetGroups[] = {
     {0x11,
      {L"Brush Editor Position", L"Brush Editor Visible", L"Brush Palette Position", L"Brush Palette Visible",
-      L"Brush Palette Dock Position", L"Brush Palette Size", nullptr}},
+      L"Brush Palette Dock Position", L"Brush Palette Dock Offset", L"Brush Palette Size", nullptr}},
     {0x12,
      {L"Ferlo Library Position", L"Ferlo Library Visible", L"Color Editor Position", L"Color Editor Size",
       L"Color Editor Palette Size", L"Color Editor Visible", nullptr}},
     {0x18,
      {L"Layers Editor Position", L"Layers Editor Visible", L"Image Color Editor Position",
-      L"Image Color Editor Size", L"Tool Palette Position", L"Tool Palette Visible", L"Tool Palette Dock Position"}},
+      L"Image Color Editor Size", L"Tool Palette Position", L"Tool Palette Visible", L"Tool Palette Dock Position",
+      L"Tool Palette Dock Offset"}},
 };
 
 awPoint* pointPreference(const wchar_t* key, awPoint value = kUnplaced)
@@ -42,6 +43,7 @@ TpModelessDialogManager::TpModelessDialogManager()
       m_brushPalettePosition(pointPreference(L"Brush Palette Position")),
       m_brushPaletteVisible(awUserPreferenceBool::sCreate(L"Brush Palette Visible", true)),
       m_brushPaletteDockPosition(awUserPreferenceInt::sCreate(L"Brush Palette Dock Position", 4)),
+      m_brushPaletteDockOffset(pointPreference(L"Brush Palette Dock Offset")),
       m_brushPaletteSize(pointPreference(L"Brush Palette Size")),
       m_ferloLibraryPosition(pointPreference(L"Ferlo Library Position")),
       m_ferloLibraryVisible(awUserPreferenceBool::sCreate(L"Ferlo Library Visible", false)),
@@ -55,7 +57,8 @@ TpModelessDialogManager::TpModelessDialogManager()
       m_imageColorEditorSize(pointPreference(L"Image Color Editor Size")),
       m_toolPalettePosition(pointPreference(L"Tool Palette Position")),
       m_toolPaletteVisible(awUserPreferenceBool::sCreate(L"Tool Palette Visible", true)),
-      m_toolPaletteDockPosition(awUserPreferenceInt::sCreate(L"Tool Palette Dock Position", 1))
+      m_toolPaletteDockPosition(awUserPreferenceInt::sCreate(L"Tool Palette Dock Position", 1)),
+      m_toolPaletteDockOffset(pointPreference(L"Tool Palette Dock Offset"))
 {
     awPersistentData::registerResetHandler(this);
 }

@@ -7,7 +7,8 @@
 // TpPanelLink; a preference reset puts whole groups back to their defaults.
 //
 // One per process (theOne(), made on first use). A position of (kNeverPlaced, kNeverPlaced)
-// means that the window has never been placed. Main thread only.
+// means that the window has never been placed. A docked pane's dock offset is its place on the
+// main window (TpPane::getDockOffset), which it comes back to. Main thread only.
 
 #include "TpPanelLink.h"
 #include "awPreferenceResetEventHandler.h"
@@ -32,6 +33,8 @@ public:
     void setBrushPaletteVisible(bool visible) { *m_brushPaletteVisible = visible; }
     int getBrushPaletteDockPosition() const { return *m_brushPaletteDockPosition; }
     void setBrushPaletteDockPosition(int position) { *m_brushPaletteDockPosition = position; }
+    void getBrushPaletteDockOffset(int& x, int& y) const { read(m_brushPaletteDockOffset, x, y); }
+    void setBrushPaletteDockOffset(int x, int y) { write(m_brushPaletteDockOffset, x, y); }
     void getBrushPaletteSize(int& width, int& height) const { read(m_brushPaletteSize, width, height); }
     void setBrushPaletteSize(int width, int height) { write(m_brushPaletteSize, width, height); }
 
@@ -61,6 +64,8 @@ public:
     void setToolPaletteVisible(bool visible) { *m_toolPaletteVisible = visible; }
     int getToolPaletteDockPosition() const { return *m_toolPaletteDockPosition; }
     void setToolPaletteDockPosition(int position) { *m_toolPaletteDockPosition = position; }
+    void getToolPaletteDockOffset(int& x, int& y) const { read(m_toolPaletteDockOffset, x, y); }
+    void setToolPaletteDockOffset(int x, int y) { write(m_toolPaletteDockOffset, x, y); }
 
     // The stored visibility of a panel the link names; the pads are not remembered (false,
     // and setting them does nothing).
@@ -102,6 +107,7 @@ private:
     awPoint* m_brushPalettePosition;
     bool* m_brushPaletteVisible;
     std::int32_t* m_brushPaletteDockPosition;
+    awPoint* m_brushPaletteDockOffset;
     awPoint* m_brushPaletteSize;
     awPoint* m_ferloLibraryPosition;
     bool* m_ferloLibraryVisible;
@@ -116,4 +122,5 @@ private:
     awPoint* m_toolPalettePosition;
     bool* m_toolPaletteVisible;
     std::int32_t* m_toolPaletteDockPosition;
+    awPoint* m_toolPaletteDockOffset;
 };

@@ -12,12 +12,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <qguiapplication_platform.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -306,3 +308,89 @@ void awQtScreen::openOverApplication(QWidget* dialog)
 {
     dialog->setParent(dialogParent(), dialog->windowFlags() | Qt::WindowStaysOnTopHint);
 }
+
+namespace {
+
+// Whether a window manager runs on the X server (it names its check window on the root window);
+// false on other platforms.
+bool windowManagerRuns()
+{
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return false;
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (screens.rem == 0)
+        return false;
+    static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (atom == nullptr)
+        return false;
+    xcb_get_property_reply_t* check = atom->atom == XCB_ATOM_NONE
+                                          ? nullptr
+                                          : xcb_get_property_reply(connection,
+                                                                   xcb_get_property(connection, 0, screens.data->root, atom->atom,
+                                                                                    XCB_ATOM_WINDOW, 0, 1),
+                                                                   nullptr);
+    const bool runs = check != nullptr && xcb_get_property_value_length(check) > 0;
+    std::free(check);
+    std::free(atom);
+    return runs;
+}
+
+} // namespace
+
+namespace awQtScreen {
+
+KeptPlace::KeptPlace(QWidget* window, Store store) : QObject(window), m_window(window), m_store(std::move(store))
+{
+    window->installEventFilter(this);
+    // Qt sends no event when the window manager frames a window in place: a pending place is
+    // looked at a while after it is set too.
+    m_check.setInterval(50);
+    QObject::connect(&m_check, &QTimer::timeout, this, [this] {
+        if (!m_pending || ++m_checks > 100 || placePending())
+            m_check.stop();
+    });
+}
+
+void KeptPlace::place(const QPoint& frameTopLeft)
+{
+    // A window not yet framed (the window manager has not got to it) is put there again once it
+    // is.
+    if (m_window->frameGeometry() == m_window->geometry() && windowManagerRuns()) {
+        m_pending = frameTopLeft;
+        m_checks = 0;
+        m_check.start();
+    }
+    m_placing = true;
+    m_window->move(frameTopLeft);
+    m_placing = false;
+}
+
+bool KeptPlace::placePending()
+{
+    if (!m_pending || !m_window->isVisible() || m_window->frameGeometry() == m_window->geometry())
+        return !m_pending;
+    const QPoint wanted = *m_pending;
+    m_pending.reset();
+    if (m_window->frameGeometry().topLeft() != wanted)
+        place(wanted);
+    // Placed and framed, it is the window's place, as a move of the person's would be.
+    m_store(wanted);
+    return true;
+}
+
+bool KeptPlace::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window || (event->type() != QEvent::Move && event->type() != QEvent::Show) || m_placing)
+        return QObject::eventFilter(watched, event);
+    if (m_pending)
+        placePending();
+    else if (event->type() == QEvent::Move && m_window->isVisible())
+        m_store(m_window->frameGeometry().topLeft());
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace awQtScreen

@@ -3,9 +3,14 @@
 
 #include "awRect.h"
 
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 #include <vector>
 
-class QPoint;
 class QRect;
 class QScreen;
 class QSize;
@@ -64,4 +69,31 @@ QWidget* dialogParent();
 // above every panel (floatOverDrawingWindow), which the window manager may raise over any window
 // of the drawing window's that is not. Its other window flags stay.
 void openOverApplication(QWidget* dialog);
+
+// A floating window's place kept from one run to the next, in one geometry both ways: its
+// frame's top-left corner, the window manager's title bar and border included. Every move of the
+// shown window (the person's, the window manager's) is stored but the ones place() makes; place()
+// puts the frame there, and again once the window manager has framed the window: until Qt knows
+// the frame around a window whose native window exists, it puts the window's content where the
+// frame should go, and the window would come back higher by its title bar. Owned by the window.
+class KeptPlace final : public QObject {
+public:
+    using Store = std::function<void(const QPoint& frameTopLeft)>;
+    KeptPlace(QWidget* window, Store store);
+    void place(const QPoint& frameTopLeft);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Puts the window at the pending place once it is framed; whether nothing is pending now.
+    bool placePending();
+
+    QWidget* m_window;
+    Store m_store;
+    std::optional<QPoint> m_pending;
+    QTimer m_check;
+    int m_checks = 0;
+    bool m_placing = false;
+};
 } // namespace awQtScreen

@@ -434,7 +434,8 @@ void QtPaneImpl::keepFrameOfToolkitMove()
 {
     // A move this program did not ask for (the window manager's, or a screen that went away)
     // becomes the panel's own frame: a pane that then changes its size keeps its place instead
-    // of jumping back to where it last put itself.
+    // of jumping back to where it last put itself. It is a move done, as a drag's is: the
+    // panel's docking follows and its place is kept for the next start.
     if (m_inUpdateFrame || !m_window)
         return;
     const Rectangle kept = m_window->getFrame();
@@ -442,7 +443,7 @@ void QtPaneImpl::keepFrameOfToolkitMove()
     if (now.size() != awUIQtUtil::toQtScreenRect(kept).size() || now.topLeft() == awUIQtUtil::toQtScreenRect(kept).topLeft())
         return;
     const Rectangle moved = awUIQtUtil::fromQtScreenRect(now);
-    m_window->rootLayout()->setFrame(Rectangle(moved.x(), moved.y(), kept.width(), kept.height()));
+    m_window->setFrame(Rectangle(moved.x(), moved.y(), kept.width(), kept.height()));
 }
 
 void QtPaneImpl::updateCornerMask()

@@ -14,7 +14,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,15 @@ void firstAndNextStart(bool wm)
 
 bool haveWindowManager() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
 
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 } // namespace
 
 TEST(M2Reach, FirstStartOnABareDisplay)
@@ -135,4 +146,44 @@ TEST(M2Reach, FloatingPanelsOpenClearOfWhatAPersonNeeds)
         }
         awTest::keepPictures(folder.path(), std::string(screen) + "-");
     }
+}
+
+// Every panel comes back where it was at the last quit, start after start with one home, under a
+// window manager that frames the drawing window after the panes were placed (the tool strip, the
+// brush pane, the layer pane, the pads, the colour library, the colour editor, the brush editor);
+// moved by the window manager (the docked panes along their edges), each comes back at its new
+// place the same way.
+TEST(M2Reach, PanelsComeBackWhereTheyWereLeft)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_TRUE(haveWindowManager()) << "openbox (scripts/deps.sh installs it)";
+    awTest::TempFolder folder("vqReachPlaces");
+    int starts = 0;
+    const auto start = [&](const char* phase) {
+        const ProgramRun run = runReach(folder.path(), phase, true, "1280x1024");
+        ++starts;
+        EXPECT_EQ(run.status, 0) << "start " << starts << "\n" << run.out;
+        EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << "start " << starts << "\n" << run.out;
+        return awTest::readFile(folder / "places.txt");
+    };
+    const std::string first = start("places");
+    for (const char* panel : {"tool-strip", "brush-pane", "layer-pane", "colour-pad", "window \"Brush Editor\""})
+        EXPECT_NE(first.find(panel), std::string::npos) << panel << " in\n" << first;
+    EXPECT_EQ(first.find("hidden"), std::string::npos) << first;
+    EXPECT_GE(linesOf(first).size(), 8u) << first;
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(start("places"), first) << "start " << starts;
+
+    const std::string moved = start("places-moved");
+    const std::vector<std::string> before = linesOf(first), after = linesOf(moved);
+    ASSERT_EQ(after.size(), before.size()) << moved;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].rfind("colour-pad", 0) != 0 && before[i].rfind("brush-puck", 0) != 0) {
+            EXPECT_NE(after[i], before[i]) << "moved by the window manager";
+        }
+    }
+    for (int again = 0; again < 2; ++again)
+        EXPECT_EQ(start("places"), moved) << "start " << starts;
+    awTest::keepPictures(folder.path(), "places-");
 }

@@ -20,6 +20,14 @@
 //                                 menu bar, the strip, the pads, the lagoon nor a pane (a
 //                                 screenshot of each, FOLDER/panels-NAME.png); moved, closed and
 //                                 opened again, it is where it was left
+//     reach_driver places FOLDER  one start of a series with the same home: at the series' first
+//                                 (no FOLDER/places.txt yet) the layer pane, the colour library,
+//                                 the colour editor and the brush editor opened; every panel's
+//                                 place on the screen written to FOLDER/places.txt; then Quit
+//     reach_driver places-moved FOLDER
+//                                 as places, with each pane and floating panel first moved by the
+//                                 window manager (the docked panes along the edge they are
+//                                 docked to, the others freely)
 //     reach_driver at-once FOLDER a stroke made through the X server the moment the window is
 //                                 on the screen, before the program has turned its loop again:
 //                                 its ink on the screen along the stroke, the layer holding it
@@ -61,6 +69,7 @@
 #include "awQtMarkImageItem.h"
 #include "awQtMarkMenu.h"
 #include "awQtMarkMenuView.h"
+#include "awUIDockAttribute.h"
 #include "awUIFactory.h"
 #include "awUIWindow.h"
 
@@ -79,6 +88,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include "ServerInput.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -113,7 +124,8 @@ class Driver final : public WindowDriver {
 public:
     Driver(TpQtApplication& app, std::string folder, const std::string& phase)
         : WindowDriver(app, std::move(folder)), m_again(phase == "again"), m_atOnce(phase == "at-once"),
-          m_panels(phase == "panels")
+          m_panels(phase == "panels"), m_places(phase == "places" || phase == "places-moved"),
+          m_movePlaces(phase == "places-moved")
     {
         // Every message box its default button, but "Don't Save" for the quit question.
         m_alerts.standing = awAlertMessage::eNo;
@@ -133,6 +145,8 @@ public:
         settle();
         if (m_again)
             againRun();
+        else if (m_places)
+            placesRun();
         else if (m_panels)
             panelsRun();
         else
@@ -1207,6 +1221,127 @@ private:
         quitWithoutSaving();
     }
 
+    // --- Places from one start to the next
+
+    // The window of a shown pane, or null.
+    static QWidget* paneWindow(awUI::Window* pane)
+    {
+        awUI::QtPaneView* view = paneViewOf(pane);
+        return view != nullptr && pane->isVisible() && view->isVisible() ? view->window() : nullptr;
+    }
+
+    // Every panel's place on the screen, "name x,y WxH" a line: the panes, the pads on the canvas
+    // and the floating panels by their titles.
+    std::string places() const
+    {
+        std::vector<std::string> lines;
+        const std::pair<const char*, awUI::Window*> panes[] = {
+            {"tool-strip", toolPane()},
+            {"brush-pane", TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot)},
+            {"layer-pane", TpLayerPaneController::instance()->layerPane()}};
+        for (const auto& [name, pane] : panes)
+            lines.push_back(std::string(name) + " " + (paneWindow(pane) ? text(paneWindow(pane)->frameGeometry()) : "hidden"));
+        lines.push_back("colour-pad " + text(padOnScreen(TpColorPad::existing())));
+        lines.push_back("brush-puck " + text(padOnScreen(TpBrushResizePad::existing())));
+        std::vector<std::string> windows;
+        for (QWidget* w : shownWindows())
+            if (dynamic_cast<awUI::QtPaneImpl*>(w) == nullptr)
+                windows.push_back("window \"" + w->windowTitle().toStdString() + "\" " + text(w->frameGeometry()));
+        std::sort(windows.begin(), windows.end());
+        lines.insert(lines.end(), windows.begin(), windows.end());
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
+        return all;
+    }
+
+    // Whether every titled window shown has its frame from the window manager (within seconds).
+    bool framed(int seconds) const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                for (QWidget* w : shownWindows())
+                    if (!(w->windowFlags() & Qt::FramelessWindowHint) && w->frameGeometry() == w->geometry())
+                        return false;
+                return true;
+            },
+            seconds * 1000);
+    }
+
+    // The window moved by the window manager, at a pager's request, so that its frame's top left
+    // corner goes by by; whether it got there.
+    bool movedByTheWindowManager(QWidget* w, QPoint by)
+    {
+        const QPoint target = w->frameGeometry().topLeft() + by;
+        const char* display = std::getenv("DISPLAY");
+        programondisplay::ServerInput server(display != nullptr ? display : "");
+        if (!server.ok())
+            return false;
+        server.moveWindow(static_cast<std::uint32_t>(w->winId()), target.x(), target.y());
+        const bool there = QTest::qWaitFor([w, target] { return w->frameGeometry().topLeft() == target; }, 5000);
+        settle();
+        return there;
+    }
+
+    // One start of the series: the panels opened at its first, moved with places-moved, their
+    // places written, then Quit.
+    void placesRun()
+    {
+        const std::string file = m_folder + "/places.txt";
+        if (!std::ifstream(file).good()) {
+            TpPanelLink* link = TpPanelLink::sInstalled();
+            check(link != nullptr, "the panel link is installed");
+            if (link != nullptr) {
+                link->show(TpPanelLink::eLayersEditor);
+                check(QTest::qWaitFor([this] { return !layerPaneOnScreen().isEmpty(); }, 8000), "the layer pane shows");
+                link->show(TpPanelLink::eBrushEditor);
+            }
+            menuItem("onFerloLibraryToggle")->trigger();
+            menuItem("onColorEditorToggle")->trigger();
+        }
+        check(framed(10), "the window manager framed every titled window");
+        settle(20, 50);
+        // The layers introduction that comes with the layer pane, closed as the person does.
+        for (QWidget* w : shownWindows())
+            if (w->objectName() == QLatin1String("layersIntro"))
+                w->close();
+        settle();
+        if (m_movePlaces) {
+            // The docked panes along their edges (they stay docked), the rest towards the middle.
+            const std::pair<const char*, TpPane*> panes[] = {
+                {"tool strip", toolPane()},
+                {"brush pane", TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot)},
+                {"layer pane", TpLayerPaneController::instance()->layerPane()}};
+            const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+            for (const auto& [name, pane] : panes) {
+                QWidget* w = paneWindow(pane);
+                const int dock = pane != nullptr ? pane->getDockPos(awUI::Factory::getInstance()->fakeMainWindow()) : 0;
+                const QPoint by = dock == awUI::DockAttribute::eTop || dock == awUI::DockAttribute::eBottom ? QPoint(37, 0)
+                                  : dock != 0                                                             ? QPoint(0, 53)
+                                                                                                         : QPoint(-37, 53);
+                check(w != nullptr && movedByTheWindowManager(w, by),
+                      std::string("the window manager moves the ") + name + " by " + std::to_string(by.x()) + "," +
+                          std::to_string(by.y()));
+                if (dock != 0)
+                    check(pane->getDockPos(awUI::Factory::getInstance()->fakeMainWindow()) == dock,
+                          std::string("the ") + name + " stays docked on its edge");
+            }
+            for (QWidget* w : shownWindows()) {
+                if (dynamic_cast<awUI::QtPaneImpl*>(w) != nullptr)
+                    continue;
+                const QPoint towards = work.center() - w->frameGeometry().center();
+                const QPoint by(towards.x() > 0 ? 41 : -41, towards.y() > 0 ? 29 : -29);
+                check(movedByTheWindowManager(w, by), "the window manager moves the window \"" +
+                                                          w->windowTitle().toStdString() + "\"");
+            }
+            settle(20, 50);
+        }
+        const std::string now = places();
+        std::ofstream(file) << now;
+        std::printf("places:\n%s", now.c_str());
+        quitWithoutSaving();
+    }
+
     // --- A stroke at once
 
     void atOnceRun()
@@ -1300,13 +1435,15 @@ private:
     bool m_again;
     bool m_atOnce;
     bool m_panels;
+    bool m_places;
+    bool m_movePlaces;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return driverMain<Driver>(argc, argv, {"first", "again", "at-once", "panels"}, [](const std::string&) {
+    return driverMain<Driver>(argc, argv, {"first", "again", "at-once", "panels", "places", "places-moved"}, [](const std::string&) {
         // As the program's start-up registers them with a display.
         TpQtDialogs::sRegister(false);
         TpPaneMgr::sRegister();

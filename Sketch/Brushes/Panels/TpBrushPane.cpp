@@ -511,6 +511,13 @@ bool TpBrushPane::getDefaultFrame(awUI::Rectangle& frame) const
 
 int TpBrushPane::getDefaultDockPos() const { return TpModelessDialogManager::theOne().getBrushPaletteDockPosition(); }
 
+bool TpBrushPane::getDefaultDockOffset(awLinear::Point2& offset) const
+{
+    int x = 0, y = 0;
+    TpModelessDialogManager::theOne().getBrushPaletteDockOffset(x, y);
+    return keptDockOffset(x, y, offset);
+}
+
 bool TpBrushPane::positionPane()
 {
     if (!TpPane::positionPane())

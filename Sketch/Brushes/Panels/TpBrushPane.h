@@ -122,6 +122,7 @@ public:
     bool onLeave() override;
     bool getDefaultFrame(awUI::Rectangle& frame) const override;
     int getDefaultDockPos() const override;
+    bool getDefaultDockOffset(awLinear::Point2& offset) const override;
 
     // --- signal handlers
     void onScrollBrushLine(double y);

@@ -151,8 +151,10 @@ void TpBrushPaneController::storeFrameInfo()
     TpModelessDialogManager& dialogs = TpModelessDialogManager::theOne();
     dialogs.setBrushPalettePosition(static_cast<int>(frame.x()), static_cast<int>(frame.y()));
     dialogs.setBrushPaletteSize(static_cast<int>(frame.width()), static_cast<int>(frame.height()));
-    awUI::Factory* factory = awUI::Factory::getInstance();
-    dialogs.setBrushPaletteDockPosition(p->getDockPos(factory != nullptr ? factory->fakeMainWindow() : nullptr));
+    int dock = 0, x = 0, y = 0;
+    dockingToKeep(*p, dock, x, y);
+    dialogs.setBrushPaletteDockPosition(dock);
+    dialogs.setBrushPaletteDockOffset(x, y);
 }
 
 // --- Brush data

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The window's move and close box, for the editor.
+// The window's close box, for the editor.
 class ColorWindowWatcher final : public QObject {
 public:
     ColorWindowWatcher(QObject* parent, TpQtColorEditorController* editor) : QObject(parent), m_editor(editor) {}
@@ -23,10 +23,7 @@ public:
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window)
             return false;
-        if (event->type() == QEvent::Move && window->isVisible()) {
-            const QRect frame = window->frameGeometry();
-            TpModelessDialogManager::theOne().setColorEditorPosition(frame.x(), frame.y());
-        } else if (event->type() == QEvent::Close && !TpQtQuitWatch::quitting()) {
+        if (event->type() == QEvent::Close && !TpQtQuitWatch::quitting()) {
             // Hidden, not closed (unless the application's quit closes its windows).
             event->ignore();
             m_editor->onClose();
@@ -48,6 +45,9 @@ TpQtColorEditorController::TpQtColorEditorController() : m_window(std::make_uniq
     m_window->setModal(false);
     awQtScreen::floatOverDrawingWindow(m_window.get());
     m_window->installEventFilter(new ColorWindowWatcher(m_window.get(), this));
+    m_place = new awQtScreen::KeptPlace(m_window.get(), [](const QPoint& frame) {
+        TpModelessDialogManager::theOne().setColorEditorPosition(frame.x(), frame.y());
+    });
     TpQtQuitWatch::watch();
     QObject::connect(m_window.get(), &QColorDialog::currentColorChanged, m_window.get(), [this](const QColor& c) {
         onColorEditorChangedColor(PaintColor{static_cast<float>(c.redF()), static_cast<float>(c.greenF()),
@@ -101,7 +101,7 @@ void TpQtColorEditorController::position()
         x = clear.x();
         y = clear.y();
     }
-    m_window->move(x, y);
+    m_place->place(QPoint(x, y));
 }
 
 void TpQtColorEditorController::sInstall()

@@ -9,6 +9,9 @@
 #include <memory>
 
 class QColorDialog;
+namespace awQtScreen {
+class KeptPlace;
+}
 
 class TpQtColorEditorController final : public TpColorEditorController {
 public:
@@ -30,5 +33,6 @@ private:
     void position();
 
     std::unique_ptr<QColorDialog> m_window;
+    awQtScreen::KeptPlace* m_place; // owned by the window
     bool m_wasPositioned = false;
 };

@@ -5,6 +5,7 @@
 #include "TpZazevaDeroController.h"
 
 #include "awQtImageConversions.h"
+#include "awQtScreen.h"
 #include "awQtString.h"
 #include "awResourceManager.h"
 #include "awUserPreference.h"
@@ -53,21 +54,15 @@ int itemsOfKind(TpImageColorController::eColorAdjustType kind, const int*& items
     }
 }
 
-// Keeps the dialog's place and size as the user moves and resizes it.
+// Keeps the dialog's size as the user resizes it (its place is kept by awQtScreen::KeptPlace).
 class PlaceKeeper final : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* window = qobject_cast<QWidget*>(watched);
-        if (window && window->isVisible()) {
-            if (event->type() == QEvent::Move) {
-                const QRect frame = window->frameGeometry();
-                TpModelessDialogManager::theOne().setImageColorEditorPosition(frame.x(), frame.y());
-            } else if (event->type() == QEvent::Resize) {
-                TpModelessDialogManager::theOne().setImageColorEditorSize(window->width(), window->height());
-            }
-        }
+        if (window && window->isVisible() && event->type() == QEvent::Resize)
+            TpModelessDialogManager::theOne().setImageColorEditorSize(window->width(), window->height());
         return false;
     }
 };
@@ -257,7 +252,10 @@ void TpQtImageColorController::place()
         sDefaultPosition(static_cast<int>(cx), static_cast<int>(cy), cw, m_dialog->frameGeometry().width(),
                          *awTypedUserPreference<bool>::sGet(L"Left Handed"), x, y);
     }
-    m_dialog->move(x, y);
+    auto* place = new awQtScreen::KeptPlace(m_dialog.get(), [](const QPoint& frame) {
+        TpModelessDialogManager::theOne().setImageColorEditorPosition(frame.x(), frame.y());
+    });
+    place->place(QPoint(x, y));
 }
 
 bool TpQtImageColorController::doModal()

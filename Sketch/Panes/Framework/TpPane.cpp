@@ -1,5 +1,6 @@
 #include "TpPane.h"
 
+#include "TpModelessDialogManager.h"
 #include "TpPaneController.h"
 #include "TpPaneItemImageRep.h"
 #include "TpPaneUtil.h"
@@ -12,6 +13,7 @@
 #include "awUIWindowLayout.h"
 #include "awUIWindowPosAlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +21,12 @@ namespace {
 
 // A frame further than this (points) from where the pointer holds it is moved there at once.
 constexpr double kDriftLimit = 0.1;
+
+awUI::Window* mainWindow()
+{
+    awUI::Factory* factory = awUI::Factory::getInstance();
+    return factory ? factory->fakeMainWindow() : nullptr;
+}
 
 awUI::Cursor* standardCursor(awUI::Cursor::ECursorKind kind)
 {
@@ -61,6 +69,40 @@ int TpPane::getDockPos(awUI::Window* target) const
 {
     awUI::DockAttribute* attribute = dockToTargets() ? dockToTargets()->findDockAttribute(target) : nullptr;
     return attribute ? attribute->pos() : 0;
+}
+
+bool TpPane::getDockOffset(awLinear::Point2& offset) const
+{
+    awUI::Window* main = mainWindow();
+    const int pos = getDockPos(main);
+    if (pos == 0)
+        return false;
+    // From the frames as they are now, by the rule that carries the pane along.
+    awUI::DockAttribute place(main, awUI::DockAttribute::eInside, pos);
+    place.updateSpace(getFrame(), main->getFrame());
+    offset = awLinear::Point2(place.xOffset(), place.yOffset());
+    return true;
+}
+
+bool TpPane::keptDockOffset(int x, int y, awLinear::Point2& offset)
+{
+    if (x == TpModelessDialogManager::kNeverPlaced && y == TpModelessDialogManager::kNeverPlaced)
+        return false;
+    offset = awLinear::Point2(x, y);
+    return true;
+}
+
+void TpPane::keepOnScreen(awUI::Rectangle& frame) const
+{
+    awUI::Rectangle screen;
+    if (!getWorkScreenFrame(screen) || screen.width() <= 0 || screen.height() <= 0)
+        return;
+    // Left edge and top edge (y upwards) first, so that a pane larger than the screen shows its
+    // top left, where its grip and close button are.
+    const double right = screen.x() + screen.width(), top = screen.y() + screen.height();
+    const double x = std::max(screen.x(), std::min(frame.x(), right - frame.width()));
+    const double y = std::min(top - frame.height(), std::max(frame.y(), screen.y()));
+    frame.set(x, y, frame.width(), frame.height());
 }
 
 // --- initialisation and looks
@@ -149,10 +191,17 @@ bool TpPane::positionPane()
         getDefaultPosition(origin);
         frame = awUI::Rectangle(origin, getFrame().getSize());
     }
+    awUI::Window* main = mainWindow();
+    const bool docks = main && dockPos > 0 && dockPos < 256;
+    awLinear::Point2 offset;
+    if (docks && getDefaultDockOffset(offset)) {
+        awUI::DockAttribute kept(main, awUI::DockAttribute::eInside, dockPos);
+        kept.setOffsets(offset.x, offset.y);
+        kept.updateRegion(main->getFrame(), frame);
+    }
+    keepOnScreen(frame);
     setFrame(frame);
-    awUI::Factory* factory = awUI::Factory::getInstance();
-    awUI::Window* main = factory ? factory->fakeMainWindow() : nullptr;
-    if (main && dockPos > 0 && dockPos < 256) {
+    if (docks) {
         aw::Reference<awUI::WindowPosDockAlg> dock(new awUI::WindowPosDockAlg);
         dock->forceDockTo(this, main, awUI::DockAttribute::eInside, static_cast<awUI::DockAttribute::EDockPos>(dockPos));
     }

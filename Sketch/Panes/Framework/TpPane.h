@@ -95,6 +95,11 @@ public:
     virtual bool getDefaultFrame(awUI::Rectangle&) const { return false; }
     // 0: no default docking.
     virtual int getDefaultDockPos() const { return 0; }
+    // The offset kept for the default dock position (what getDockOffset gave at the last store),
+    // which places the pane on the main window over the default frame; false: none kept.
+    virtual bool getDefaultDockOffset(awLinear::Point2&) const { return false; }
+    // A kept offset as getDefaultDockOffset answers it: false when never placed.
+    static bool keptDockOffset(int x, int y, awLinear::Point2& offset);
 
     // --- the rest
     void setController(TpPaneController* controller) { m_controller = controller; }
@@ -115,6 +120,13 @@ public:
     bool isPositioningPane() const { return m_positioning; }
     // The dock position towards target; 0 when not docked to it.
     int getDockPos(awUI::Window* target) const;
+    // Where a pane docked on the main window is kept from one run to the next: its offset from
+    // the edges of the window it follows (those of its dock position). The window manager may
+    // still move the window's inside (its title bar) after the panes were placed, carrying the
+    // docked ones along: kept as a place on the screen, a docked pane would come back that much
+    // further at every start. positionPane reads it back through the same dock position rules.
+    // False when the pane is not docked on the main window.
+    bool getDockOffset(awLinear::Point2& offset) const;
     void onHandleDocked(awUI::DockAttribute* attribute, bool docked);
     void onWindowScaleFactorChanged(awUI::Window* window, float scale);
 
@@ -134,6 +146,9 @@ protected:
 
 private:
     bool isDocked() const;
+    // A frame lying off the pane's screen (a screen gone, a smaller one) moved onto it, whole
+    // where it fits.
+    void keepOnScreen(awUI::Rectangle& frame) const;
     awUI::WindowLayoutItemRep* rootRep() const;
 
     aw::Reference<TpPaneImage> m_paneImage;

@@ -1,6 +1,10 @@
 #include "TpPaneController.h"
 
+#include "TpModelessDialogManager.h"
 #include "TpPane.h"
+#include "awUIFactory.h"
+
+#include <cmath>
 
 TpPaneController::~TpPaneController() = default;
 
@@ -64,6 +68,19 @@ awUI::Rectangle TpPaneController::paneFrame()
 {
     TpPane* p = pane();
     return p ? p->getFrame() : awUI::Rectangle();
+}
+
+void TpPaneController::dockingToKeep(TpPane const& pane, int& pos, int& x, int& y)
+{
+    awUI::Factory* factory = awUI::Factory::getInstance();
+    pos = pane.getDockPos(factory != nullptr ? factory->fakeMainWindow() : nullptr);
+    awLinear::Point2 offset;
+    if (pos == 0 || !pane.getDockOffset(offset)) {
+        x = y = TpModelessDialogManager::kNeverPlaced;
+        return;
+    }
+    x = static_cast<int>(std::lround(offset.x));
+    y = static_cast<int>(std::lround(offset.y));
 }
 
 void TpPaneController::positionPane(TpPaneController* controller, TpPane* pane, bool show)

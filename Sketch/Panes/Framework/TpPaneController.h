@@ -35,6 +35,11 @@ public:
     // The pane's frame in screen points.
     awUI::Rectangle paneFrame();
 
+    // The docking storeFrameInfo keeps of pane, as its positionPane reads it back: the dock
+    // position on the main window and the offset there (TpPane::getDockOffset); 0 and
+    // (kNeverPlaced, kNeverPlaced) of the modeless-dialog manager when the pane floats.
+    static void dockingToKeep(TpPane const& pane, int& pos, int& x, int& y);
+
     // Puts pane at its default place, shown or hidden, with its positioning flag set throughout
     // so that no frame is stored on the way. A null pane is only hidden (and shown again).
     static void positionPane(TpPaneController* controller, TpPane* pane, bool show);

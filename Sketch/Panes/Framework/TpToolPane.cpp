@@ -284,6 +284,13 @@ int TpToolPane::getDefaultDockPos() const
     return TpModelessDialogManager::theOne().getToolPaletteDockPosition();
 }
 
+bool TpToolPane::getDefaultDockOffset(awLinear::Point2& offset) const
+{
+    int x = 0, y = 0;
+    TpModelessDialogManager::theOne().getToolPaletteDockOffset(x, y);
+    return keptDockOffset(x, y, offset);
+}
+
 void TpToolPane::handleMoveDone(awUI::Window* moved)
 {
     TpPane::handleMoveDone(moved);

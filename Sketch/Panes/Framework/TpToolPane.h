@@ -75,6 +75,7 @@ public:
     bool getDefaultPosition(awLinear::Point2& position) const override;
     // The stored dock position (1 the top edge, 2 the bottom, 0 floating).
     int getDefaultDockPos() const override;
+    bool getDefaultDockOffset(awLinear::Point2& offset) const override;
 
     // --- parts (public for the controller and the tests)
     void updateMoveGripImages(int look);

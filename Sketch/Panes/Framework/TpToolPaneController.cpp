@@ -162,8 +162,10 @@ void TpToolPaneController::storeFrameInfo()
     const awUI::Rectangle frame = p->getFrame();
     TpModelessDialogManager& settings = TpModelessDialogManager::theOne();
     settings.setToolPalettePosition(static_cast<int>(frame.x()), static_cast<int>(frame.y()));
-    awUI::Factory* factory = awUI::Factory::getInstance();
-    settings.setToolPaletteDockPosition(p->getDockPos(factory ? factory->fakeMainWindow() : nullptr));
+    int dock = 0, x = 0, y = 0;
+    dockingToKeep(*p, dock, x, y);
+    settings.setToolPaletteDockPosition(dock);
+    settings.setToolPaletteDockOffset(x, y);
 }
 
 // --- buttons and tools

@@ -256,22 +256,21 @@ xcb_window_t transientFor(xcb_connection_t* connection, xcb_window_t window)
     return owner;
 }
 
-} // namespace
-
-// On X with a window manager (openbox, on the test's own server): a panel shown before there is
-// a drawing window is sent its owner once the drawing window maps, and stays above the drawing
-// window raised over it.
-TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    // The offscreen platform answers with an interface that has no connection.
-    if (x11 == nullptr || x11->connection() == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0)
-        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
-    const awTest::TempFolder folder;
-    ASSERT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + folder.path() + "/wm.pid')").c_str()), 0);
-    xcb_connection_t* connection = x11->connection();
-    // The window manager is up once it frames a window: a probe of the test's own.
+// openbox on the test's own server while it lives, up once it frames a window (a probe of its
+// own); a display without openbox or without X makes no window manager.
+class TestWindowManager {
+public:
+    TestWindowManager()
     {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        // The offscreen platform answers with an interface that has no connection.
+        connection = x11 != nullptr ? x11->connection() : nullptr;
+        if (connection == nullptr || std::system("command -v openbox >/dev/null 2>&1") != 0) {
+            connection = nullptr;
+            return;
+        }
+        EXPECT_EQ(std::system(("(openbox --sm-disable >/dev/null 2>&1 & echo $! > '" + m_folder.path() + "/wm.pid')").c_str()),
+                  0);
         QWidget probe;
         probe.setGeometry(10, 10, 40, 40);
         probe.show();
@@ -279,6 +278,31 @@ TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
                                                  static_cast<xcb_window_t>(probe.winId()); },
                                     10000));
     }
+    ~TestWindowManager()
+    {
+        if (connection != nullptr)
+            (void)::kill(std::atoi(awTest::readFile(m_folder.path() + "/wm.pid").c_str()), SIGTERM);
+    }
+    TestWindowManager(const TestWindowManager&) = delete;
+    TestWindowManager& operator=(const TestWindowManager&) = delete;
+
+    xcb_connection_t* connection = nullptr; // null: no window manager
+
+private:
+    awTest::TempFolder m_folder;
+};
+
+} // namespace
+
+// On X with a window manager (openbox, on the test's own server): a panel shown before there is
+// a drawing window is sent its owner once the drawing window maps, and stays above the drawing
+// window raised over it.
+TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
+{
+    const TestWindowManager wm;
+    if (wm.connection == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
+    xcb_connection_t* connection = wm.connection;
 
     QWidget panel(nullptr, Qt::Tool);
     panel.setGeometry(300, 300, 160, 120);
@@ -300,6 +324,55 @@ TEST(awQtScreen, OnARealDisplayAPanelShownBeforeTheDrawingWindowStaysAboveIt)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&drawing));
     EXPECT_TRUE(QTest::qWaitFor([&] { return stackedAbove(connection, panelId, drawingId); }, 5000))
         << "the panel above the drawing window";
+}
 
-    (void)::kill(std::atoi(awTest::readFile(folder.path() + "/wm.pid").c_str()), SIGTERM);
+// A kept place is the frame's top-left corner both ways: every move of the shown window is
+// stored, the moves that place it are not, and a window placed again opens where it was left.
+TEST(awQtScreen, AKeptPlaceStoresTheMovesOfTheShownWindowButItsOwn)
+{
+    QWidget window;
+    window.resize(160, 120);
+    std::vector<QPoint> stored;
+    auto* kept = new awQtScreen::KeptPlace(&window, [&stored](const QPoint& frame) { stored.push_back(frame); });
+    kept->place(QPoint(210, 140));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(210, 140));
+    kept->place(QPoint(230, 150));
+    QApplication::processEvents();
+    EXPECT_TRUE(stored.empty()) << "its own placing is not stored";
+    window.move(300, 250);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored.empty(); }, 2000));
+    EXPECT_EQ(stored.back(), QPoint(300, 250));
+    window.hide();
+    window.move(10, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(stored.back(), QPoint(300, 250)) << "a hidden window's moves are not the person's";
+}
+
+// On X with a window manager (openbox, on the test's own server): a window whose native window
+// exists before it is placed (Qt then puts its content where its frame should go, until the
+// window manager has framed it) opens with its frame where it was left, start after start.
+TEST(awQtScreen, OnARealDisplayAKeptPlaceComesBackWithItsFrameWhereItWasLeft)
+{
+    const TestWindowManager wm;
+    if (wm.connection == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display and openbox");
+    QPoint stored(240, 180);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Kept"));
+        window.resize(200, 150);
+        (void)window.winId();
+        auto* kept = new awQtScreen::KeptPlace(&window, [&stored](const QPoint& frame) { stored = frame; });
+        kept->place(stored);
+        const QPoint left = stored;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 10000)) << "framed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.frameGeometry().topLeft() == left; }, 5000))
+            << "the frame at " << window.frameGeometry().x() << "," << window.frameGeometry().y();
+        QTest::qWait(200);
+        EXPECT_EQ(stored, left);
+    }
 }

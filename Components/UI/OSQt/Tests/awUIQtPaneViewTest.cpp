@@ -290,6 +290,24 @@ TEST_F(awUIQtPanel, APaneMovedByTheToolkitKeepsThatPlaceWhenItChangesSize)
     }
 }
 
+// A move the window manager makes is a move done, as a drag's is: the panel hears of it once,
+// at the frame it was moved to, so that its docking follows and its place is kept.
+TEST_F(awUIQtPanel, AMoveByTheToolkitIsAMoveDone)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 170, 300));
+    awUI::QtPaneImpl* pane = paneOf(panel);
+    ASSERT_NE(pane, nullptr);
+    QCoreApplication::processEvents();
+    panel->framesDone.clear();
+    const QPoint movedTo(pane->x() + 333, pane->y() + 77);
+    pane->move(movedTo);
+    ASSERT_TRUE(spinUntil([&] { return pane->pos() == movedTo; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(panel->framesDone.size(), 1u);
+    EXPECT_EQ(awUIQtUtil::toQtScreenRect(panel->framesDone[0]), QRect(movedTo, QSize(170, 300)));
+    EXPECT_EQ(awUIQtUtil::toQtScreenRect(panel->getFrame()), pane->geometry());
+}
+
 // The pane's own moves leave its frame exactly as it set it.
 TEST_F(awUIQtPanel, APanesOwnMoveLeavesItsFrameAsSet)
 {

@@ -58,6 +58,11 @@ public:
         awUI::PanelWindow::visit(ctx);
     }
     using awUI::Window::visit;
+    void handleMoveDone(awUI::Window* moved) override
+    {
+        framesDone.push_back(getFrame());
+        awUI::PanelWindow::handleMoveDone(moved);
+    }
 
     // Moves go through the window's own deferral (held until a timer tick) instead of the record.
     bool deferForReal = false;
@@ -65,6 +70,8 @@ public:
     // Where each event forwarded lay (local y).
     std::vector<double> heights;
     std::vector<std::vector<awUI::Rectangle>> updates;
+    // The frame at each move done.
+    std::vector<awUI::Rectangle> framesDone;
 };
 
 template <class Done>

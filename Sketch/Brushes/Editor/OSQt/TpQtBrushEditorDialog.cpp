@@ -144,6 +144,9 @@ TpQtBrushEditorDialog::TpQtBrushEditorDialog()
     m_exportButton->hide();
     m_strokePreview->setupStrokePreview(false);
     m_follower = std::make_unique<TpQtPanelFollower>(this);
+    m_place = new awQtScreen::KeptPlace(this, [](const QPoint& frame) {
+        TpModelessDialogManager::theOne().setBrushEditorPosition(frame.x(), frame.y());
+    });
     TpQtQuitWatch::watch();
 }
 
@@ -408,18 +411,7 @@ void TpQtBrushEditorDialog::positionDialog()
         // From there, where it hides nothing a person needs.
         place = awQtScreen::clearPlace(this, QRect(QPoint(left, static_cast<int>(cy) + 16), awQtScreen::framedSize(this)));
     }
-    m_placing = true;
-    move(place);
-    m_placing = false;
-}
-
-void TpQtBrushEditorDialog::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (m_placing || !isVisible())
-        return;
-    const QRect frame = frameGeometry();
-    TpModelessDialogManager::theOne().setBrushEditorPosition(frame.left(), frame.top());
+    m_place->place(place);
 }
 
 bool TpQtBrushEditorDialog::isApplicationQuitting() const { return TpQtQuitWatch::quitting(); }

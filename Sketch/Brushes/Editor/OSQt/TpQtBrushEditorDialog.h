@@ -31,6 +31,9 @@
 
 #include <memory>
 
+namespace awQtScreen {
+class KeptPlace;
+}
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -168,7 +171,6 @@ protected:
     // When the application quits it closes its windows: the editor lets that through (hidden,
     // "Brush Editor Visible" untouched) so the quit is not refused.
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     struct MetaRow {
@@ -222,7 +224,7 @@ private:
     bool m_isCustomMediaView = false;
     bool m_bUseColorBox = true;
     bool m_bLastStatusWetnessPropIsHidden = false;
-    bool m_placing = false;
+    awQtScreen::KeptPlace* m_place = nullptr; // its place from one run to the next; owned by this window
     int m_windowHeight = 0;
 
     QLabel* m_mediaTypeImage = nullptr;

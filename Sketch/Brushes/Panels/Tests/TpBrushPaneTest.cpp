@@ -36,6 +36,8 @@
 #include "awUINativeControl.h"
 #include "awUIResizeBar.h"
 #include "awUITimer.h"
+#include "awUIWindowDockTargets.h"
+#include "awUIWindowPosAlg.h"
 #include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +281,22 @@ protected:
         world.keepImpl(*pane);
         ASSERT_TRUE(pane->isInitialised());
     }
+    // The next start, as the program makes it: the pane placed while the window's inside is
+    // still where the program put it, then the window manager framing the window (its inside
+    // moves down under the title bar) and carrying the panes docked on it along.
+    void startAgain(awUI::Rectangle const& placed, awUI::Rectangle const& framed)
+    {
+        // The window of the next start knows nothing of the panes of this one.
+        if (TpPane* old = TpPaneMgr::instance()->slotPane(TpBrushPane::kSlot))
+            world.main.dockedTargets()->removeDockTarget(old);
+        TpPaneMgr::instance()->closeAllPanes();
+        TpBrushPaneController::sDestroy();
+        world.main.setFrame(placed);
+        controller = TpBrushPaneController::instance();
+        showPane();
+        world.main.setFrame(framed);
+        world.main.handleMoveDone(&world.main);
+    }
     // One drawing pass over the whole pane into a picture of its size.
     aw::Reference<awUI::Image> draw()
     {
@@ -422,6 +440,70 @@ TEST_F(TpBrushPaneTest, AStoredFrameKeepsItsPlaceAndHeightButNotItsWidth)
                                                          TpModelessDialogManager::kNeverPlaced);
     ASSERT_TRUE(made->getDefaultFrame(frame));
     EXPECT_EQ(frame, awUI::Rectangle(0, 499, 83, 391));
+}
+
+// Start after start the pane comes back where it was at the last quit, docked on either edge or
+// floating, though the window manager moves the window's inside after the panes were placed; its
+// stored place stays the same too.
+TEST_F(TpBrushPaneTest, StartAfterStartThePaneComesBackWhereItWasLeft)
+{
+    // The window's inside as placed, and framed under a title bar of 19 points (y upwards).
+    const awUI::Rectangle placed(0, 0, 1680, 1050), framed(0, 0, 1680, 1031);
+    // The window carries what is docked on it, as the program's does.
+    world.main.posAlgs().add(new awUI::WindowPosDockAlg);
+    world.main.raiseWindow();
+    const struct {
+        const char* name;
+        double toX; // the left edge it is moved to, -1: where it is
+        double dy;
+        int dock;
+    } rows[] = {
+        {"docked on the left, where a first start puts it", -1, 0, awUI::DockAttribute::eLeft},
+        {"moved down the left edge", -1, -120, awUI::DockAttribute::eLeft},
+        {"floating", 400, 30, 0},
+        {"docked on the right", 1680 - 83, 60, awUI::DockAttribute::eRight},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        startAgain(placed, framed);
+        const awUI::Rectangle at = pane->getFrame();
+        ASSERT_TRUE(controller->movePane(row.toX < 0 ? 0 : row.toX - at.x(), row.dy));
+        const awUI::Rectangle left = pane->getFrame();
+        ASSERT_EQ(pane->getDockPos(&world.main), row.dock);
+        int x = 0, y = 0;
+        TpModelessDialogManager::theOne().getBrushPalettePosition(x, y);
+        const awPoint stored{x, y};
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            startAgain(placed, framed);
+            EXPECT_EQ(pane->getFrame(), left);
+            EXPECT_EQ(pane->getDockPos(&world.main), row.dock);
+            TpModelessDialogManager::theOne().getBrushPalettePosition(x, y);
+            EXPECT_EQ(x, stored.x);
+            EXPECT_EQ(y, stored.y);
+        }
+    }
+}
+
+// A kept place that lies off the screen (a larger screen or a second one gone) opens on the
+// screen, whole.
+TEST_F(TpBrushPaneTest, AKeptPlaceOffTheScreenOpensOnIt)
+{
+    TpModelessDialogManager& dialogs = TpModelessDialogManager::theOne();
+    const int never = TpModelessDialogManager::kNeverPlaced;
+    for (const awPoint kept : {awPoint{-400, 300}, awPoint{3000, 300}, awPoint{100, -900}, awPoint{100, 5000}}) {
+        SCOPED_TRACE(std::to_string(kept.x) + "," + std::to_string(kept.y));
+        dialogs.setBrushPalettePosition(kept.x, kept.y);
+        dialogs.setBrushPaletteSize(83, 391);
+        dialogs.setBrushPaletteDockPosition(0);
+        dialogs.setBrushPaletteDockOffset(never, never);
+        startAgain(world.main.getFrame(), world.main.getFrame());
+        const awUI::Rectangle f = pane->getFrame();
+        EXPECT_EQ(f.height(), 391);
+        // The test platform's screen: 1920 x 1200 at the origin.
+        EXPECT_TRUE(f.x() >= 0 && f.y() >= 0 && f.x() + f.width() <= 1920 && f.y() + f.height() <= 1200)
+            << f.x() << "," << f.y() << " " << f.width() << "x" << f.height();
+    }
 }
 
 TEST_F(TpBrushPaneTest, TheLibraryOpensTowardsTheWindowsMiddleAndClosingRestoresTheFrame)

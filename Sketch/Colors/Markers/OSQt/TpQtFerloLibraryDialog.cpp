@@ -414,6 +414,9 @@ TpQtFerloLibraryDialog::TpQtFerloLibraryDialog()
     setFixedSize(m_imageView->contentSize());
     m_imageView->resize(m_imageView->contentSize());
     m_follower = std::make_unique<TpQtPanelFollower>(this);
+    m_place = new awQtScreen::KeptPlace(this, [](const QPoint& frame) {
+        TpModelessDialogManager::theOne().setFerloLibraryPosition(frame.x(), frame.y());
+    });
     TpQtQuitWatch::watch();
 }
 
@@ -454,9 +457,7 @@ void TpQtFerloLibraryDialog::positionDialog()
         // From there, where it hides nothing a person needs.
         place = awQtScreen::clearPlace(this, QRect(QPoint(left, static_cast<int>(cy) + 16), awQtScreen::framedSize(this)));
     }
-    m_placing = true;
-    move(place);
-    m_placing = false;
+    m_place->place(place);
 }
 
 bool TpQtFerloLibraryDialog::showWindow()
@@ -527,13 +528,4 @@ void TpQtFerloLibraryDialog::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_controller)
         m_controller->onClose();
-}
-
-void TpQtFerloLibraryDialog::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (m_placing || !isVisible())
-        return;
-    const QRect frame = frameGeometry();
-    TpModelessDialogManager::theOne().setFerloLibraryPosition(frame.left(), frame.top());
 }

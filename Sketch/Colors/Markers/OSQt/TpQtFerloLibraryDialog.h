@@ -18,6 +18,9 @@
 #include <memory>
 #include <vector>
 
+namespace awQtScreen {
+class KeptPlace;
+}
 class ilSPMemoryImg;
 class TpFerloLibraryController;
 class TpFerloLibraryImage;
@@ -123,12 +126,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
 
 private:
     TpQtFerloLibraryImageView* m_imageView;
     TpFerloLibraryController* m_controller = nullptr;
     std::unique_ptr<TpQtPanelFollower> m_follower;
-    bool m_placing = false;
+    awQtScreen::KeptPlace* m_place = nullptr; // its place from one run to the next; owned by this window
     bool m_shownOnce = false;
 };
