@@ -98,11 +98,12 @@
 //                                          puck's ring dragged a quarter turn clockwise about the
 //                                          text's pivot, Save As FOLDER/turned.tif
 //     m2_interactive_driver savedstate FOLDER  stroke A, Ctrl+Shift+S FOLDER/d.tif, Ctrl+Z, stroke
-//                                          B: edited, Ctrl+Q asks, Cancel keeps stroke B; a text
-//                                          layer "Alpha" by the footer, Ctrl+Shift+S FOLDER/r2.tif,
-//                                          its text made "Beta" by the row's south-east flick:
-//                                          edited, Ctrl+Q asks, Cancel keeps "Beta"; Quit without
-//                                          saving
+//                                          B: edited, Ctrl+Q asks, Cancel keeps stroke B; Quit
+//                                          without saving
+//     m2_interactive_driver savedtext FOLDER  a text layer "Alpha" by the layer pane's footer,
+//                                          Ctrl+Shift+S FOLDER/r2.tif, its text made "Beta" by the
+//                                          row's south-east flick: edited, Ctrl+Q asks, Cancel
+//                                          keeps "Beta"; Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -259,13 +260,13 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate"};
+        "savedstate", "savedtext"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -336,6 +337,8 @@ public:
             layerMenuAtEdgesRun();
         else if (m_phase == eSavedState)
             savedStateRun();
+        else if (m_phase == eSavedText)
+            savedTextRun();
         else if (m_phase == eDisplay)
             displayRun();
         else if (m_phase == eTextTurn)
@@ -2330,10 +2333,9 @@ private:
     }
 
     // The edited mark says whether the drawing differs from its file: an undo past the save and a
-    // new stroke, or a new text for a text layer, leave it edited, and Quit asks.
+    // new stroke leave it edited, and Quit asks.
     void savedStateRun()
     {
-        const int slot = PaintManager::kCurrentSlot;
         mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
         check(m_window->isWindowModified(), "stroke A marks the drawing edited");
         saveAsByKeys("d");
@@ -2349,7 +2351,13 @@ private:
                                                            std::to_string(worstDifference(kept, strokeB)) + ")");
             check(m_window->isWindowModified(), "and the drawing still shows edited");
         }
+        quitWithoutSaving();
+    }
 
+    // A text layer's new text is an edit of the drawing: the title shows it, and Quit asks.
+    void savedTextRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
         const ShownPane shown = showLayerPane(true);
         if (shown.view == nullptr)
             return quitWithoutSaving();

@@ -449,7 +449,8 @@ TEST(M2, EditedMarkAfterAnUndoPastTheSaveAndATextEdit)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2s");
-    EXPECT_TRUE(runPasses(folder.path(), "savedstate", "after the text edit: Ctrl+Q asks whether to save"));
+    EXPECT_TRUE(runPasses(folder.path(), "savedstate", "after stroke B: Ctrl+Q asks whether to save"));
+    EXPECT_TRUE(runPasses(folder.path(), "savedtext", "after the text edit: Ctrl+Q asks whether to save"));
 }
 
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
