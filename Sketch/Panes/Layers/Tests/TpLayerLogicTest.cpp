@@ -570,8 +570,9 @@ TEST_F(TpLayerLogicTest, EveryChangeOfTheLayersMarksTheDrawingEdited)
         ASSERT_TRUE(redo.performAction());
         EXPECT_TRUE(document->isDirty());
         // The next row starts from the same three layers.
-        if (row.undoable)
+        if (row.undoable) {
             ASSERT_TRUE(undo());
+        }
         ASSERT_EQ(count(), 3);
     }
 }
