@@ -12,6 +12,17 @@ void markDocumentDirty()
         document->setDirty(true);
 }
 
+void markDocumentDirtyWithoutUndo()
+{
+    TpSketchDocument* document = TpDocumentManager::theOne()->currentSketchDocument();
+    if (document == nullptr)
+        return;
+    // Undoing the groups before it would not take this change back.
+    if (awUndo::Manager* manager = document->undoManager())
+        manager->loseCleanPoint();
+    document->setDirty(true);
+}
+
 awUndo::Group* newGroup(const char* name)
 {
     awUndo::Manager* manager = awUndo::getInstalledManager();

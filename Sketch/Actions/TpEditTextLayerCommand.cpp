@@ -30,6 +30,8 @@ void TpEditTextLayerCommand::apply(LayerTextObj* text)
         tool->updateTextLayerOffset(layer);
     if (TpCanvasLink* view = TpCanvasLink::sInstalled())
         (void)view->RenderText(PaintCore.GetLayerHandle(layer, PaintManager::kCurrentSlot));
+    // The layer's text is the drawing's too: it is saved with the layer.
+    TpCommandSupport::markDocumentDirty();
 }
 
 bool TpEditTextLayerCommand::commandDoIt()

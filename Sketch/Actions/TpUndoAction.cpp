@@ -17,15 +17,11 @@ void TpUndoAction::sStep(bool undo)
     if (manager == nullptr || !(undo ? manager->undoAvailable() : manager->doAvailable()))
         return;
     TpPanelLink::sSetUpdatesBlocked(true, true);
-    if (undo)
-        document->setUndoing(true);
     bool refresh = false;
     if (undo)
         (void)manager->undoIt(&refresh);
     else
         (void)manager->doIt(&refresh);
-    if (undo)
-        document->setUndoing(false);
     TpPanelLink::sSetUpdatesBlocked(false, true);
     if (refresh) {
         PaintCore.UpdateImagePlaneBits(true, true);

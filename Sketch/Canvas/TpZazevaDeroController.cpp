@@ -419,7 +419,7 @@ bool TpZazevaDeroController::setDocument(TpSketchDocument* document, bool deferR
     if (image)
         document->setSizeOptionForiOSCompatibleFile(image->getWidth(), image->getHeight());
     document->FlushUndoQueue();
-    setDocumentIsDirty(document->dirtyCount() != 0);
+    setDocumentIsDirty(document->isDirty());
     return true;
 }
 

@@ -19,7 +19,7 @@ TpSendMailOptionsController* TpSendMailOptionsController::createInstance(TpSketc
 TpSendMailOptionsController::TpSendMailOptionsController(TpSketchDocument* document, FileWriter writer)
     : m_document(document), m_writer(std::move(writer)), m_suffix(L"tif")
 {
-    if (m_document == nullptr || m_document->path().isEmpty() || m_document->dirtyCount() != 0)
+    if (m_document == nullptr || m_document->path().isEmpty() || m_document->isDirty())
         return;
     const std::string extension = std::filesystem::path(m_document->path().asUTF8()).extension().string();
     if (extension.size() > 1)

@@ -77,6 +77,8 @@ TpSketchDocument::TpSketchDocument()
 
 TpSketchDocument::~TpSketchDocument()
 {
+    // The history's last signals must not reach a document that is going.
+    m_undoClient.disconnectAll();
     // The paint records go first, all at once: the commands that go after them then have none
     // left to fold into the images before them, which would be work for nothing.
     PaintCore.FlushUndoQueue();
@@ -107,6 +109,18 @@ void TpSketchDocument::InitUndo()
     m_undoManager->setUndoGroupLimit(static_cast<int>(*m_undoQueueSize));
     awUndo::installManager(m_undoManager);
     s_undoOwner = this;
+    // Every move of the history (an edit, an undo, a redo, a trim) may take the drawing to or
+    // from its saved state.
+    (void)m_undoManager->queueChangedSignal.connect(m_undoClient, [this](bool alive) {
+        if (!alive) {
+            // Another document's history took this one's place: the drawing stays as marked.
+            m_changedWithoutHistory = m_markedDirty;
+            return;
+        }
+        // A record made on the background worker: the job runner brings the mark in line.
+        if (std::this_thread::get_id() == m_mainThread)
+            syncDirtyMark();
+    });
     m_undoManager->clearAllGroups();
     updateUndoRedoStatus();
 }
@@ -133,28 +147,45 @@ void TpSketchDocument::setDirty(bool dirty)
 {
     if (std::this_thread::get_id() != m_mainThread) {
         // A canvas command on the background worker: the main thread waits in the job runner,
-        // which brings the mark and the buttons in line when the job has ended.
+        // which hands the change to the history when the job has ended. Saves run on the main
+        // thread only.
         if (dirty)
-            m_dirty.fetch_add(m_undoing ? -1 : 1);
-        else
-            m_dirty.store(0);
+            m_pendingChange.store(true);
         return;
     }
     if (TpCanvasLink::sInstalled() && !TpCanvasLink::sLayerStackBusy())
         updateUndoRedoStatus();
-    const std::int32_t before = m_dirty.load();
-    const std::int32_t after = dirty ? before + (m_undoing ? -1 : 1) : 0;
-    m_dirty.store(after);
-    if ((before != 0) != (after != 0)) {
-        m_markedDirty = after != 0;
-        if (TpCanvasLink* canvas = TpCanvasLink::sInstalled())
-            canvas->setDocumentIsDirty(m_markedDirty);
+    if (dirty) {
+        noteChange();
+    } else {
+        m_pendingChange.store(false);
+        m_changedWithoutHistory = false;
+        if (awUndo::Manager* manager = undoManager())
+            manager->setCleanPoint();
     }
+    syncDirtyMark();
+}
+
+void TpSketchDocument::noteChange()
+{
+    awUndo::Manager* manager = undoManager();
+    if (manager == nullptr)
+        m_changedWithoutHistory = true;
+    else
+        (void)manager->noteDocumentChanged(); // false: outside the history, the manager is no longer saved
+}
+
+bool TpSketchDocument::isDirty() const
+{
+    if (m_changedWithoutHistory || m_pendingChange.load())
+        return true;
+    awUndo::Manager* manager = undoManager();
+    return manager != nullptr && !manager->atCleanPoint();
 }
 
 void TpSketchDocument::syncDirtyMark()
 {
-    const bool dirty = m_dirty.load() != 0;
+    const bool dirty = isDirty();
     if (dirty == m_markedDirty)
         return;
     m_markedDirty = dirty;
@@ -164,8 +195,11 @@ void TpSketchDocument::syncDirtyMark()
 
 void TpSketchDocument::sSyncCurrentDocument()
 {
-    if (TpSketchDocument* document = TpDocumentManager::theOne()->currentSketchDocument())
+    if (TpSketchDocument* document = TpDocumentManager::theOne()->currentSketchDocument()) {
+        if (document->m_pendingChange.exchange(false))
+            document->noteChange();
         document->syncDirtyMark();
+    }
     updateUndoRedoStatus();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The open drawing: the file it belongs to and the format it is saved in, how many changes it has
-// had since the last save, its undo manager, its file metadata (resolution and descriptive
+// The open drawing: the file it belongs to and the format it is saved in, whether it is still
+// the state last saved or opened, its undo manager, its file metadata (resolution and descriptive
 // texts) and the settings a new canvas is made with. The layers live in the paint engine's layer
 // stack; the document describes and feeds that stack.
 //
@@ -10,12 +10,18 @@
 // picks the format and writes through a temporary file that takes the target's place only once
 // it is complete (awOS::FileReplacement), never touching the target before that.
 //
+// The edited mark comes from the undo history: the drawing is unedited only while the history
+// stands at the position of the last save or open (the undo manager's saved position), so an
+// undo past a save followed by a new edit, or a change the history does not hold, leaves it
+// edited until the next save.
+//
 // Main thread, except setDirty, which the canvas commands on the background worker may call:
-// there it only counts, and the edited mark and undo buttons follow when the job has ended
-// (sSyncCurrentDocument).
+// there it only notes that a change happened, and the edited mark and undo buttons follow when
+// the job has ended (sSyncCurrentDocument).
 
 #include "TpUnits.h"
 #include "awPreferenceResetEventHandler.h"
+#include "awRTBSignalClient.h"
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
@@ -58,15 +64,16 @@ public:
     // The document's undo manager while it is the installed one; null once a later document
     // (or anything else) installed another, which deleted this one.
     awUndo::Manager* undoManager() const;
-    // true counts a change (one back while undoing); false marks the document saved.
+    // true reports a change of the drawing (made, undone or redone; see
+    // awUndo::Manager::noteDocumentChanged); false: the drawing is now what its file holds.
     void setDirty(bool dirty);
-    void setUndoing(bool undoing) { m_undoing = undoing; }
-    std::int32_t dirtyCount() const { return m_dirty.load(); }
-    bool isDirty() const { return dirtyCount() != 0; }
+    // The drawing differs, or may differ, from the state last saved or opened: the edited mark,
+    // and what Quit, close, New, Open, Revert and Save go by.
+    bool isDirty() const;
     // The undo and redo buttons of the lagoon, the tool palette and the tool pane.
     static void updateUndoRedoStatus();
-    // The current document's edited mark brought in line with its counter, and the undo
-    // buttons refreshed: after background work that counted changes.
+    // The current document's edited mark brought in line with its state, and the undo buttons
+    // refreshed: after background work that may have changed the drawing.
     static void sSyncCurrentDocument();
     void updateBackground();
     // With metadata, its x resolution and unit (inch 2, centimetre 3); otherwise value and unit
@@ -145,15 +152,22 @@ private:
     void settleOpen(bool opened, bool forgetSource);
     // The blank-canvas size from the request or the preferences, 0 by 0 for none.
     void newCanvasSize(int& width, int& height);
-    // The change counter's mark sent to the canvas controller when it differs from the last one.
+    // The edited mark sent to the canvas controller when it differs from the last one sent.
     void syncDirtyMark();
+    // A change reported on the main thread: held by the undo history, or else remembered.
+    void noteChange();
 
     awString::IString m_path;
     awString::CString m_formatTag;
     bool m_newPath = true;
     bool m_readOnly = false;
-    std::atomic<std::int32_t> m_dirty{0};
-    bool m_undoing = false;
+    // A change reported by the background worker, not yet given to the undo history.
+    std::atomic<bool> m_pendingChange{false};
+    // Changed in a way no undo history holds (none was installed, or it went): edited until saved.
+    bool m_changedWithoutHistory = false;
+    // A save of a copy leaves the drawing's state as it was.
+    bool m_savingCopy = false;
+    awRTB::SignalClient m_undoClient;
     bool m_fromSnapshot = false;
     aw::Reference<ilSPMemoryImg> m_sourceImage;
     std::unique_ptr<awImageFileRead> m_readAhead;

@@ -256,12 +256,8 @@ bool TpSketchDocument::save()
         }
         if (!TpCanvasLink::sLayerStackBusy())
             updateUndoRedoStatus();
-        const bool wasDirty = m_dirty.exchange(0) != 0;
-        if (wasDirty || m_markedDirty) {
-            m_markedDirty = false;
-            if (canvas)
-                canvas->setDocumentIsDirty(false);
-        }
+        if (!m_savingCopy)
+            setDirty(false);
         m_readOnly = false;
         m_openedFlattened = false;
     }
@@ -350,22 +346,18 @@ bool TpSketchDocument::saveCopyTo(const awString::IString& path)
     m_newPath = m_path.isEmpty() || m_path.compareNoCase(path) != 0;
     const awString::IString oldPath = m_path;
     const awString::CString oldTag = m_formatTag;
-    const std::int32_t oldDirty = m_dirty.load();
     const bool oldReadOnly = m_readOnly;
     const bool oldFlattened = m_openedFlattened;
     m_path = path;
     m_formatTag = awString::CString();
     m_deviceComposite = nullptr;
+    m_savingCopy = true;
     const bool saved = save();
+    m_savingCopy = false;
     m_path = oldPath;
     m_formatTag = oldTag;
     m_readOnly = oldReadOnly;
     m_openedFlattened = oldFlattened;
-    if (oldDirty != 0) {
-        // The window shows the drawing as edited again, as before the copy.
-        setDirty(true);
-        m_dirty.store(oldDirty);
-    }
     return saved;
 }
 

@@ -93,7 +93,7 @@ TpSketchMenuManager::DocumentState TpSketchMenuManager::documentState() const
     if (!document)
         return state;
     state.exists = true;
-    state.dirty = document->dirtyCount() != 0;
+    state.dirty = document->isDirty();
     state.path = document->path();
     state.untitled = state.path.isEmpty();
     state.empty = document->isEmpty();

@@ -27,7 +27,7 @@ public:
     // What the menus read of the current document.
     struct DocumentState {
         bool exists = false;
-        bool dirty = false;   // its dirty counter is not 0
+        bool dirty = false;   // it differs from its file (TpSketchDocument::isDirty)
         bool untitled = true; // its path is empty
         bool empty = true;    // TpSketchDocument::isEmpty
         bool canUndo = false;

@@ -55,9 +55,16 @@ public:
     virtual void setAsPreview(bool preview) = 0;
     virtual bool isPreview() const = 0;
     virtual void validate() = 0;
+    // Whether running the group changed the document (rather than, say, the current layer):
+    // set by the manager when a change is reported while the group is built or run.
+    bool changesDocument() const { return m_changesDocument; }
+    void markChangesDocument() { m_changesDocument = true; }
 
 protected:
     Group() = default;
+
+private:
+    bool m_changesDocument = false;
 };
 
 } // namespace awUndo

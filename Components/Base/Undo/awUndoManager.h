@@ -67,6 +67,24 @@ public:
     // Bytes held by every group of the history.
     virtual std::int64_t getNumBytesUsed() const = 0;
 
+    // The saved position: where in the history the document equals its file. A new manager
+    // holds it at the beginning. It is lost for good (until the next setCleanPoint) when a group
+    // that changed the document between it and the cursor leaves the history (a new edit after
+    // undoing past it, the limits trimming the history, a failed command clearing it), or when
+    // a change the history does not hold is reported.
+    // Makes the cursor's position the saved one.
+    virtual void setCleanPoint() = 0;
+    virtual void loseCleanPoint() = 0;
+    // The document is in its saved state: the saved position is held and every group between it
+    // and the cursor left the document as it was (a new current layer, say).
+    virtual bool atCleanPoint() const = 0;
+    // Reports a change of the document. It belongs to the group being undone or redone, or,
+    // outside an undo or redo, to the group being built: the one at the cursor when it is partly
+    // applied, else the newest one when the cursor is at the end. A change made while the cursor
+    // is at the saved position, or with no group to hold it, is outside the history: the saved
+    // position is lost and the result is false.
+    virtual bool noteDocumentChanged() = 0;
+
 protected:
     Manager() = default;
 };

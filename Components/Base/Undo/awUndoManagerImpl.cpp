@@ -1,8 +1,10 @@
 #include "awUndoManagerImpl.h"
 
+#include "awUndoCommand.h"
 #include "awUndoGroupImpl.h"
 #include "awUndoReport.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace awUndo {
@@ -51,6 +53,8 @@ void ManagerImpl::currentGroupIsInvalid()
     if (m_groups.empty())
         return;
     awUndoReport("awUndo::Manager: currentGroupIsInvalid()\n");
+    // The failed group left the document somewhere between two states of the history.
+    loseCleanPoint();
     clearAllGroups();
 }
 
@@ -73,7 +77,9 @@ bool ManagerImpl::undoOnce(bool* refresh, std::int64_t& commandsRun)
             --m_cursor;
         Group* g = *m_cursor;
         const int before = g->getCurrentCommandIndex();
+        m_running = g;
         const bool ok = g->undoIt(refresh);
+        m_running = nullptr;
         commandsRun += before - g->getCurrentCommandIndex();
         if (!ok) {
             result = false;
@@ -108,7 +114,9 @@ bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
     for (;;) {
         Group* g = *m_cursor;
         const int before = g->getCurrentCommandIndex();
+        m_running = g;
         const bool ok = g->doIt(refresh);
+        m_running = nullptr;
         commandsRun += g->getCurrentCommandIndex() - before;
         const int current = g->getCurrentCommandIndex();
         const bool partial = current >= 0 && current < g->getNumCommands() - 1;
@@ -162,9 +170,19 @@ void ManagerImpl::pruneUndoneGroups()
     // document, so they stay undoable: only its undone commands go, and the group is kept.
     Group* partial = *m_cursor;
     if (partial->getCurrentCommandIndex() >= 0) {
+        const bool savedHere = m_hasClean && cleanIndex() == cursorIndex() && m_cleanStepped == partial &&
+                               m_cleanStep == appliedStep(partial);
         partial->removeCommands(partial->getCurrentCommandIndex() + 1, partial->getNumCommands());
         partial->markDone();
         ++m_cursor;
+        // Its applied commands now make the whole group.
+        if (savedHere) {
+            m_cleanAfter = partial;
+            m_cleanStepped = nullptr;
+            m_cleanStep = -1;
+        } else if (m_cleanStepped == partial && partial->changesDocument()) {
+            loseCleanPoint();
+        }
     }
     // Each deletion unregisters the group, which moves the cursor on to the next one.
     while (m_cursor != m_groups.end())
@@ -328,9 +346,15 @@ void ManagerImpl::deleteLastGroup()
 void ManagerImpl::clearAllGroups()
 {
     awUndoReport("awUndo::Manager: clearAllGroups()\n");
+    // The document stays as it is: in its saved state only if it was in it before.
+    const bool saved = atCleanPoint();
     while (!m_groups.empty())
         delete m_groups.front();
     m_cursor = m_groups.end();
+    m_hasClean = saved;
+    m_cleanAfter = nullptr;
+    m_cleanStepped = nullptr;
+    m_cleanStep = -1;
     queueChangedSignal(true);
 }
 
@@ -375,6 +399,7 @@ void ManagerImpl::unregisterGroup(Group* group)
         return;
     const bool atCursor = it == m_cursor;
     const bool preview = group->isPreview();
+    cleanPointLoses(group);
     groupRemovedSignal(group);
     // The cursor must never rest on a removed position: it moves on to the next group, which
     // keeps every group before it applied and every group from it on undone.
@@ -385,6 +410,129 @@ void ManagerImpl::unregisterGroup(Group* group)
         m_cursor = m_groups.end();
         queueChangedSignal(true);
     }
+}
+
+int ManagerImpl::cursorIndex() const
+{
+    return static_cast<int>(std::distance(m_groups.begin(), GroupList::const_iterator(m_cursor)));
+}
+
+int ManagerImpl::indexOf(const Group* group) const
+{
+    int i = 0;
+    for (const Group* g : m_groups) {
+        if (g == group)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+int ManagerImpl::cleanIndex() const
+{
+    return m_cleanAfter != nullptr ? indexOf(m_cleanAfter) + 1 : 0;
+}
+
+Group* ManagerImpl::steppedGroup() const
+{
+    return m_cursor != m_groups.end() && (*m_cursor)->getCurrentCommandIndex() >= 0 ? *m_cursor : nullptr;
+}
+
+int ManagerImpl::appliedStep(const Group* group)
+{
+    if (group == nullptr || group->getCurrentCommandIndex() < 0)
+        return -1;
+    const Command* command = group->getCommand(group->getCurrentCommandIndex());
+    return command != nullptr ? command->getID() : -1;
+}
+
+void ManagerImpl::setCleanPoint()
+{
+    m_hasClean = true;
+    m_cleanAfter = m_cursor == m_groups.begin() ? nullptr : *std::prev(m_cursor);
+    m_cleanStepped = steppedGroup();
+    m_cleanStep = appliedStep(m_cleanStepped);
+}
+
+void ManagerImpl::loseCleanPoint()
+{
+    m_hasClean = false;
+    m_cleanAfter = nullptr;
+    m_cleanStepped = nullptr;
+    m_cleanStep = -1;
+}
+
+bool ManagerImpl::atCleanPoint() const
+{
+    if (!m_hasClean)
+        return false;
+    const Group* stepped = steppedGroup();
+    if ((stepped != m_cleanStepped || appliedStep(stepped) != m_cleanStep) &&
+        ((stepped != nullptr && stepped->changesDocument()) ||
+         (m_cleanStepped != nullptr && m_cleanStepped->changesDocument())))
+        return false;
+    const int clean = cleanIndex();
+    const int cursor = cursorIndex();
+    const int from = std::min(clean, cursor);
+    const int to = std::max(clean, cursor);
+    auto it = m_groups.begin();
+    std::advance(it, from);
+    for (int i = from; i < to; ++i, ++it)
+        if ((*it)->changesDocument())
+            return false;
+    return true;
+}
+
+bool ManagerImpl::noteDocumentChanged()
+{
+    Group* stepped = steppedGroup();
+    Group* holder = m_active ? m_running
+                    : stepped != nullptr ? stepped
+                    : m_cursor == m_groups.end() && !m_groups.empty() ? m_groups.back()
+                                                                       : nullptr;
+    // Outside an undo or redo, a change at the saved position moved no cursor: no group holds it.
+    const bool atSaved = m_hasClean && !m_active && cleanIndex() == cursorIndex() && stepped == m_cleanStepped &&
+                         appliedStep(stepped) == m_cleanStep;
+    if (holder == nullptr || atSaved) {
+        loseCleanPoint();
+        return false;
+    }
+    holder->markChangesDocument();
+    return true;
+}
+
+void ManagerImpl::cleanPointLoses(Group* group)
+{
+    if (group == m_running)
+        m_running = nullptr;
+    if (!m_hasClean)
+        return;
+    if (group == m_cleanStepped) {
+        // Partly applied at the saved position: its applied commands are in the file.
+        if (group->changesDocument()) {
+            loseCleanPoint();
+            return;
+        }
+        m_cleanStepped = nullptr;
+        m_cleanStep = -1;
+    }
+    const int at = indexOf(group);
+    if (!group->changesDocument()) {
+        // A group that changed nothing leaves every state of the history as it was.
+        if (group == m_cleanAfter)
+            m_cleanAfter = at > 0 ? getGroup(at - 1) : nullptr;
+        return;
+    }
+    const int clean = cleanIndex();
+    const int cursor = cursorIndex();
+    if (at == 0 && group == m_cleanAfter && at < cursor) {
+        // An applied oldest group trimmed by the limits: the saved state is where the history
+        // now begins.
+        m_cleanAfter = nullptr;
+        return;
+    }
+    if (group == m_cleanAfter || (at >= std::min(clean, cursor) && at < std::max(clean, cursor)))
+        loseCleanPoint();
 }
 
 } // namespace awUndo

@@ -35,6 +35,10 @@ public:
     int getUndoMemoryLimit() const override { return m_memoryLimit; }
     bool currentlyActive() const override { return m_active; }
     std::int64_t getNumBytesUsed() const override;
+    void setCleanPoint() override;
+    void loseCleanPoint() override;
+    bool atCleanPoint() const override;
+    bool noteDocumentChanged() override;
 
     // Connected to each group's destroyed signal: takes the group out of the list.
     virtual void unregisterGroup(Group* group);
@@ -53,6 +57,17 @@ private:
     void deleteOldestGroup();
     GroupList::iterator lastPosition();
     GroupList::const_iterator lastPosition() const;
+    // Where the cursor is, as the number of groups before it.
+    int cursorIndex() const;
+    // The saved position as a cursor index: after m_cleanAfter.
+    int cleanIndex() const;
+    int indexOf(const Group* group) const;
+    // A partly applied group at the cursor, or null.
+    Group* steppedGroup() const;
+    // The id of group's last applied command (ids are never reused within a group); -1 for none.
+    static int appliedStep(const Group* group);
+    // Keeps the saved position true to the history when group is about to leave it.
+    void cleanPointLoses(Group* group);
 
     GroupList m_groups;                   // owned, oldest first
     GroupList::iterator m_cursor;         // first undone group, or end
@@ -60,6 +75,15 @@ private:
     int m_groupLimit = 0;
     int m_memoryLimit = 10000000;
     bool m_active = false;
+    Group* m_running = nullptr;           // the group being undone or redone
+
+    // The saved position: held or lost; the last group applied there (null: the beginning) and
+    // the group partly applied at the cursor there with its last applied command's id (null, -1:
+    // none).
+    bool m_hasClean = true;
+    Group* m_cleanAfter = nullptr;
+    Group* m_cleanStepped = nullptr;
+    int m_cleanStep = -1;
 };
 
 } // namespace awUndo

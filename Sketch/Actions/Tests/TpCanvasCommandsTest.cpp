@@ -1,5 +1,15 @@
 #include "CommandTestSupport.h"
+#include "LayerTextObj.h"
+#include "TpAdjustColorCommand.h"
 #include "TpBlockRedrawCommand.h"
+#include "TpChangeLayerCommand.h"
+#include "TpEditTextLayerCommand.h"
+#include "TpHideLayerCommand.h"
+#include "TpLayerTransparencyCommand.h"
+#include "TpLockLayerCommand.h"
+#include "TpPreserveTransparencyCommand.h"
+#include "TpRenameLayerCommand.h"
+#include "TpTransformTextCommand.h"
 #include "TpCropCommand.h"
 #include "TpFlipCommand.h"
 #include "TpGrowCanvasCommand.h"
@@ -356,7 +366,7 @@ TEST_F(TpCanvasCommandsThreads, ScaleRunsOnTheWorkerWithItsRecordsInTheGroup)
     EXPECT_NE(dynamic_cast<TpBlockRedrawCommand*>(group->getCommand(n - 1)), nullptr);
     EXPECT_FALSE(links->canvas.redrawBlocked);
     EXPECT_EQ(links->canvas.busyChanges, (std::vector<bool>{true, false}));
-    EXPECT_GT(document->dirtyCount(), 0);
+    EXPECT_TRUE(document->isDirty());
     const auto scaled = allLayerPixels(area);
     EXPECT_TRUE(anyNonZero(scaled));
     EXPECT_FALSE(scaled == before.pixels);
@@ -518,4 +528,78 @@ TEST_F(TpCanvasCommandsThreads, UndoAndRedoAcrossFlipsScalesAndTurnsGiveEverySte
     EXPECT_EQ(out.find("Broken ilImage Chain"), std::string::npos) << out;
     EXPECT_EQ(out.find("Invalid ilImage"), std::string::npos) << out;
     EXPECT_EQ(PaintUndoList()->GetCount(), 0);
+}
+
+// Every kind of command that changes the drawing marks it edited when it is done and redone, and
+// its undo gives the drawing back unedited when it was saved just before; a new current layer
+// changes nothing that is saved.
+TEST_F(TpCanvasCommandsThreads, EveryCommandThatChangesTheDrawingMarksItAndItsUndoUnmarksIt)
+{
+    paintedCanvas(48, 32);
+    aw::Reference<LayerTextObj> alpha(new LayerTextObj), beta(new LayerTextObj);
+    auto scaled = [](int percent, float resolution) {
+        const ilTile oldTile = canvasTile();
+        return TpScaleCanvasCommand::performCommand(
+            oldTile, 100.0f, TpUnits::ePixelsPerInch,
+            ilTile(oldTile.x, oldTile.y, 0, oldTile.nx * percent / 100, oldTile.ny * percent / 100, 1), resolution,
+            TpUnits::ePixelsPerInch, nullptr);
+    };
+    const float adjust[4] = {};
+    const struct {
+        const char* name;
+        std::function<bool()> perform;
+        bool changes;
+    } rows[] = {
+        {"stroke", [] { setBrush(2, 2, 1, 1); return paintLine(4, 4, 20, 12, 2); }, true},
+        {"lock", [] { return TpLockLayerCommand::performCommand(true, 1); }, true},
+        {"preserve transparency", [] { return TpPreserveTransparencyCommand::performCommand(true, 2); }, true},
+        {"hide", [] { return TpHideLayerCommand::performCommand(true, 2); }, true},
+        {"opacity", [] { return TpLayerTransparencyCommand::performCommand(0.5f, 1.0f, 1, nullptr); }, true},
+        {"rename",
+         [] {
+             return TpRenameLayerCommand::performCommand(false, false, false, false, awString::IString("Sky", awString::eUTF8),
+                                                         awString::IString("Layer", awString::eUTF8), nullptr, nullptr, 1);
+         },
+         true},
+        {"edit text", [&] { return TpEditTextLayerCommand::performCommand(alpha.get(), beta.get()); }, true},
+        {"transform text", [&] { return TpTransformTextCommand::performCommand(beta.get(), alpha.get()); }, true},
+        {"adjust colour", [&adjust] { return TpAdjustColorCommand::performCommand(4, adjust); }, true},
+        {"flip layer", [] { return TpFlipCommand::performCommand(true, true); }, true},
+        {"flip canvas", [] { return TpFlipCommand::performCommand(false, false); }, true},
+        {"turn", [] { return TpRotateCommand::performCommand(true); }, true},
+        {"crop",
+         [] {
+             const ilTile tile = canvasTile();
+             return TpCropCommand::performCommand(tile, ilTile(tile.x + 2, tile.y + 2, 0, tile.nx - 4, tile.ny - 4, 1),
+                                                  false, nullptr);
+         },
+         true},
+        {"grow canvas",
+         [] {
+             const ilTile tile = canvasTile();
+             return TpGrowCanvasCommand::performCommand(tile,
+                                                        ilTile(tile.x - 4, tile.y - 4, 0, tile.nx + 8, tile.ny + 8, 1));
+         },
+         true},
+        {"image size", [&] { return scaled(150, 100.0f); }, true},
+        {"resolution alone", [&] { return scaled(100, 72.0f); }, true},
+        {"current layer", [] { return TpChangeLayerCommand::performCommand(1, 2, nullptr); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        document->setDirty(false); // saved here
+        ASSERT_FALSE(document->isDirty());
+        const std::size_t marks = links->canvas.dirtyMarks.size();
+        ASSERT_TRUE(row.perform());
+        EXPECT_EQ(document->isDirty(), row.changes);
+        if (row.changes) {
+            ASSERT_EQ(links->canvas.dirtyMarks.size(), marks + 1);
+            EXPECT_TRUE(links->canvas.dirtyMarks.back());
+        }
+        TpUndoAction::OnUndo();
+        EXPECT_FALSE(document->isDirty());
+        EXPECT_TRUE(links->canvas.dirtyMarks.empty() || !links->canvas.dirtyMarks.back());
+        TpRedoAction::OnRedo();
+        EXPECT_EQ(document->isDirty(), row.changes);
+    }
 }

@@ -36,7 +36,7 @@ TEST_F(TpCommandCatalogueTest, LockLayerIsOneStepThatUndoesAndRedoes)
     EXPECT_TRUE(PaintCore.isLayerLocked(1, PaintManager::kCurrentSlot));
     EXPECT_EQ(groupNames(), std::vector<std::string>{"LockLayer"});
     EXPECT_EQ(links->panels.layerPanelRefreshes, 1);
-    EXPECT_EQ(document->dirtyCount(), 1);
+    EXPECT_TRUE(document->isDirty());
     TpUndoAction::OnUndo();
     EXPECT_FALSE(PaintCore.isLayerLocked(1, PaintManager::kCurrentSlot));
     TpRedoAction::OnRedo();
@@ -295,12 +295,13 @@ TEST_F(TpCommandCatalogueTest, ToolCommandsCallTheirToolOrOnlyMarkTheDocument)
     new TpTransformLayerCommand(group, "TransformLayer", before, 1, 2, after, 3, 4);
     aw::Reference<TpWarpCommandState> s0(new TpWarpCommandState), s1(new TpWarpCommandState);
     new TpWarpCommand(group, "WarpLayer", s0, s1);
-    EXPECT_EQ(document->dirtyCount(), 2);
+    EXPECT_TRUE(document->isDirty());
 
-    // No tools 4 and 23: only the dirty count moves.
+    // No tools 4 and 23: only the edited mark follows.
     TpUndoAction::OnUndo();
+    EXPECT_FALSE(document->isDirty());
     TpRedoAction::OnRedo();
-    EXPECT_EQ(document->dirtyCount(), 2);
+    EXPECT_TRUE(document->isDirty());
 
     FakeTransformTool transform;
     FakeWarpTool warp;
@@ -458,7 +459,7 @@ TEST_F(TpCommandCatalogueTest, WithoutUndoGroupsTheCommandsChangeNothing)
     EXPECT_FLOAT_EQ(PaintCore.GetLayerOpacity(1, PaintManager::kCurrentSlot), 1.0f);
     EXPECT_EQ(PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot), 2);
     EXPECT_EQ(PaintUndoList()->GetCount(), 0);
-    EXPECT_EQ(document->dirtyCount(), 0);
+    EXPECT_FALSE(document->isDirty());
 }
 
 TEST(TpToolLink, LookupAnswersOnlyTheRoleAsked)

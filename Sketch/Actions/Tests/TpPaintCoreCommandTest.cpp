@@ -24,7 +24,7 @@ TEST_F(TpPaintCoreCommandTest, RecordWithoutReceivingGroupOpensItsOwnGroup)
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->serial(), PaintUndoList()->GetRecords().back()->GetSerialNumber());
     EXPECT_EQ(command->getName(), nullptr);
-    EXPECT_EQ(document->dirtyCount(), 1);
+    EXPECT_TRUE(document->isDirty());
 }
 
 TEST_F(TpPaintCoreCommandTest, ReceivingGroupCollectsRecordsUndoneAndRedoneAsOneStep)
@@ -53,13 +53,13 @@ TEST_F(TpPaintCoreCommandTest, ReceivingGroupCollectsRecordsUndoneAndRedoneAsOne
     EXPECT_TRUE(undo.performAction());
     EXPECT_EQ(allLayerPixels(kArea), before);
     EXPECT_EQ(links->panels.updatesBlocked, (std::vector<bool>{true, false}));
-    // Two edits, then both undone while the document knew an undo ran.
-    EXPECT_EQ(document->dirtyCount(), 0);
+    // Back where the drawing was made: unedited.
+    EXPECT_FALSE(document->isDirty());
 
     TpRedoAction redo;
     EXPECT_TRUE(redo.performAction());
     EXPECT_EQ(allLayerPixels(kArea), after);
-    EXPECT_EQ(document->dirtyCount(), 2);
+    EXPECT_TRUE(document->isDirty());
 
     // The group's end frees both records in the engine.
     manager->clearAllGroups();
@@ -102,7 +102,7 @@ TEST_F(TpPaintCoreCommandTest, UndoAndRedoWithNothingAvailableChangeNothing)
     TpRedoAction::OnRedo();
     EXPECT_TRUE(links->panels.updatesBlocked.empty());
     EXPECT_EQ(host->calls(1), redraws);
-    EXPECT_EQ(document->dirtyCount(), 0);
+    EXPECT_FALSE(document->isDirty());
 }
 
 namespace {

@@ -97,6 +97,13 @@
 //                                          OK, Save As FOLDER/upright.tif, the layer transform
 //                                          puck's ring dragged a quarter turn clockwise about the
 //                                          text's pivot, Save As FOLDER/turned.tif
+//     m2_interactive_driver savedstate FOLDER  stroke A, Ctrl+Shift+S FOLDER/d.tif, Ctrl+Z, stroke
+//                                          B: edited, Ctrl+Q asks, Cancel keeps stroke B; Quit
+//                                          without saving
+//     m2_interactive_driver savedtext FOLDER  a text layer "Alpha" by the layer pane's footer,
+//                                          Ctrl+Shift+S FOLDER/r2.tif, its text made "Beta" by the
+//                                          row's south-east flick: edited, Ctrl+Q asks, Cancel
+//                                          keeps "Beta"; Quit without saving
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -253,12 +260,13 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
-        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn"};
+        "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
+        "savedstate", "savedtext"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -327,6 +335,10 @@ public:
             thinStrokesRun();
         else if (m_phase == eLayerMenuAtEdges)
             layerMenuAtEdgesRun();
+        else if (m_phase == eSavedState)
+            savedStateRun();
+        else if (m_phase == eSavedText)
+            savedTextRun();
         else if (m_phase == eDisplay)
             displayRun();
         else if (m_phase == eTextTurn)
@@ -2283,6 +2295,99 @@ private:
                   PaintCore.GetLayerCount(slot) == 1 && !PaintCore.isTextLayer(1, slot) && list->numShownRows() == 1,
               "a north-east flick on the text row deletes the text layer");
         checkPaneOnScreen(view, "t5-deleted", 6);
+        quitWithoutSaving();
+    }
+
+    // The drawing window active, as after a click on its title: the keys go to it, not to a pane.
+    void activateDrawingWindow()
+    {
+        m_window->activateWindow();
+        check(QTest::qWaitForWindowActive(m_window), "the drawing window is active");
+    }
+    // Ctrl+Q with the drawing edited: the save question, answered Cancel; whether it came and the
+    // drawing and its window stayed.
+    bool quitAskedAndCancelled(const std::string& what)
+    {
+        activateDrawingWindow();
+        m_alerts.answers = {awAlertMessage::eCancel};
+        m_alerts.titles.clear();
+        QTest::keyClick(m_view, Qt::Key_Q, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const bool asked =
+            m_alerts.titles == std::vector<std::string>{"Do you want to save changes to this document before closing?"};
+        check(asked, what + ": Ctrl+Q asks whether to save");
+        check(m_controller->document() != nullptr && m_window->isVisible(), what + ": Cancel keeps the drawing");
+        return asked;
+    }
+    // Ctrl+Shift+S answered with name in the run's folder; whether the file came and the mark went.
+    void saveAsByKeys(const std::string& name)
+    {
+        activateDrawingWindow();
+        answerNextPanel(name);
+        QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        check(QFileInfo::exists(QString::fromStdString(m_folder + "/" + name + ".tif")),
+              "Ctrl+Shift+S wrote " + name + ".tif");
+        check(m_window->windowTitle().toStdString() == name + ".tif @ 100.0 %[*]" && !m_window->isWindowModified(),
+              "saved as " + name + ".tif: no edited mark (" + m_window->windowTitle().toStdString() + ")");
+    }
+
+    // The edited mark says whether the drawing differs from its file: an undo past the save and a
+    // new stroke leave it edited, and Quit asks.
+    void savedStateRun()
+    {
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        check(m_window->isWindowModified(), "stroke A marks the drawing edited");
+        saveAsByKeys("d");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        check(m_window->isWindowModified(), "Ctrl+Z past the save marks the drawing edited");
+        mouseStroke(QPoint(100, 500), QPoint(700, 520), 20);
+        const QImage strokeB = grab("s0-stroke-b");
+        check(m_window->isWindowModified(), "after stroke B the title shows the edited mark");
+        if (quitAskedAndCancelled("after stroke B")) {
+            const QImage kept = grab("s1-kept");
+            checkAgainstEngine(kept, "after Cancel");
+            check(worstDifference(kept, strokeB) <= 1, "Cancel keeps stroke B on the screen (worst " +
+                                                           std::to_string(worstDifference(kept, strokeB)) + ")");
+            check(m_window->isWindowModified(), "and the drawing still shows edited");
+        }
+        quitWithoutSaving();
+    }
+
+    // A text layer's new text is an edit of the drawing: the title shows it, and Quit asks.
+    void savedTextRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        check(addTextLayer(shown.pane, shown.view, "Alpha", "s2-alpha"), "the footer's text button opens the text dialog");
+        TpLayerLayout* textRow = shown.pane->list()->getLayer(2);
+        auto text = [slot] {
+            LayerTextObj* object = PaintCore.isTextLayer(2, slot)
+                                       ? PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot))
+                                       : nullptr;
+            return object != nullptr && object->getRunCount() > 0 ? std::string(object->getTextString(0)) : "";
+        };
+        check(text() == "Alpha" && textRow != nullptr, "the text layer \"Alpha\" has its row");
+        saveAsByKeys("r2");
+        bool edited = false;
+        whenModal([&edited](QWidget* modal) {
+            auto* dialog = dynamic_cast<TpQtEditTextDialog*>(modal);
+            if (dialog == nullptr || !QTest::qWaitForWindowExposed(dialog))
+                return false;
+            dialog->editor()->selectAll();
+            QTest::keyClicks(dialog->editor(), QStringLiteral("Beta"));
+            edited = true;
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            return true;
+        });
+        check(flickRowMenu(shown.pane, shown.view, textRow, QPointF(140, 140)) && edited,
+              "a south-east flick on the text row opens Edit Text Layer");
+        check(text() == "Beta", "the layer's text is \"Beta\" (" + text() + ")");
+        check(m_window->isWindowModified(), "after the text edit the title shows the edited mark");
+        if (quitAskedAndCancelled("after the text edit"))
+            check(text() == "Beta", "Cancel keeps the text \"Beta\"");
         quitWithoutSaving();
     }
 

@@ -441,6 +441,18 @@ TEST(M2, TextLayerRows)
     EXPECT_TRUE(runPasses(folder.path(), "textrows-again", "each layer of the opened file has its row"));
 }
 
+// The edited mark says whether the drawing differs from its file: stroke A saved, Ctrl+Z, stroke
+// B, and the title shows it edited, Ctrl+Q asks and Cancel keeps stroke B; the same after a text
+// layer's text is edited.
+TEST(M2, EditedMarkAfterAnUndoPastTheSaveAndATextEdit)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2s");
+    EXPECT_TRUE(runPasses(folder.path(), "savedstate", "after stroke B: Ctrl+Q asks whether to save"));
+    EXPECT_TRUE(runPasses(folder.path(), "savedtext", "after the text edit: Ctrl+Q asks whether to save"));
+}
+
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
 // after a stroke (the pointer moving on over the canvas), quick strokes, Mirror Layer, a fill and
 // Ctrl+Z, the row shows what the layer gives now, and the screen shows the row.

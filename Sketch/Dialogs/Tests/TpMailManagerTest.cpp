@@ -196,7 +196,7 @@ TEST_F(TpMailManagerTest, AnUnchangedPsdDrawingGoesAsPsdWhenTheDialogCannotBeSho
 {
     TpSketchDocument& doc = redDrawing(16);
     ASSERT_TRUE(doc.saveAs(wide(work / "layers.psd")));
-    ASSERT_EQ(doc.dirtyCount(), 0);
+    ASSERT_FALSE(doc.isDirty());
     MailAnswer::choice = TpSendMailOptionsController::eNoDialog;
     ASSERT_TRUE(mail.sendSketch(&doc));
     ASSERT_EQ(mail.sent.size(), 1u);

@@ -6,6 +6,7 @@
 #include "awAlertMessage.h"
 #include "awBrushPreset.h"
 #include "awTestFiles.h"
+#include "awUndoCommand.h"
 #include "awUndoManager.h"
 #include "awUserPreference.h"
 
@@ -100,32 +101,73 @@ protected:
     }
 };
 
-TEST_F(TpSketchDocumentTest, DirtyCounterMarksTheWindowOnlyBetweenZeroAndNotZero)
+namespace {
+// An edit as the commands make one: it reports the change to the document when done and undone.
+class MarkingCommand final : public awUndo::Command {
+public:
+    MarkingCommand(awUndo::Group* group, TpSketchDocument& doc) : awUndo::Command(group, "edit"), m_doc(doc)
+    {
+        m_doc.setDirty(true);
+    }
+    bool commandDoIt() override
+    {
+        m_doc.setDirty(true);
+        return true;
+    }
+    bool commandUndoIt() override
+    {
+        m_doc.setDirty(true);
+        return true;
+    }
+
+private:
+    TpSketchDocument& m_doc;
+};
+} // namespace
+
+// Save, undo past the save, a new edit: the saved state can no longer come back, so the mark
+// stays whatever undo and redo do until the next save.
+TEST_F(TpSketchDocumentTest, TheEditedMarkFollowsTheHistoryBackToTheSavedStateOnly)
 {
     makeCanvas(16, 16);
     TpSketchDocument& doc = newDocument();
+    awUndo::Manager* history = doc.undoManager();
+    ASSERT_NE(history, nullptr);
     auto& marks = links.canvas.dirtyMarks;
+    auto edit = [&] { new MarkingCommand(history->newGroup("edit", false), doc); };
 
     doc.setDirty(false); // already saved: nothing to tell
     EXPECT_TRUE(marks.empty());
-    doc.setDirty(true);
-    doc.setDirty(true);
-    EXPECT_EQ(doc.dirtyCount(), 2);
-    doc.setUndoing(true);
-    doc.setDirty(true);
-    doc.setDirty(true);
-    doc.setUndoing(false);
-    EXPECT_EQ(doc.dirtyCount(), 0);
+    edit();
+    EXPECT_TRUE(doc.isDirty());
+    ASSERT_TRUE(history->undoIt());
+    EXPECT_FALSE(doc.isDirty());
     EXPECT_EQ(marks, (std::vector<bool>{true, false}));
 
-    // Undo right after a save: the drawing differs from the file again.
-    doc.setDirty(true);
+    ASSERT_TRUE(history->doIt());
+    doc.setDirty(false); // saved with the edit
+    ASSERT_TRUE(history->undoIt());
+    EXPECT_TRUE(doc.isDirty());
+    ASSERT_TRUE(history->doIt());
+    EXPECT_FALSE(doc.isDirty());
+    EXPECT_EQ(marks, (std::vector<bool>{true, false, true, false, true, false}));
+
+    ASSERT_TRUE(history->undoIt());
+    edit();
+    EXPECT_TRUE(doc.isDirty());
+    ASSERT_TRUE(history->undoIt());
+    EXPECT_TRUE(doc.isDirty()) << "the saved edit was replaced: this is not the file's state";
+    ASSERT_TRUE(history->doIt());
+    EXPECT_TRUE(doc.isDirty());
+    EXPECT_EQ(marks.back(), true);
+
+    // A change no group holds, made at the saved state.
     doc.setDirty(false);
-    doc.setUndoing(true);
+    EXPECT_EQ(marks.back(), false);
     doc.setDirty(true);
-    doc.setUndoing(false);
-    EXPECT_EQ(doc.dirtyCount(), -1);
-    EXPECT_EQ(marks, (std::vector<bool>{true, false, true, false, true}));
+    ASSERT_TRUE(history->undoIt());
+    ASSERT_TRUE(history->doIt());
+    EXPECT_TRUE(doc.isDirty());
 }
 
 TEST_F(TpSketchDocumentTest, ALaterDocumentTakesTheUndoStackOver)
@@ -178,7 +220,7 @@ TEST_F(TpSketchDocumentTest, ChangesCountedOffTheMainThreadAreMarkedWhenTheJobEn
         doc.setDirty(true);
     });
     worker.join();
-    EXPECT_EQ(doc.dirtyCount(), 2);
+    EXPECT_TRUE(doc.isDirty());
     EXPECT_TRUE(links.canvas.dirtyMarks.empty());
     const int refreshes = links.panels.undoRefreshes;
     TpSketchDocument::sSyncCurrentDocument();
@@ -316,7 +358,7 @@ TEST_F(TpSketchDocumentTest, NewCanvasFromTheSettings)
             EXPECT_NEAR(doc.metadata()->xResolution, c.metadataResolution, 1e-4);
             EXPECT_EQ(doc.metadata()->resolutionUnit, c.metadataCode);
         }
-        EXPECT_EQ(doc.dirtyCount(), 0);
+        EXPECT_FALSE(doc.isDirty());
     }
     // A resolution requested by the new-file command wins over the preference.
     const int slot = makeCanvas(32, 32);
@@ -353,7 +395,7 @@ TEST_F(TpSketchDocumentTest, SnapshotBecomesALockedLayerUnderAnAnnotationLayer)
     ASSERT_NE(PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(1, slot)), nullptr);
     (void)PaintCore.GetRawLayerImage(x, y, PaintCore.GetLayerHandle(1, slot))->getTile3D(5, 5, 0, 1, 1, 1, &pixel);
     EXPECT_EQ(pixel, kRed);
-    EXPECT_EQ(doc.dirtyCount(), 1);
+    EXPECT_TRUE(doc.isDirty());
     EXPECT_EQ(links.canvas.dirtyMarks, (std::vector<bool>{true}));
     EXPECT_TRUE(doc.path().isEmpty());
     // A save of a drawing without a file asks for a name first.
@@ -375,7 +417,7 @@ TEST_F(TpSketchDocumentTest, LayeredTiffSavedAndReopened)
     const std::string file = work / "three.tif";
     ASSERT_TRUE(doc.saveAs(wide(file)));
     EXPECT_EQ(doc.formatTag(), awString::CString("TIFF"));
-    EXPECT_EQ(doc.dirtyCount(), 0);
+    EXPECT_FALSE(doc.isDirty());
     EXPECT_FALSE(doc.isReadOnly());
     EXPECT_EQ(links.canvas.dirtyMarks.back(), false);
     EXPECT_EQ(links.canvas.restores, 1);
@@ -393,7 +435,7 @@ TEST_F(TpSketchDocumentTest, LayeredTiffSavedAndReopened)
     EXPECT_STREQ(PaintCore.GetLayerName(3, reopened), "ink");
     EXPECT_EQ(again.formatTag(), awString::CString("TIFF"));
     EXPECT_FALSE(again.isReadOnly());
-    EXPECT_EQ(again.dirtyCount(), 0);
+    EXPECT_FALSE(again.isDirty());
     EXPECT_EQ(again.path(), wide(file));
     EXPECT_EQ(links.canvas.shrinks, 1);
 
@@ -538,7 +580,7 @@ TEST_F(TpSketchDocumentTest, PenSketchOpensAsATemplateAndCountsAChange)
         // A failed open makes the canvas the new-file settings give (none here).
         const bool canvas = static_cast<bool>(doc.populateLayerStack(slot, 0, 0));
         EXPECT_TRUE(canvas || !c.readable);
-        EXPECT_EQ(doc.dirtyCount(), 1);
+        EXPECT_TRUE(doc.isDirty());
         EXPECT_TRUE(doc.path().isEmpty());
         EXPECT_EQ(doc.sourcePath(), c.readable ? wide(file) : awString::IString());
         EXPECT_TRUE(doc.formatTag().isEmpty());
@@ -735,7 +777,7 @@ TEST_F(TpSketchDocumentTest, SaveCopyKeepsTheDocumentAsItWas)
     EXPECT_EQ(doc.path(), wide(original));
     EXPECT_EQ(doc.formatTag(), awString::CString("TIFF"));
     EXPECT_TRUE(doc.isReadOnly());
-    EXPECT_EQ(doc.dirtyCount(), 3);
+    EXPECT_TRUE(doc.isDirty());
     EXPECT_EQ(links.canvas.dirtyMarks.back(), true);
 
     // A failed save-as keeps the old path and format.

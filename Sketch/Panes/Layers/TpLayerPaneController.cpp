@@ -446,7 +446,7 @@ void TpLayerPaneController::performColorLabel(int operation, int layerIndex)
     if (PaintCore.GetLayerColorLabel(layerIndex, PaintManager::kCurrentSlot) == label)
         return;
     PaintCore.SetLayerColorLabel(label, layerIndex, PaintManager::kCurrentSlot);
-    TpCommandSupport::markDocumentDirty();
+    TpCommandSupport::markDocumentDirtyWithoutUndo();
 }
 
 void TpLayerPaneController::pruneHiddenLayerForMergeBelow()

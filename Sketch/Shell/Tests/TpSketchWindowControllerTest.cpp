@@ -10,6 +10,11 @@
 #include "TpOpenFileAction.h"
 #include "TpSaveFileAction.h"
 #include "TpSketchSnapshotImage.h"
+#include "TpCommandSupport.h"
+#include "TpLockLayerCommand.h"
+#include "TpRedoAction.h"
+#include "TpUndoAction.h"
+#include "awUndoManager.h"
 #include "awActionIO.h"
 #include "awStringValue.h"
 #include "awBrushPreset.h"
@@ -196,6 +201,112 @@ TEST_F(TpSketchWindowControllerTest, NewAsksOnlyAboutAnEditedDrawingAndCancelKee
     EXPECT_TRUE(controller.prompts.empty());
     EXPECT_FALSE(controller.document()->isDirty());
     EXPECT_TRUE(alerts.boxes.empty());
+}
+
+// Steps, one letter each: e an edit (a layer locked or unlocked), u Undo, r Redo, s Save (Save As
+// d.tif the first time), a Save As another file, c Save a Copy As, v Revert (d.tif opened again,
+// its changes discarded), x a change no undo takes back. Each sequence starts on a new drawing;
+// the limit is the undo queue's (0: none). After it: the edited mark, and whether Quit, Save and
+// Revert treat the drawing as edited.
+TEST_F(TpSketchWindowControllerTest, TheDrawingIsUneditedOnlyInTheStateLastSavedOrOpened)
+{
+    const struct {
+        const char* steps;
+        int limit;
+        bool edited;
+    } cases[] = {
+        {"", 0, false},
+        {"e", 0, true},
+        {"eu", 0, false},
+        {"es", 0, false},
+        {"esu", 0, true},
+        {"esur", 0, false},
+        // The saved edit undone and replaced by another: never the file's state again.
+        {"esue", 0, true},
+        {"esueu", 0, true},
+        {"esueur", 0, true},
+        {"eesuue", 0, true},
+        {"eeuseu", 0, false},
+        // The history trimmed by its limit: what was saved at its beginning cannot come back.
+        {"seeeuuu", 2, true},
+        {"eseeuu", 2, false},
+        {"esev", 0, false},
+        {"esevu", 0, false},
+        {"esa", 0, false},
+        {"esaur", 0, false},
+        {"esec", 0, true},
+        {"esecu", 0, false},
+        {"esc", 0, false},
+        {"esx", 0, true},
+        {"esxur", 0, true},
+        {"esexu", 0, true},
+        {"esxs", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        ASSERT_TRUE(controller.doFileNew(nullptr));
+        controller.document()->undoManager()->setUndoGroupLimit(c.limit);
+        const std::string saved = work / "d.tif";
+        std::filesystem::remove(saved);
+        // The canvas controller takes a new drawing's mark from it as it is set; the fake keeps
+        // only what the drawing tells it afterwards.
+        links.canvas.dirtyMarks.clear();
+        bool locked = false;
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            SCOPED_TRACE(*step);
+            switch (*step) {
+            case 'e':
+                locked = !locked;
+                ASSERT_TRUE(TpLockLayerCommand::performCommand(locked, 1));
+                break;
+            case 'u':
+                TpUndoAction::OnUndo();
+                break;
+            case 'r':
+                TpRedoAction::OnRedo();
+                break;
+            case 's':
+                if (controller.document()->path().isEmpty()) {
+                    TpSaveFileAsAction action;
+                    action.setFileToSave(awOS::Filename(wide(saved)));
+                    ASSERT_TRUE(controller.doFileSaveAs(&action));
+                } else {
+                    ASSERT_TRUE(controller.doFileSave(nullptr));
+                }
+                break;
+            case 'a':
+            case 'c': {
+                TpSaveFileAsAction action;
+                action.setFileToSave(awOS::Filename(wide(work / (*step == 'a' ? "other.tif" : "copy.tif"))));
+                action.setSaveAsCopy(*step == 'c');
+                ASSERT_TRUE(controller.doFileSaveAs(&action));
+                break;
+            }
+            case 'v':
+                controller.saveAnswers = {0};
+                ASSERT_TRUE(openLive(saved));
+                links.canvas.dirtyMarks.clear();
+                locked = PaintCore.isLayerLocked(1, PaintManager::kCurrentSlot);
+                break;
+            case 'x':
+                TpCommandSupport::markDocumentDirtyWithoutUndo();
+                break;
+            }
+        }
+        TpSketchDocument* drawing = controller.document();
+        EXPECT_EQ(drawing->isDirty(), c.edited);
+        EXPECT_EQ(!links.canvas.dirtyMarks.empty() && links.canvas.dirtyMarks.back(), c.edited);
+        TpSketchMenuManager menus;
+        EXPECT_EQ(menus.canFileRevert(), c.edited && !drawing->path().isEmpty());
+        EXPECT_EQ(menus.canFileSave(), c.edited || drawing->path().isEmpty());
+        controller.prompts.clear();
+        controller.saveAnswers = {-1};
+        EXPECT_EQ(controller.onWindowClose(true), !c.edited);
+        EXPECT_EQ(controller.prompts, c.edited ? std::vector<std::string>{"save changes 0"} : std::vector<std::string>{});
+        if (c.edited) {
+            EXPECT_EQ(controller.document(), drawing) << "Cancel keeps the drawing";
+        }
+    }
 }
 
 TEST_F(TpSketchWindowControllerTest, CloseHidesThePanelsUntilTheNextNewDrawing)

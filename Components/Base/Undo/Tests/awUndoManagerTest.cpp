@@ -560,6 +560,130 @@ TEST_F(UndoManagerTest, SignalsTellListenersAboutActivityAndQueueChanges)
     EXPECT_FALSE(listener.queue.back());
 }
 
+namespace {
+// A document edit: reports the change to the manager whenever it is done or undone.
+class ChangingCommand final : public awUndo::Command {
+public:
+    ChangingCommand(awUndo::Group* group, awUndo::Manager& manager, bool failUndo)
+        : awUndo::Command(group, "change"), m_manager(manager), m_failUndo(failUndo)
+    {
+    }
+    bool commandDoIt() override { return m_manager.noteDocumentChanged(); }
+    bool commandUndoIt() override { return !m_failUndo && m_manager.noteDocumentChanged(); }
+
+private:
+    awUndo::Manager& m_manager;
+    bool m_failUndo;
+};
+} // namespace
+
+// Steps, one letter each: e an edit (a group whose command changes the document), n a group that
+// changes nothing in it (a new current layer), f an edit whose undo fails, u undo, r redo, s save
+// (the saved position here), x a change no group holds, c the history cleared.
+TEST_F(UndoManagerTest, TheDocumentIsSavedOnlyAtTheSavedPositionWhileItCanBeReached)
+{
+    const struct {
+        const char* steps;
+        int groupLimit;
+        bool saved;
+    } cases[] = {
+        {"", 0, true},
+        {"e", 0, false},
+        {"eu", 0, true},
+        {"es", 0, true},
+        {"esu", 0, false},
+        {"esur", 0, true},
+        // Undo past the save, then a new edit: the saved state is gone for good.
+        {"esue", 0, false},
+        {"esueu", 0, false},
+        {"esueur", 0, false},
+        {"eesuue", 0, false},
+        // The branch cut away only what came after the save.
+        {"eeuse", 0, false},
+        {"eeuseu", 0, true},
+        {"eesueeu", 0, false},
+        // Groups that change nothing in the document leave it saved.
+        {"esn", 0, true},
+        {"esnu", 0, true},
+        {"nsnnu", 0, true},
+        {"esun", 0, false},
+        {"esunu", 0, false},
+        // A change the history does not hold.
+        {"sx", 0, false},
+        {"esx", 0, false},
+        {"esxur", 0, false},
+        {"esxs", 0, true},
+        // The limits trim the history: what was saved at its beginning can no longer be reached,
+        // a save after the trimmed group becomes the new beginning.
+        {"seeeuu", 2, false},
+        {"eseeu", 2, false},
+        {"eseeuu", 2, true},
+        // A cleared history keeps the document as it was.
+        {"esc", 0, true},
+        {"esec", 0, false},
+        {"esecu", 0, false},
+        {"eseuc", 0, true},
+        // A failed undo leaves the document between two states.
+        {"sfu", 0, false},
+        {"esfu", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        m_manager.reset(awUndo::newManager());
+        m_manager->setUndoGroupLimit(c.groupLimit);
+        for (const char* step = c.steps; *step != '\0'; ++step) {
+            switch (*step) {
+            case 'e':
+            case 'f':
+                new ChangingCommand(m_manager->newGroup("edit", false), *m_manager, *step == 'f');
+                EXPECT_TRUE(m_manager->noteDocumentChanged());
+                break;
+            case 'n':
+                new RecordingCommand(m_manager->newGroup("layer", false), "layer", &m_log);
+                break;
+            case 'u':
+                (void)m_manager->undoIt();
+                break;
+            case 'r':
+                (void)m_manager->doIt();
+                break;
+            case 's':
+                m_manager->setCleanPoint();
+                break;
+            case 'x':
+                (void)m_manager->noteDocumentChanged();
+                break;
+            case 'c':
+                m_manager->clearAllGroups();
+                break;
+            }
+        }
+        EXPECT_EQ(m_manager->atCleanPoint(), c.saved);
+    }
+}
+
+TEST_F(UndoManagerTest, SteppedGroupIsSavedAtTheStepOfTheSave)
+{
+    awUndo::Group* g = m_manager->newGroup("warp", false);
+    g->setCommandUndoRedoStep(1);
+    for (int i = 0; i < 3; ++i) {
+        new ChangingCommand(g, *m_manager, false);
+        ASSERT_TRUE(m_manager->noteDocumentChanged());
+    }
+    ASSERT_TRUE(m_manager->undoIt());
+    m_manager->setCleanPoint();
+    EXPECT_TRUE(m_manager->atCleanPoint());
+    ASSERT_TRUE(m_manager->undoIt());
+    EXPECT_FALSE(m_manager->atCleanPoint());
+    ASSERT_TRUE(m_manager->doIt());
+    EXPECT_TRUE(m_manager->atCleanPoint());
+    // A new command in the group replaces its undone step: the saved state is gone.
+    ASSERT_TRUE(m_manager->undoIt());
+    new ChangingCommand(g, *m_manager, false);
+    EXPECT_TRUE(m_manager->noteDocumentChanged());
+    EXPECT_FALSE(m_manager->atCleanPoint());
+}
+
 TEST(UndoInstall, InstallingAnotherManagerDestroysTheOld)
 {
     std::vector<std::string> log;

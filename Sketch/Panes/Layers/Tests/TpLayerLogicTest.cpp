@@ -514,6 +514,69 @@ TEST_F(TpLayerLogicTest, EachKindOfChangeIsOneNamedUndoGroup)
     EXPECT_EQ(view.activeLayers.back(), 2);
 }
 
+// Every change the layer pane makes to the drawing marks it edited, whichever command brings it;
+// undone right after a save, it gives the drawing back unedited. A colour label has no undo: the
+// drawing stays edited until the next save.
+TEST_F(TpLayerLogicTest, EveryChangeOfTheLayersMarksTheDrawingEdited)
+{
+    const struct {
+        const char* name;
+        std::function<void()> perform;
+        bool undoable;
+    } rows[] = {
+        {"add", [&] { controller->handleMenuSelection(E::eAddLayer); }, true},
+        {"duplicate", [&] { controller->handleMenuSelection(E::eDuplicateLayer); }, true},
+        {"delete", [&] { controller->handleMenuSelection(E::eDeleteLayer); }, true},
+        {"merge with below", [&] { controller->handleMenuSelection(E::eMergeWithBelow); }, true},
+        {"merge all", [&] { controller->handleMenuSelection(E::eMergeAll); }, true},
+        {"reorder", [&] { controller->reorderLayers(1, 3); }, true},
+        {"lock", [&] { editor().lockLayer(); }, true},
+        {"hide", [&] { controller->setLayerHidden(true, 2); }, true},
+        {"lock transparency", [&] { controller->handleMenuSelection(E::eLockTransparency); }, true},
+        {"blend", [&] { controller->setBlendMode(E::eMultiplyBlend); }, true},
+        {"opacity",
+         [&] {
+             ASSERT_TRUE(controller->startChangeTransparency());
+             controller->doChangeTransparency(0.4f, true);
+             controller->stopChangeTransparency();
+         },
+         true},
+        {"colour label", [&] { controller->forwardMenuSelection(E::eFirstColorLabel + 3, 2); }, false},
+    };
+    growTo(3);
+    for (int layer = 1; layer <= 3; ++layer) {
+        PaintCore.SetCurrentLayer(layer, slot, true, false);
+        paintSquare(8.0f * static_cast<float>(layer), 8.0f);
+    }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PaintCore.SetCurrentLayer(2, slot, true, false);
+        document->setDirty(false); // saved here
+        const int newest = manager->getGroup(-1)->getID();
+        row.perform();
+        EXPECT_TRUE(document->isDirty());
+        ASSERT_FALSE(links->canvas.dirtyMarks.empty());
+        EXPECT_TRUE(links->canvas.dirtyMarks.back());
+        if (row.undoable) {
+            EXPECT_GT(manager->getGroup(-1)->getID(), newest);
+            ASSERT_TRUE(undo());
+        } else {
+            EXPECT_EQ(manager->getGroup(-1)->getID(), newest);
+            ASSERT_TRUE(undo()); // the painting before the save
+        }
+        EXPECT_EQ(document->isDirty(), !row.undoable);
+        EXPECT_EQ(links->canvas.dirtyMarks.back(), !row.undoable);
+        TpRedoAction redo;
+        ASSERT_TRUE(redo.performAction());
+        EXPECT_TRUE(document->isDirty());
+        // The next row starts from the same three layers.
+        if (row.undoable) {
+            ASSERT_TRUE(undo());
+        }
+        ASSERT_EQ(count(), 3);
+    }
+}
+
 TEST_F(TpLayerLogicTest, ReorderMovesTheLayerOntoTheDestination)
 {
     growTo(5);
@@ -1022,8 +1085,10 @@ TEST_F(TpLayerDialogsTest, EditTextKeepsTheLayersPlacementAndIsOneUndoStep)
         return true;
     };
     ScriptedTextDialog::answer() = oneRun("new", 1.0f);
+    document->setDirty(false); // saved here
     controller->handleMenuSelection(E::eEditTextLayer);
     EXPECT_EQ(shown, "old") << "the dialog edits a copy of the layer's text";
+    EXPECT_TRUE(document->isDirty()) << "the new text is the drawing's";
     ASSERT_EQ(recordedCount(), before + 1);
     EXPECT_EQ(recorded().back(), "EditTextLayer");
     LayerTextObj* now = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
@@ -1039,6 +1104,7 @@ TEST_F(TpLayerDialogsTest, EditTextKeepsTheLayersPlacementAndIsOneUndoStep)
     now = PaintCore.GetLayerTextObject(PaintCore.GetLayerHandle(2, slot));
     ASSERT_NE(now, nullptr);
     EXPECT_STREQ(now->getTextString(0), "old");
+    EXPECT_FALSE(document->isDirty());
 
     // Cancel, and a paint layer, record nothing.
     const int afterUndo = recordedCount();
