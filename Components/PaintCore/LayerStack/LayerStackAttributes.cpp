@@ -135,7 +135,8 @@ int LayerStack::GetThumbnailNotReadyLayerCount()
 
 std::uint64_t LayerStack::GetThumbnailSignature()
 {
-    UpdateBrushClippingRect();
+    // Asked on every tick of the canvas view: the canvas region only, the painter left alone.
+    refreshCanvasBounds();
     std::uint64_t key = 0;
     for (const int part : {m_canvasBounds.x, m_canvasBounds.y, m_canvasBounds.nx, m_canvasBounds.ny, m_stackOffsetX,
                            m_stackOffsetY})
