@@ -14,12 +14,13 @@ void TpBlockLayerEditorUpdateCommand::performCommand(awUndo::Group* group, bool 
 
 bool TpBlockLayerEditorUpdateCommand::commandDoIt()
 {
-    TpPanelLink::sSetUpdatesBlocked(m_block, true);
+    m_heldBefore = TpPanelLink::sUpdatesHeld();
+    TpPanelLink::sSetUpdatesHeld(m_block);
     return true;
 }
 
 bool TpBlockLayerEditorUpdateCommand::commandUndoIt()
 {
-    TpPanelLink::sSetUpdatesBlocked(!m_block, true);
+    TpPanelLink::sSetUpdatesHeld(m_heldBefore);
     return true;
 }

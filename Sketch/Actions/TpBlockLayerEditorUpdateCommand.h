@@ -1,6 +1,9 @@
 #pragma once
-// Frames a tool's group: the layer panel's updates held back ("BlockUpdate") or released
-// ("UnBlockUpdate"). Applied when made and again on redo; undo applies the opposite.
+// Frames a tool's group: the layer panel's updates held ("BlockUpdate") or released
+// ("UnBlockUpdate") through the panel's hold (TpPanelLink::setUpdatesHeld). Applied when made and
+// again on redo; undo puts back the hold as the command found it, so a release the hold did not
+// need (a second one in a group) is undone to a release too, and undoing a tool's groups leaves
+// the panel as free as before them.
 
 #include "awUndoCommand.h"
 
@@ -13,4 +16,5 @@ public:
 
 private:
     bool m_block;
+    bool m_heldBefore = false;
 };

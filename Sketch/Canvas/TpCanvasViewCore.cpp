@@ -156,6 +156,8 @@ void TpCanvasViewCore::tick()
     if (layerStackBusy())
         return;
     SID_Timer(TpEngineTimers::get_time());
+    // The layer pane's thumbnails follow any change of a layer's pixels, whoever made it.
+    PaintCore.WatchThumbnails();
     m_flush.tick();
     if (m_flush.hasPending())
         redrawTile(m_flush.pending());

@@ -39,8 +39,8 @@ public:
     // The viewer paints the pixels into the frame buffer; the flush rule says whether they are
     // shown now or wait for the next tick. Nothing while busy or while another stack is current.
     void OurDrawPixels(const ilTile& pixels);
-    // The timer's work: nothing while busy; the engine timers at get_time(); the pending region
-    // displayed again.
+    // The timer's work: nothing while busy; the engine timers at get_time(); the engine's
+    // thumbnail watch (PaintManager::WatchThumbnails); the pending region displayed again.
     void tick();
     // After a pen sample was handled: what it painted is shown now rather than at the next tick.
     // A stroke's timed screen update is due at once, the regions waiting for display are painted,

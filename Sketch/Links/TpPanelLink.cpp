@@ -25,6 +25,14 @@ void TpPanelLink::sSetUpdatesBlocked(bool blocked, bool flag)
         s_installedPanelLink->setUpdatesBlocked(blocked, flag);
 }
 
+void TpPanelLink::sSetUpdatesHeld(bool held)
+{
+    if (s_installedPanelLink)
+        s_installedPanelLink->setUpdatesHeld(held);
+}
+
+bool TpPanelLink::sUpdatesHeld() { return s_installedPanelLink && s_installedPanelLink->updatesHeld(); }
+
 void TpPanelLink::sOnActiveLayerChanged(int layer)
 {
     if (s_installedPanelLink)

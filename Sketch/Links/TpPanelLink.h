@@ -51,8 +51,14 @@ public:
     // --- The layer panel in use (the floating editor or the docked pane) and the text editor.
     // Reads the layer list again.
     virtual void refreshLayerPanel() {}
-    // Holds the panel's updates back while blocked.
+    // Holds the panel's updates back while blocked (a count: each block is undone by one
+    // unblock, within one call).
     virtual void setUpdatesBlocked(bool /*blocked*/, bool) {}
+    // The hold a tool puts on the panel for the time its work is in progress (a selection's
+    // floating pixels): on or off, not counted, so an undo that puts back the hold as it was
+    // leaves it exactly as it was. The panel is read again when the hold is released.
+    virtual void setUpdatesHeld(bool) {}
+    virtual bool updatesHeld() { return false; }
     virtual void onActiveLayerChanged(int /*layer*/) {}
     // Gives the current text layer the text object.
     virtual void setText(LayerTextObj*) {}
@@ -190,6 +196,8 @@ public:
     // The installed link's calls; nothing without one.
     static void sRefreshLayerPanel();
     static void sSetUpdatesBlocked(bool blocked, bool flag);
+    static void sSetUpdatesHeld(bool held);
+    static bool sUpdatesHeld();
     static void sOnActiveLayerChanged(int layer);
     static void sSetText(LayerTextObj* text);
     static void sNotifyBrushChanged();

@@ -349,6 +349,18 @@ void TpPanelLinkRouter::setUpdatesBlocked(bool blocked, bool flag)
         p->setUpdatesBlocked(blocked, flag);
 }
 
+void TpPanelLinkRouter::setUpdatesHeld(bool held)
+{
+    if (TpPanelLink* p = m_parts[eLayerPart])
+        p->setUpdatesHeld(held);
+}
+
+bool TpPanelLinkRouter::updatesHeld()
+{
+    TpPanelLink* p = m_parts[eLayerPart];
+    return p != nullptr && p->updatesHeld();
+}
+
 void TpPanelLinkRouter::onActiveLayerChanged(int layer)
 {
     if (TpPanelLink* p = m_parts[eLayerPart])

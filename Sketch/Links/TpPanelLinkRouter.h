@@ -54,6 +54,8 @@ public:
 
     void refreshLayerPanel() override;
     void setUpdatesBlocked(bool blocked, bool flag) override;
+    void setUpdatesHeld(bool held) override;
+    bool updatesHeld() override;
     void onActiveLayerChanged(int layer) override;
     void setText(LayerTextObj* text) override;
 

@@ -20,6 +20,7 @@ int& ilSmartImage::SP_Multi_Threaded = SmartImageFlags::SP_Multi_Threaded;
 int& ilSmartImage::UseNewImageID = SmartImageFlags::UseNewImageID;
 int& ilSmartImage::SmartImageParanoidChecking_ = SmartImageFlags::SmartImageParanoidChecking_;
 std::atomic<std::int32_t> ilSmartImage::SerialCount_{0};
+std::atomic<std::uint64_t> ilSmartImage::sm_contentClock{0};
 
 namespace {
 
@@ -265,6 +266,8 @@ void ilSmartImage::SetSeedImage(ilImage* seed)
     }
     if (oldPaged)
         sRelease(oldPaged);
+    // Pages not written here read through the new seed from now on.
+    MarkContentChanged();
 }
 
 void ilSmartImage::AddDependency(ilSmartImage* image)
@@ -365,6 +368,21 @@ void ilSmartImage::NoteChanged(const ilTile& tile)
 {
     if (!m_changed.contains(tile))
         ilTile_union(m_changed, m_changed, tile);
+    MarkContentChanged();
+}
+
+void ilSmartImage::noteWritten(const ilTile& tile)
+{
+    ilTile_union(m_changed, m_changed, tile);
+    MarkContentChanged();
+}
+
+std::uint64_t ilSmartImage::GetContentStamp()
+{
+    std::uint64_t stamp = m_contentStamp;
+    for (ilSmartImage* seed = smartAsPaged(GetSeed()); seed; seed = smartAsPaged(seed->GetSeed()))
+        stamp = std::max(stamp, seed->m_contentStamp);
+    return stamp;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,6 +413,7 @@ void ilSmartImage::SetBounds_(const ilTile& tile, int keepPages)
         // again they must not be taken from the seed a second time.
         ilTile seedTile(m_seedTile, m_bounds);
         m_seedTile = smartTileEmpty(seedTile) ? kSmartEmptyBounds : seedTile;
+        MarkContentChanged();
     }
 }
 
@@ -592,6 +611,8 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
         word = *static_cast<const std::uint8_t*>(fill.getData());
     else
         std::memcpy(&word, fill.getData(), 4);
+    const bool sameFill = word == m_grid.GetFillWord();
+    const std::uint64_t stamp = m_contentStamp;
     m_grid.SetFillWord(word);
     const ilStatus st = ilImage::setFill(fill);
     const ilTile bounds = m_bounds;
@@ -605,6 +626,11 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
         (void)fillTile3D(snapped.x, snapped.y, 0, snapped.nx, snapped.ny, 1, fill.getData(), nullptr, &bounds);
     }
     SetBounds_(bounds, 1);
+    // The same value again changes no pixel (the parts outside the bounds took what they held).
+    if (sameFill)
+        m_contentStamp = stamp;
+    else
+        MarkContentChanged();
     return st;
 }
 
@@ -704,6 +730,7 @@ void ilSmartImage::ForceAlphaValid()
     // Every page is repaired, valid ones too (premultiplying or forcing alpha changes them).
     // SmartImgPage::ForceAlphaValid copies a shared record first, so images that share the
     // page (snapshots, copies) keep their pixels.
+    MarkContentChanged();
     PageIterator pages(&m_grid, m_bounds.x, m_bounds.y, m_bounds.nx, m_bounds.ny, 1, 0);
     int x = 0, y = 0;
     while (SmartImgPage* page = pages.GetNext(x, y)) {

@@ -114,10 +114,25 @@ public:
     int IsPixelColumnSolid_(int x);
     // The union of every tile written since construction.
     const ilTile& GetChangedRegion() const { return m_changed; }
-    // Adds a written tile to the changed region (for writes that bypass the tile operations).
+    // Adds a written tile to the changed region (for writes that bypass the tile operations);
+    // moves the content stamp.
     void NoteChanged(const ilTile& tile);
     int GetShrinkPending() const { return m_shrinkPending; }
     const ilTile& GetSeedTile() const { return m_seedTile; }
+
+    // --- Content stamp
+    // A number that moves whenever a pixel the image shows may have changed: every write, fill,
+    // copy into it, page handed out for writing, pixel set through the page grid, fill-value
+    // change, cut of the bounds, alpha repair and change of seed. Stamps come from one
+    // process-wide clock, so no two images share one and a stamp once replaced never comes back.
+    // Reads, paging, shrinking the bounds to the content and sharing pages leave it alone.
+    std::uint64_t GetOwnContentStamp() const { return m_contentStamp; }
+    // The largest stamp of this image and of the paged seeds it reads through (what the image
+    // shows follows its seed where no page of its own was written). Equal stamps of one image
+    // mean equal pixels.
+    std::uint64_t GetContentStamp();
+    // Moves the stamp (for writers that reach the pages directly).
+    void MarkContentChanged() { m_contentStamp = sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1; }
 
     // --- Attributes
     // Changes the fill value; the parts of the border pages outside the bounds take it too.
@@ -223,6 +238,8 @@ private:
     // Stores an operation's status as the image's; an ilStatusPageLost already there stays
     // while a page of the image is still lost.
     void keepStatus(ilStatus st);
+    // A write over tile: the changed region grows and the content stamp moves.
+    void noteWritten(const ilTile& tile);
     // resetCheck under the page-storage lock: the first of several readers after a change runs
     // the reset, the others wait for it.
     void lockedResetCheck();
@@ -254,6 +271,8 @@ private:
     std::vector<ilSmartImage*> m_dependents; // a null entry is a free slot
     ilTile m_changed{0, 0, 0, 0, 0, 1};
     ScaleRotateInfo* m_scaleRotate = nullptr;
+    static std::atomic<std::uint64_t> sm_contentClock;
+    std::uint64_t m_contentStamp = sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1;
 };
 
 // image when it is a paged image (class number 100, or with the old recognition the class name

@@ -242,7 +242,7 @@ ilStatus ilSmartImage::transferTile(bool write, ilTile request, void* buf, ilTil
         tilesCutToRange(request);
         if (request.empty())
             return ilStatusOK;
-        ilTile_union(m_changed, m_changed, request);
+        noteWritten(request);
     }
 
     // A write may overwrite a whole page without keeping its old pixels only when it sets every
@@ -329,7 +329,7 @@ ilStatus ilSmartImage::fillTile3D(int x, int y, int z, int nx, int ny, int nz, c
     const bool hasKeep = keep && keepTile.nx > 0 && keepTile.ny > 0 && keepTile.nz > 0;
     if (hasKeep && keepTile.contains(request))
         return ilStatusOK;
-    ilTile_union(m_changed, m_changed, request);
+    noteWritten(request);
 
     const bool plainChannels = tilesCoversAllChannels(passCfg, m_size.c);
     bool haveWord = false;
@@ -446,7 +446,7 @@ ilStatus ilSmartImage::copyIntoPages(ilTile request, ilImage* other, const ilTil
     tilesCutToRange(request);
     if (request.nx < 1 || request.ny < 1)
         return ilStatusOK;
-    ilTile_union(m_changed, m_changed, request);
+    noteWritten(request);
     // Whole pages of a paged image of this channel count, at an offset on the page grid, share
     // its records instead of copying pixels.
     ilSmartImage* source = nullptr;
@@ -590,7 +590,7 @@ ilStatus ilSmartImage::lockPageSet(ilLockRequest* requests, int mode, int count)
         if (!tilesCheckPage(page, m_size.c))
             continue;
         if (write)
-            ilTile_union(m_changed, m_changed, tile);
+            noteWritten(tile);
         if (write)
             page->WriteLock(9999, 9999);
         else

@@ -589,3 +589,68 @@ TEST_F(ilSmartImageTest, MultiThreadingModeIsAPlainSwitch)
     ilSmartImage::startMultiThreading(false);
     EXPECT_FALSE(ilSmartImage::startedMultiThreading());
 }
+
+// Every way of changing what an image shows moves its content stamp (a seed's write moves its
+// dependents' too); reading, shrinking to the content and paging leave it alone.
+TEST_F(ilSmartImageTest, TheContentStampMovesWithEveryWriteAndOnlyThen)
+{
+    struct Case {
+        const char* what;
+        bool changes;
+        void (*act)(ilSmartImage* image, ilSmartImage* seed);
+    };
+    const Case cases[] = {
+        {"a tile written", true, [](ilSmartImage* i, ilSmartImage*) { smartWrite(i, ilTile(5, 5, 0, 20, 20, 1), 3); }},
+        {"a fill", true,
+         [](ilSmartImage* i, ilSmartImage*) {
+             const std::uint32_t red = 0xFF0000FFu;
+             ASSERT_EQ(i->fillTile3D(0, 0, 0, 300, 300, 1, &red), ilStatusOK);
+         }},
+        {"a copy into it", true,
+         [](ilSmartImage* i, ilSmartImage*) {
+             SmartHeld<ilSmartImage> other(smartNewRGBA());
+             smartWrite(other.get(), ilTile(0, 0, 0, 256, 256, 1), 4);
+             ASSERT_EQ(i->copyTile3D(0, 0, 0, 256, 256, 1, other.get(), 0, 0, 0, nullptr), ilStatusOK);
+         }},
+        {"a pixel through the page grid", true,
+         [](ilSmartImage* i, ilSmartImage*) { i->GetPageGrid().SetPixel(3, 3, 0xFF00FF00u); }},
+        {"a page locked for writing", true,
+         [](ilSmartImage* i, ilSmartImage*) {
+             ilLockRequest request{};
+             request.x = 130;
+             request.y = 0;
+             ASSERT_EQ(i->lockPageSet(&request, 0x200, 1), ilStatusOK);
+             i->unlockPageSet(&request, 1);
+         }},
+        {"the bounds cut", true,
+         [](ilSmartImage* i, ilSmartImage*) { i->SetBounds_(ilTile(0, 0, 0, 10, 10, 1), 0); }},
+        {"a new fill value", true,
+         [](ilSmartImage* i, ilSmartImage*) {
+             const std::uint32_t grey = 0x80808080u;
+             ASSERT_EQ(i->setFill(ilPixel(ilUChar, 4, &grey)), ilStatusOK);
+         }},
+        {"another seed", true, [](ilSmartImage* i, ilSmartImage*) { i->SetSeedImage(nullptr); }},
+        {"the seed written", true,
+         [](ilSmartImage*, ilSmartImage* s) { smartWrite(s, ilTile(200, 200, 0, 10, 10, 1), 5); }},
+        {"a read", false, [](ilSmartImage* i, ilSmartImage*) { (void)smartRead(i, ilTile(0, 0, 0, 300, 300, 1)); }},
+        {"a shrink to the content", false, [](ilSmartImage* i, ilSmartImage*) { i->ForceShrinkAttempt(true); }},
+        {"the same fill value", false,
+         [](ilSmartImage* i, ilSmartImage*) { ASSERT_EQ(i->setFill(i->getFill()), ilStatusOK); }},
+        {"paged in", false, [](ilSmartImage* i, ilSmartImage*) { i->PageInAll(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmartHeld<ilSmartImage> seed(smartNewRGBA());
+        smartWrite(seed.get(), ilTile(0, 0, 0, 300, 300, 1), 1);
+        SmartHeld<ilSmartImage> image(new ilSmartImage(seed.get(), 0, 0, 0, -1));
+        smartWrite(image.get(), ilTile(140, 20, 0, 30, 30, 1), 2);
+        const std::uint64_t before = image->GetContentStamp();
+        EXPECT_GT(before, seed->GetContentStamp());
+        c.act(image.get(), seed.get());
+        EXPECT_EQ(image->GetContentStamp() != before, c.changes);
+    }
+    // Stamps are never shared: a new image's is above every stamp given before.
+    SmartHeld<ilSmartImage> a(smartNewRGBA());
+    SmartHeld<ilSmartImage> b(smartNewRGBA());
+    EXPECT_GT(b->GetContentStamp(), a->GetContentStamp());
+}

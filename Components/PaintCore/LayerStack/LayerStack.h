@@ -406,6 +406,10 @@ public:
     void* GetBottomLayerHandle();
     // Layers showing thumbnails whose thumbnail is not ready for the canvas.
     int GetThumbnailNotReadyLayerCount();
+    // What the layers' thumbnails depend on, folded into one number: the canvas region, the
+    // stack offset and each layer's pixels key (Layer::GetPixelsKey), bottom up. It changes
+    // with any layer's pixels, offset or image, and with the set and order of the layers.
+    std::uint64_t GetThumbnailSignature();
     // The layer's thumbnail (see Layer::GetThumbnailImage: the caller owns the count), or null.
     ilSPMemoryImg* getLayerThumbnailImage(int index, float scale);
     // These notify the stack's change; none compares with the old value.

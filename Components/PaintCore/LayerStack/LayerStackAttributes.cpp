@@ -133,6 +133,19 @@ int LayerStack::GetThumbnailNotReadyLayerCount()
     return count;
 }
 
+std::uint64_t LayerStack::GetThumbnailSignature()
+{
+    // Asked on every tick of the canvas view: the canvas region only, the painter left alone.
+    refreshCanvasBounds();
+    std::uint64_t key = 0;
+    for (const int part : {m_canvasBounds.x, m_canvasBounds.y, m_canvasBounds.nx, m_canvasBounds.ny, m_stackOffsetX,
+                           m_stackOffsetY})
+        key = Layer::sFoldKey(key, static_cast<std::uint32_t>(part));
+    for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove())
+        key = Layer::sFoldKey(key, l->GetPixelsKey());
+    return key;
+}
+
 ilSPMemoryImg* LayerStack::getLayerThumbnailImage(int index, float scale)
 {
     UpdateBrushClippingRect();

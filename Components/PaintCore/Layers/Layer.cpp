@@ -26,6 +26,15 @@ namespace {
 constexpr int kLayerDebugSelector = 8214;
 // Thumbnail regions are at least this wide and high.
 constexpr int kThumbMinRegion = 16;
+
+// The content stamp of a paged image; 0 for any other kind, whose writes are not stamped (the
+// dirty flag alone speaks for it).
+std::uint64_t layerContentStamp(ilImage* image)
+{
+    auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(image));
+    return paged ? paged->GetContentStamp() : 0;
+}
+
 // The thumbnail keeps this many rows free for the fit (the height used is 124 - 4).
 constexpr int kThumbHeightMargin = 4;
 
@@ -146,8 +155,15 @@ void Layer::copyThumbnailFrom(const Layer& source, bool duplicate)
 {
     m_thumbnail = nullptr;
     m_thumbDirty = true;
-    if (source.m_thumbDirty || !source.m_thumbnail)
+    if (source.m_thumbDirty || !source.IsThumbnailShowingPixels())
         return;
+    // A clone shares the source's image, and the thumbnail with it (a rebuild makes a new
+    // thumbnail, so the shared one goes on showing what its key says). A replica reads through
+    // a copy of the source's image: the copy's own stamp says from now on when it changes.
+    m_thumbImage = m_colorImage.get();
+    m_thumbStamp = layerContentStamp(m_colorImage.get());
+    m_thumbOffsetX = source.m_thumbOffsetX;
+    m_thumbOffsetY = source.m_thumbOffsetY;
     if (duplicate)
         m_thumbnail = source.m_thumbnail->Replicate();
     else
@@ -433,9 +449,36 @@ PaintOps* Layer::GetPainter()
     return m_painter.get();
 }
 
+bool Layer::IsThumbnailShowingPixels() const
+{
+    ilImage* colour = m_colorImage.get();
+    return m_thumbnail && m_thumbImage == colour && m_thumbStamp == layerContentStamp(colour) &&
+           m_thumbOffsetX == getXOffset() && m_thumbOffsetY == getYOffset();
+}
+
+std::uint64_t Layer::GetPixelsKey() const
+{
+    ilImage* colour = m_colorImage.get();
+    if (!colour)
+        return 0;
+    std::uint64_t key = sFoldKey(0, reinterpret_cast<std::uintptr_t>(colour));
+    key = sFoldKey(key, layerContentStamp(colour));
+    key = sFoldKey(key, static_cast<std::uint32_t>(getXOffset()));
+    return sFoldKey(key, static_cast<std::uint32_t>(getYOffset()));
+}
+
+std::uint64_t Layer::sFoldKey(std::uint64_t key, std::uint64_t part)
+{
+    // splitmix64's finaliser over the two: a part that changes changes the key.
+    std::uint64_t x = key * 0x9e3779b97f4a7c15ULL + part;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
 bool Layer::IsThumbnailReady(const ilTile& tile, int dx, int dy) const
 {
-    return !m_thumbDirty && m_thumbnail && tile.x == m_thumbTile.x && tile.y == m_thumbTile.y &&
+    return !m_thumbDirty && IsThumbnailShowingPixels() && tile.x == m_thumbTile.x && tile.y == m_thumbTile.y &&
            tile.z == m_thumbTile.z && tile.nz == m_thumbTile.nz && tile.nx == m_thumbTile.nx &&
            tile.ny == m_thumbTile.ny && dx == m_thumbShiftX && dy == m_thumbShiftY;
 }
@@ -450,16 +493,21 @@ void Layer::RebuildThumbnailImage(const ilTile& tile, int dx, int dy)
     m_thumbShiftY = dy;
     ilImage* colour = m_colorImage.get();
     const int channels = colour ? colour->getNumChans() : 4;
-    if (!m_thumbnail)
-        m_thumbnail = new ilSPMemoryImg(ilSize(m_thumbWidth, m_thumbHeight, 1, channels), ilUChar, ilInterleaved);
+    // Always a new image: a clone (an undo record's copy of the canvas) may share the old one,
+    // and must go on showing what it was drawn from.
+    m_thumbnail = new ilSPMemoryImg(ilSize(m_thumbWidth, m_thumbHeight, 1, channels), ilUChar, ilInterleaved);
     m_thumbnail->fillTile3D_(0, 0, m_thumbWidth, m_thumbHeight, nullptr);
+    int ox = 0, oy = 0;
+    GetOffset(ox, oy);
+    m_thumbImage = colour;
+    m_thumbStamp = layerContentStamp(colour);
+    m_thumbOffsetX = ox;
+    m_thumbOffsetY = oy;
     if (!colour)
         return;
 
     ShrinkBounds(false, false);
     const ilTile b = LayerImagesImpl::bounds(colour);
-    int ox = 0, oy = 0;
-    GetOffset(ox, oy);
     const int W = m_thumbTile.nx, H = m_thumbTile.ny;
 
     // The content clipped to the region, in layer pixels (x0, y0, cw, ch) and region pixels.

@@ -210,11 +210,26 @@ public:
     // --- Painting and display
     // The painter over the colour image, made on first use (owned by the layer).
     PaintOps* GetPainter();
-    bool IsThumbnailDirty() const { return m_thumbDirty; }
+    // Whether the thumbnail no longer shows the layer's pixels as they are: see
+    // IsThumbnailShowingPixels.
+    bool IsThumbnailDirty() const { return m_thumbDirty || !IsThumbnailShowingPixels(); }
+    // Forces the next thumbnail request to rebuild.
     void SetThumbnailDirty() { m_thumbDirty = true; }
-    // True when the thumbnail was built for exactly this canvas region (width and height raised
-    // to 16) and shifts and nothing changed since.
+    // True when the thumbnail was drawn from the colour image the layer has now, with the
+    // image's content stamp it has now (ilSmartImage::GetContentStamp), at the offset it has
+    // now. Every write into the layer's pixels, and every undo or redo that swaps its image,
+    // makes this false without anybody having to say so.
+    bool IsThumbnailShowingPixels() const;
+    // True when the thumbnail shows the layer's pixels (above), was built for exactly this
+    // canvas region (width and height raised to 16) and shifts, and was not marked dirty since.
     bool IsThumbnailReady(const ilTile& tile, int dx, int dy) const;
+    // What the thumbnail depends on in the layer itself: the colour image, its content stamp
+    // and the whole-pixel offset, folded into one number (0 for a layer without a colour image).
+    // It changes whenever the layer's pixels or their place change.
+    std::uint64_t GetPixelsKey() const;
+    // key with part folded in (order matters); the folding of GetPixelsKey and the stack's
+    // thumbnail signature.
+    static std::uint64_t sFoldKey(std::uint64_t key, std::uint64_t part);
     // Draws the layer's pixels within the canvas region (the tile, shifted by dx, dy) fitted and
     // centred into the 220 by 124 thumbnail.
     void RebuildThumbnailImage(const ilTile& tile, int dx, int dy);
@@ -380,6 +395,11 @@ private:
     bool m_thumbDirty = true;
     ilTile m_thumbTile{0, 0, 0, 0, 0, 1};
     std::int32_t m_thumbShiftX = 0, m_thumbShiftY = 0;
+    // The layer's pixels the thumbnail was drawn from: the colour image (compared, never used),
+    // its content stamp and the offset then.
+    const ilImage* m_thumbImage = nullptr;
+    std::uint64_t m_thumbStamp = 0;
+    std::int32_t m_thumbOffsetX = 0, m_thumbOffsetY = 0;
     PSDBlendMode m_blendMode = kPSDNormal;
     LayerColorLabel m_colorLabel = eLabelNone;
     float m_opacity = 1.0f;

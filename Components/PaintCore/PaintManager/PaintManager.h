@@ -273,6 +273,13 @@ public:
     // Marks the current layer's thumbnail dirty and (re)arms the thumbnail timer, unless a
     // stroke or a proxy is running (their end arms it).
     void StartThumbnailUpdateTimer();
+    // The host calls this on its regular tick (the canvas view's): when what the current
+    // canvas's thumbnails depend on (LayerStack::GetThumbnailSignature: any layer's pixels, offset
+    // or image, the layers themselves) differs from what the last armed timer covers, the timer
+    // is armed again as after an edit. So the layer panel follows every change to a layer's
+    // pixels, undo and redo included, whichever command made it. Nothing while a stroke or a
+    // proxy runs: a later call sees the change once it has ended.
+    void WatchThumbnails();
     // Stops the thumbnail timer for good.
     void StopTimers();
     static int sThumbnailTimer() { return sm_thumbnailTimer; }
@@ -522,7 +529,12 @@ private:
     // The interpolator the stroke record asks for (never null).
     Interpolate2D* makeInterpolator(LayerStack* stack);
 
+    // Arms the thumbnail timer (stopped first when it runs) for the current canvas as it is now.
+    void armThumbnailTimer();
+
     static int sm_thumbnailTimer;
+    // The current canvas (its stack and thumbnail signature) as the last armed timer saw it.
+    std::uint64_t m_thumbnailSignature = 0;
 };
 
 // The thumbnail timer's function (data unused).

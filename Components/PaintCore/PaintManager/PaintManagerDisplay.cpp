@@ -4,6 +4,7 @@
 
 #include "PaintManager.h"
 
+#include "Layer.h"
 #include "LayerStack.h"
 #include "PaintCoreHost.h"
 #include "PaintOps.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // ---------------------------------------------------------------------------------------------
 // Screen update
@@ -181,6 +183,16 @@ ilTile PaintManager::GetCanvasScrnBounds(int slot)
 // ---------------------------------------------------------------------------------------------
 // Thumbnails
 
+namespace {
+
+// The canvas's thumbnail signature with the canvas itself folded in; 0 without one.
+std::uint64_t canvasThumbnailSignature(LayerStack* stack)
+{
+    return stack ? Layer::sFoldKey(stack->GetThumbnailSignature(), reinterpret_cast<std::uintptr_t>(stack)) : 0;
+}
+
+} // namespace
+
 void PaintManager::StartThumbnailUpdateTimer()
 {
     if (m_currentStack)
@@ -192,7 +204,24 @@ void PaintManager::StartThumbnailUpdateTimer()
     LayerStack* stack = stackAt(m_currentSlot);
     if (m_inBrushStroke || (stack && stack->InProxy()))
         return;
+    armThumbnailTimer();
+}
+
+void PaintManager::armThumbnailTimer()
+{
+    if (sm_thumbnailTimer != -1)
+        PntHost::stopTimer(sm_thumbnailTimer);
+    m_thumbnailSignature = canvasThumbnailSignature(stackAt(m_currentSlot));
     sm_thumbnailTimer = PntHost::startTimer(kThumbnailDelay, &PaintManagerEndStrokeIdleHandler, nullptr);
+}
+
+void PaintManager::WatchThumbnails()
+{
+    LayerStack* stack = stackAt(m_currentSlot);
+    if (!stack || m_inBrushStroke || stack->InProxy())
+        return;
+    if (canvasThumbnailSignature(stack) != m_thumbnailSignature)
+        armThumbnailTimer();
 }
 
 void PaintManager::StopTimers()

@@ -183,6 +183,32 @@ TEST(Layer, CloneEndsTheSourcesProxyAndKeepsOnlyACleanThumbnail)
     EXPECT_EQ(second->GetStoredThumbnail(), nullptr);
 }
 
+// A canvas kept for undo holds clones of the layers, sharing their thumbnails. The layer edited
+// afterwards (an image of its own, as a stroke record gives it) gets a thumbnail of its pixels,
+// and the clone's goes on showing the clone's.
+TEST(Layer, AClonesThumbnailKeepsShowingItsOwnPixels)
+{
+    aw::Reference<Layer> edited = layer();
+    paint(edited->GetImage(), ilTile(0, 0, 0, 64, 64, 1), 0xFF0000FFu);
+    const ilTile region(0, 0, 0, 64, 64, 1);
+    ilImage::sRelease(edited->GetThumbnailImage(region, 0, 0, 2.0f));
+    aw::Reference<Layer> kept(edited->Clone());
+    ASSERT_EQ(kept->GetStoredThumbnail(), edited->GetStoredThumbnail());
+
+    aw::Reference<ilSmartImage> after = LayerTestSupport::image(4);
+    paint(after.get(), ilTile(0, 0, 0, 64, 64, 1), 0xFF00FF00u);
+    edited->SetImage(after.get());
+    EXPECT_FALSE(edited->IsThumbnailReady(region, 0, 0));
+    ilSPMemoryImg* shown = edited->GetThumbnailImage(region, 0, 0, 2.0f);
+    EXPECT_EQ(pixel(shown, 110, 62), 0xFF00FF00u);
+    ilImage::sRelease(shown);
+
+    EXPECT_TRUE(kept->IsThumbnailReady(region, 0, 0));
+    shown = kept->GetThumbnailImage(region, 0, 0, 2.0f);
+    EXPECT_EQ(pixel(shown, 110, 62), 0xFF0000FFu);
+    ilImage::sRelease(shown);
+}
+
 TEST(Layer, OwnersMasksAndTheNextActiveLayer)
 {
     aw::Reference<Layer> bottomMask = layer(eLayerFlagsNew, true);
@@ -307,11 +333,19 @@ TEST(Layer, ThumbnailIsBuiltOnceForARegionAndServedAtEachScale)
     EXPECT_EQ(pixel(first.get(), 110, 62), 0xFF0000FFu);
     EXPECT_EQ(pixel(first.get(), 0, 0), 0u);
 
-    // Not rebuilt while ready: paint that did not mark it is not seen.
+    // Not rebuilt while nothing changed.
+    ilSPMemoryImg* again = l->GetThumbnailImage(region, 0, 0, 2.0f);
+    EXPECT_EQ(again, first.get());
+    ilImage::sRelease(again);
+
+    // Paint that nobody announced is seen all the same, in a new thumbnail: the one handed out
+    // before goes on showing what it was drawn from.
     paint(l->GetImage(), ilTile(0, 0, 0, 440, 240, 1), 0xFF00FF00u);
+    EXPECT_FALSE(l->IsThumbnailReady(region, 0, 0));
     ilSPMemoryImg* second = l->GetThumbnailImage(region, 0, 0, 2.0f);
-    EXPECT_EQ(second, first.get());
-    EXPECT_EQ(pixel(second, 110, 62), 0xFF0000FFu);
+    EXPECT_NE(second, first.get());
+    EXPECT_EQ(pixel(second, 110, 62), 0xFF00FF00u);
+    EXPECT_EQ(pixel(first.get(), 110, 62), 0xFF0000FFu);
     ilImage::sRelease(second);
 
     ilSPMemoryImg* half = l->GetThumbnailImage(region, 0, 0, 1.0f);
@@ -319,7 +353,7 @@ TEST(Layer, ThumbnailIsBuiltOnceForARegionAndServedAtEachScale)
     EXPECT_NE(half, first.get());
     EXPECT_EQ(half->getXsize(), 110);
     EXPECT_EQ(half->getYsize(), 62);
-    EXPECT_EQ(pixel(half, 55, 31), 0xFF0000FFu);
+    EXPECT_EQ(pixel(half, 55, 31), 0xFF00FF00u);
     ilImage::sRelease(half);
 }
 

@@ -381,3 +381,216 @@ TEST_F(PaintManagerLayers, TextLayersLassoAndDeletingEverything)
     EXPECT_EQ(ox, 0);
     EXPECT_EQ(oy, 0);
 }
+
+namespace {
+
+// A layer's thumbnail as the layer pane gets it (its stored image at scale 2), its bytes.
+std::vector<std::uint8_t> thumbnailBytes(Layer* layer)
+{
+    aw::Reference<ilSPMemoryImg> image = PaintCore.getLayerThumbnailImage(layer->GetLayerHandle(), -2, 2.0f);
+    EXPECT_NE(image.get(), nullptr);
+    if (!image)
+        return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(image->getDataPtr());
+    return std::vector<std::uint8_t>(bytes, bytes + std::size_t(image->getWidth()) * image->getHeight() *
+                                                         image->getNumChans());
+}
+
+// Each layer's thumbnail drawn afresh from its own pixels, bottom up.
+std::vector<std::vector<std::uint8_t>> freshThumbnails(LayerStack* stack)
+{
+    std::vector<std::vector<std::uint8_t>> all;
+    for (int i = 1; i <= stack->GetLayerCount(); ++i) {
+        Layer* layer = stack->GetLayerFromIndex(i);
+        layer->SetThumbnailDirty();
+        all.push_back(thumbnailBytes(layer));
+    }
+    return all;
+}
+
+} // namespace
+
+// After every change of a layer's pixels, and its undo and redo, each layer's thumbnail as the
+// pane gets it is the layer's pixels reduced afresh, and a notice to the pane is on its way.
+TEST_F(PaintManagerLayers, ThumbnailsFollowEveryChangeOfTheirLayersAndItsUndoAndRedo)
+{
+    const float square[] = {8.0f, 8.0f, 24.0f, 8.0f, 24.0f, 24.0f, 8.0f, 24.0f};
+    auto lasso = [&square] {
+        PaintCore.FillSelectionMask(-2);
+        ASSERT_EQ(PaintCore.LassoSelection(square, 4, -2), 1);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> op;
+    } cases[] = {
+        {"a stroke",
+         [] {
+             BrushParameters brush;
+             brush.color[2] = brush.color[3] = 1.0f;
+             brush.minRadius = brush.maxRadius = 3.0f;
+             brush.minOpacity = brush.maxOpacity = 1.0f;
+             PaintCore.SetBrushParameters(brush, true);
+             StrokeParameters stroke;
+             stroke.largestRadius = 3.0f;
+             stroke.largestOpacity = 1.0f;
+             PaintCore.SetStrokeParameters(stroke);
+             PaintCore.BeginBrushStroke();
+             ASSERT_TRUE(PaintCore.InBrushStroke());
+             for (int i = 0; i < 8; ++i)
+                 PaintCore.AddStrokePoint(5.0f + 6.0f * i, 50.0f, 3.0f, 1.0f, 1.0f, 0.0f, false, false);
+             PaintCore.EndBrushStroke();
+         }},
+        {"Delete in a lasso selection",
+         [&lasso] {
+             lasso();
+             PaintCore.ClearCurrentLayer(-2);
+         }},
+        // As the selection tools float a selection's pixels into a layer of their own (the hole
+        // left below) and Delete or Cut drops that layer.
+        {"Delete or Cut of floated pixels",
+         [&lasso] {
+             lasso();
+             int x = 0, y = 0;
+             aw::Reference<ilSmartImage> lifted =
+                 PaintCore.GetLayerImage(x, y, Layer::sHandleFromId(-2), false, true, false);
+             ASSERT_NE(lifted.get(), nullptr);
+             const int below = PaintCore.GetCurrentLayer(-2);
+             ASSERT_NE(PaintCore.AddLayer(lifted.get(), nullptr, false, false, true, -2, false, x, y, -2, true, false,
+                                          false),
+                       opsNone());
+             const int floating = PaintCore.GetCurrentLayer(-2);
+             (void)PaintCore.SetCurrentLayer(below, -2, false, false);
+             PaintCore.ClearCurrentLayer(-2);
+             (void)PaintCore.SetCurrentLayer(floating, -2, false, false);
+             PaintCore.DeleteCurrentLayer(-2);
+         }},
+        {"Paste into the layer",
+         [] {
+             aw::Reference<ilSmartImage> image = LayerTestSupport::image(4);
+             paint(image.get(), ilTile(40, 40, 0, 12, 12, 1), 0xFF00FF00u);
+             PaintCore.CopyImageToLayer(image.get());
+         }},
+        {"Paste as a new layer",
+         [] {
+             aw::Reference<ilSmartImage> image = LayerTestSupport::image(4);
+             paint(image.get(), ilTile(0, 0, 0, 12, 12, 1), 0xFF00FF00u);
+             (void)PaintCore.AddLayer(image.get(), nullptr, false, false, true, -2, false, 30, 3, -2, true, false, false);
+         }},
+        {"a fill",
+         [] {
+             PaintCore.DoSmoothFloodFill(50, 5, 0.0f, PaintColor(0.0f, 1.0f, 0.0f, 1.0f), false,
+                                         Layer::sHandleFromId(-2), -2);
+         }},
+        {"a transform",
+         [] {
+             LayerStackTransform t;
+             t.scaleX = t.scaleY = 0.5f;
+             t.RegenMatrix();
+             int layers[] = {2};
+             PaintCore.XFormImageLayers(t, 1, layers, FilterMethod(1), FilterMethod(1), -2, true);
+         }},
+        // The layer transform tool's move, recorded as its commit records a transform.
+        {"a move",
+         [] {
+             PaintCore.BeginPendingStrokeRecord();
+             PaintCore.SetCurrentLayerOffset(LayerStackTransform(), 9, -4, -2, -2, true, false);
+             PaintCore.AddPendingStrokeRecord();
+         }},
+        {"a crop", [] { PaintCore.CropLayer(ilTile(12, 12, 0, 5, 5, 1), Layer::sHandleFromId(-2), true); }},
+        {"an adjustment",
+         [] {
+             ColorAdjustParm invert;
+             invert.SetAdjustType(ColorAdjustParm::eInvert);
+             aw::Reference<ImageAnalysisData> analysis;
+             PaintCore.ColorAdjust(Layer::sHandleFromId(-2), -2, &invert, analysis);
+         }},
+        {"Flip Canvas (every layer)", [] { PaintCore.FlipCanvas(true, false, -2); }},
+        {"a quarter turn of the canvas", [] { PaintCore.SimpleRotateLayerStack(true, -2, nullptr); }},
+        {"Merge Below", [] { PaintCore.MergeLayerWithBelow(Layer::sHandleFromId(-2)); }},
+        {"Merge All", [] { PaintCore.MergeAllLayers(-2); }},
+        {"Delete Layer", [] { PaintCore.DeleteCurrentLayer(-2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        newCanvas(64, 64);
+        threeLayers();
+        LayerStack* stack = current();
+        // The pane has shown every row once: each layer has a thumbnail of its own.
+        const std::vector<std::vector<std::uint8_t>> start = freshThumbnails(stack);
+        auto expectThumbnailsShowTheirLayers = [this](const char* when) {
+            LayerStack* now = current();
+            std::vector<std::vector<std::uint8_t>> shown;
+            for (int i = 1; i <= now->GetLayerCount(); ++i)
+                shown.push_back(thumbnailBytes(now->GetLayerFromIndex(i)));
+            const std::vector<std::vector<std::uint8_t>> fresh = freshThumbnails(now);
+            EXPECT_EQ(shown.size(), fresh.size());
+            for (std::size_t i = 0; i < shown.size() && i < fresh.size(); ++i)
+                EXPECT_TRUE(shown[i] == fresh[i]) << when << ": layer " << i + 1 << " shows other pixels than its own";
+            return fresh;
+        };
+        // Whatever armed it or not, the engine's watch has a notice to the pane on its way.
+        auto expectNotice = [](const char* when) {
+            PaintCore.WatchThumbnails();
+            EXPECT_NE(PaintManager::sThumbnailTimer(), -1) << when << ": no notice to the layer pane";
+            PaintCore.StopTimers();
+        };
+        PaintCore.WatchThumbnails();
+        PaintCore.StopTimers();
+
+        const int records0 = records();
+        c.op();
+        ASSERT_GT(records(), records0);
+        expectNotice("after the change");
+        const std::vector<std::vector<std::uint8_t>> changed = expectThumbnailsShowTheirLayers("after the change");
+        EXPECT_TRUE(changed != start) << "the change shows in no thumbnail";
+
+        undoSince(records0);
+        expectNotice("after undo");
+        EXPECT_TRUE(expectThumbnailsShowTheirLayers("after undo") == start) << "undo gives other thumbnails back";
+
+        int skip = records0;
+        for (const auto& record : PntUndoDB()->GetRecords())
+            if (skip-- <= 0)
+                record->RedoOper(nullptr);
+        expectNotice("after redo");
+        EXPECT_TRUE(expectThumbnailsShowTheirLayers("after redo") == changed) << "redo gives other thumbnails back";
+        PaintCore.FillSelectionMask(-2);
+    }
+}
+
+// A write nobody announces (no command, no record) reaches the pane all the same; a brush
+// preview, which takes its dab away again, sends nothing.
+TEST_F(PaintManagerLayers, TheThumbnailWatchSeesEveryWriteAndNothingElse)
+{
+    newCanvas(64, 64);
+    threeLayers();
+    LayerStack* stack = current();
+    Layer* bottom = stack->GetLayerFromIndex(1);
+    const std::vector<std::uint8_t> before = thumbnailBytes(bottom);
+    PaintCore.WatchThumbnails();
+    PaintCore.StopTimers();
+    PaintCore.WatchThumbnails();
+    EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "nothing changed";
+
+    paint(bottom->GetImage(), ilTile(40, 40, 0, 6, 6, 1), 0xFF00FF00u);
+    PaintCore.WatchThumbnails();
+    EXPECT_NE(PaintManager::sThumbnailTimer(), -1);
+    const std::vector<std::uint8_t> after = thumbnailBytes(bottom);
+    EXPECT_TRUE(after != before);
+    bottom->SetThumbnailDirty();
+    EXPECT_TRUE(thumbnailBytes(bottom) == after);
+    PaintCore.StopTimers();
+
+    BrushParameters brush;
+    brush.color[3] = 1.0f;
+    brush.minRadius = brush.maxRadius = 4.0f;
+    brush.minOpacity = brush.maxOpacity = 1.0f;
+    PaintCore.SetBrushParameters(brush, true);
+    PaintCore.BrushPreviewPoint(30.0f, 30.0f, 4.0f, 1.0f, 1.0f, 0.0f);
+    PaintCore.WatchThumbnails();
+    EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "a preview is not a change";
+    PaintCore.BeginScreenUpdate(-2);
+    PaintCore.EndScreenUpdate(-2);
+    PaintCore.WatchThumbnails();
+    EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "the preview's end is not a change";
+}

@@ -380,6 +380,69 @@ TEST_F(TpCanvasCommandsThreads, ScaleRunsOnTheWorkerWithItsRecordsInTheGroup)
 
 namespace {
 
+// Each layer's thumbnail as the layer pane gets it, and drawn afresh from the layer's pixels:
+// equal for every layer, bottom up; the fresh ones.
+std::vector<std::vector<std::uint8_t>> expectThumbnailsOfTheirLayers(const char* when)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(PaintManager::kCurrentSlot);
+    std::vector<std::vector<std::uint8_t>> fresh;
+    for (int i = 1; stack && i <= stack->GetLayerCount(); ++i) {
+        Layer* layer = stack->GetLayerFromIndex(i);
+        auto bytes = [layer] {
+            aw::Reference<ilSPMemoryImg> image =
+                PaintCore.getLayerThumbnailImage(layer->GetLayerHandle(), PaintManager::kCurrentSlot, 2.0f);
+            const auto* p = image ? static_cast<const std::uint8_t*>(image->getDataPtr()) : nullptr;
+            return p ? std::vector<std::uint8_t>(p, p + std::size_t(image->getWidth()) * image->getHeight() * 4)
+                     : std::vector<std::uint8_t>();
+        };
+        const std::vector<std::uint8_t> shown = bytes();
+        layer->SetThumbnailDirty();
+        fresh.push_back(bytes());
+        EXPECT_TRUE(shown == fresh.back()) << when << ": layer " << i << " shows other pixels than its own";
+    }
+    return fresh;
+}
+
+} // namespace
+
+// Image Size, Canvas Size, the canvas crop and a quarter turn, each undone and redone: every
+// layer's thumbnail is its pixels as they are.
+TEST_F(TpCanvasCommandsThreads, ThumbnailsFollowTheCanvasCommandsAndTheirUndoAndRedo)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const ilTile&)> run;
+    } rows[] = {
+        {"Image Size",
+         [](const ilTile& canvas) {
+             return TpScaleCanvasCommand::performCommand(canvas, 100.0f, TpUnits::ePixelsPerInch,
+                                                         ilTile(canvas.x, canvas.y, 0, 96, 72, 1), 100.0f,
+                                                         TpUnits::ePixelsPerInch, nullptr);
+         }},
+        {"Canvas Size",
+         [](const ilTile& canvas) { return TpGrowCanvasCommand::performCommand(canvas, ilTile(-8, -4, 0, 80, 60, 1)); }},
+        {"Crop",
+         [](const ilTile& canvas) {
+             return TpCropCommand::performCommand(canvas, ilTile(8, 4, 0, 40, 30, 1), false, nullptr);
+         }},
+        {"Rotate", [](const ilTile&) { return TpRotateCommand::performCommand(true); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        paintedCanvas(64, 48);
+        const auto start = expectThumbnailsOfTheirLayers("before");
+        ASSERT_TRUE(row.run(canvasTile()));
+        const auto changed = expectThumbnailsOfTheirLayers("after the command");
+        EXPECT_TRUE(changed != start);
+        TpUndoAction::OnUndo();
+        EXPECT_TRUE(expectThumbnailsOfTheirLayers("after undo") == start);
+        TpRedoAction::OnRedo();
+        EXPECT_TRUE(expectThumbnailsOfTheirLayers("after redo") == changed);
+    }
+}
+
+namespace {
+
 // The canvas view's pulse as an idle task: it ticks the host's timers whenever the main thread
 // pumps the idle tasks, which the job runner does while the worker owns the engine.
 class HostPulseTask final : public awUtil::IdleTask {

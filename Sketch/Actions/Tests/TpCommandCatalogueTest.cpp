@@ -214,11 +214,38 @@ TEST_F(TpCommandCatalogueTest, ChangeLayerAndProxyFrames)
     EXPECT_STREQ(group->getCommand(2)->getName(), "EndProxy");
     EXPECT_STREQ(group->getCommand(3)->getName(), "UnBlockUpdate");
 
-    // Undo runs backwards: released, in proxy again, out, released... ending unblocked and out.
+    // Undo runs backwards: held again, in proxy again, out, released... ending free and out; the
+    // undo itself blocks the panel around its work.
     links->panels.updatesBlocked.clear();
+    links->panels.holds.clear();
     TpUndoAction::OnUndo();
     EXPECT_FALSE(PaintCore.InProxy(PaintManager::kCurrentSlot));
-    EXPECT_EQ(links->panels.updatesBlocked, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(links->panels.holds, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(links->panels.held);
+    EXPECT_EQ(links->panels.updatesBlocked, (std::vector<bool>{true, false}));
+}
+
+// A selection floats in one group (the panel held) and Delete releases it twice in the next (the
+// put-down's release and its own): undoing both groups, and redoing them, leaves the hold as it
+// was after each, never held for good.
+TEST_F(TpCommandCatalogueTest, HoldsOnTheLayerPanelUndoToWhatTheyWere)
+{
+    (void)addCanvas(16, 16, 1);
+    awUndo::Group* floating = manager->newGroup("Select", false);
+    TpBlockLayerEditorUpdateCommand::performCommand(floating, true);
+    EXPECT_TRUE(links->panels.held);
+    awUndo::Group* cleared = manager->newGroup("Clear", false);
+    TpBlockLayerEditorUpdateCommand::performCommand(cleared, false);
+    TpBlockLayerEditorUpdateCommand::performCommand(cleared, false);
+    EXPECT_FALSE(links->panels.held);
+    TpUndoAction::OnUndo();
+    EXPECT_TRUE(links->panels.held) << "undoing Delete floats the selection again";
+    TpUndoAction::OnUndo();
+    EXPECT_FALSE(links->panels.held) << "undoing the selection frees the panel";
+    TpRedoAction::OnRedo();
+    EXPECT_TRUE(links->panels.held);
+    TpRedoAction::OnRedo();
+    EXPECT_FALSE(links->panels.held);
 }
 
 namespace {

@@ -87,6 +87,10 @@
 //     m2_interactive_driver thinstrokes FOLDER  the layer pane, Ctrl+L, "[" down to the smallest
 //                                          pencil, a stroke up (Ctrl+Z, Ctrl+Shift+Z) and one
 //                                          across, each seen in the row; Ctrl+Z twice empties it
+//     m2_interactive_driver deleteundo FOLDER  the layer pane, Ctrl+L, strokes, the lasso's loop over
+//                                          them, Delete, Ctrl+Z twice (the clear, the selection),
+//                                          a stroke: each followed by the row's picture once the
+//                                          thumbnail delay has passed
 //     m2_interactive_driver layermenu-edges FOLDER  Ctrl+L twice, a stroke, the layer pane moved
 //                                          to the screen's right edge, then to its bottom edge:
 //                                          there, through the X server, a click on the current
@@ -122,6 +126,8 @@
 #include "TpChangeColorAction.h"
 #include "TpColorPad.h"
 #include "TpDrawImage.h"
+#include "Layer.h"
+#include "LayerStack.h"
 #include "LayerTextObj.h"
 #include "TpHUD.h"
 #include "TpLSVBase.h"
@@ -142,6 +148,7 @@
 #include "awUIResizeBar.h"
 #include "TpMM.h"
 #include "TpPaneMgr.h"
+#include "TpPanelLink.h"
 #include "TpPanelLinkRouter.h"
 #include "TpSketchLagoon.h"
 #include "awQtMarkMenu.h"
@@ -260,13 +267,13 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate", "savedtext"};
+        "savedstate", "savedtext", "deleteundo"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -339,6 +346,8 @@ public:
             savedStateRun();
         else if (m_phase == eSavedText)
             savedTextRun();
+        else if (m_phase == eDeleteUndo)
+            deleteUndoRun();
         else if (m_phase == eDisplay)
             displayRun();
         else if (m_phase == eTextTurn)
@@ -2511,6 +2520,11 @@ private:
     {
         awUI::Image* shown = row != nullptr && row->itemRep() != nullptr ? row->itemRep()->image() : nullptr;
         ilSPMemoryImg* picture = shown != nullptr ? shown->memImg() : nullptr;
+        // The row as it would be drawn from the layer's pixels now, not from a thumbnail the
+        // engine kept.
+        if (LayerStack* stack = PaintCore.GetLayerStack(PaintManager::kCurrentSlot))
+            if (Layer* layer = row != nullptr ? stack->GetLayerFromIndex(row->getLayerIndex()) : nullptr)
+                layer->SetThumbnailDirty();
         aw::Reference<ilSPMemoryImg> fresh =
             row != nullptr ? TpLayerPaneController::instance()->updateLayerItemImage(row->getLayerIndex(), false, false,
                                                                                       false, false, false)
@@ -2604,6 +2618,75 @@ private:
         settled("a fill", "h4-filled");
         QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
         settled("Ctrl+Z", "h5-undone");
+        quitWithoutSaving();
+    }
+
+    // The way of issue "the thumbnail stays with the hole": the layer pane shown, a layer added by
+    // Ctrl+L and painted, a loop of the lasso over the strokes, Delete, Ctrl+Z twice (the clear,
+    // then the selection): the canvas whole again and, once the thumbnail delay has passed, the
+    // row too; a stroke after that reaches the row as well.
+    void deleteUndoRun()
+    {
+        awUI::QtPaneView* view = nullptr;
+        TpLayerLayout* row = newLayerRow(view);
+        if (row == nullptr)
+            return quitWithoutSaving();
+        auto settled = [&](const std::string& what, const char* shot) {
+            QTest::qWait(PaintManager::kThumbnailDelay + 600);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            std::string why;
+            check(rowShowsItsLayer(row, why), "after " + what + " the row shows the layer" + why);
+            checkPaneOnScreen(view, shot, 6);
+            return rowPicture(row);
+        };
+        for (int y = 150; y <= 450; y += 25)
+            mouseStroke(QPoint(150, y), QPoint(650, y + 10), 30);
+        int w = 0, h = 0;
+        const std::vector<std::uint32_t> painted = compositeWords(w, h);
+        const std::vector<std::uint8_t> whole = settled("the strokes", "u0-painted");
+
+        TpToolLink* tools = TpToolLink::sInstalled();
+        check(tools != nullptr, "the tools are installed");
+        if (tools == nullptr)
+            return quitWithoutSaving();
+        tools->makeToolCurrent(eToolLassoSelect);
+        const QPoint loop[] = {QPoint(250, 200), QPoint(520, 180), QPoint(560, 380), QPoint(300, 420), QPoint(250, 200)};
+        QTest::mouseMove(m_view, loop[0]);
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, loop[0]);
+        // As a hand draws it: the tool takes its pen samples from the event loop.
+        for (std::size_t k = 1; k < std::size(loop); ++k)
+            for (int i = 1; i <= 12; ++i) {
+                QTest::mouseMove(m_view, loop[k - 1] + (loop[k] - loop[k - 1]) * i / 12);
+                QTest::qWait(10);
+            }
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, loop[std::size(loop) - 1]);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        check(tools->isToolActive(eToolLassoSelect), "the lasso is current");
+        check(TpPanelLink::sUpdatesHeld(), "the loop's pixels float (the layer pane held meanwhile)");
+        (void)grab("u1-canvas-selected");
+        QTest::keyClick(m_view, Qt::Key_Delete);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        (void)grab("u1-canvas-deleted");
+        check(compositeWords(w, h) != painted, "Delete clears the inside of the loop");
+        const std::vector<std::uint8_t> holed = settled("Delete", "u1-deleted");
+        check(holed != whole, "after Delete the row shows the hole");
+
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+        (void)grab("u2-canvas-undone");
+        check(compositeWords(w, h) == painted, "Ctrl+Z twice gives the strokes back");
+        const std::vector<std::uint8_t> back = settled("Ctrl+Z twice", "u2-undone");
+        check(back == whole, "after Ctrl+Z twice the row shows the layer whole, as before Delete");
+
+        tools->makeToolCurrent(eToolBrush);
+        mouseStroke(QPoint(100, 520), QPoint(700, 560), 30);
+        const std::vector<std::uint8_t> stroked = settled("a stroke afterwards", "u3-stroke");
+        check(stroked != back, "a stroke after the undos reaches the row");
         quitWithoutSaving();
     }
 

@@ -475,6 +475,17 @@ TEST(M2, ThinStrokesShowInTheirRows)
     EXPECT_TRUE(runPasses(folder.path(), "thinstrokes", "after Ctrl+Z twice the row is empty again"));
 }
 
+// A lasso's loop over strokes on a layer, Delete, then Ctrl+Z twice (the clear, the selection):
+// once the thumbnail delay has passed the layer's row shows the layer whole again, as the canvas
+// does, and a stroke after that reaches the row too.
+TEST(M2, ThumbnailFollowsTheUndoOfADelete)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2u");
+    EXPECT_TRUE(runPasses(folder.path(), "deleteundo", "a stroke after the undos reaches the row"));
+}
+
 // A menu of the menu bar opened by a click closes with Esc, and the first stroke after it paints.
 TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
 {

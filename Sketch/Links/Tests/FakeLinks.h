@@ -182,6 +182,12 @@ public:
     void resetLayerCounter() override { ++layerCounterResets; }
     void stopChangeTransparency() override { ++transparencyStops; }
     void setUpdatesBlocked(bool blocked, bool) override { updatesBlocked.push_back(blocked); }
+    void setUpdatesHeld(bool on) override
+    {
+        held = on;
+        holds.push_back(on);
+    }
+    bool updatesHeld() override { return held; }
     void onActiveLayerChanged(int layer) override { activeLayers.push_back(layer); }
     void setText(LayerTextObj* text) override { texts.push_back(text); }
     // The targets in takesPen take every sample offered to them; each offer is kept.
@@ -255,6 +261,8 @@ public:
     int layerCounterResets = 0;
     int transparencyStops = 0;
     std::vector<bool> updatesBlocked;
+    bool held = false;
+    std::vector<bool> holds; // each setUpdatesHeld
     std::vector<int> activeLayers;
     std::vector<LayerTextObj*> texts;
 };

@@ -181,6 +181,16 @@ void TpLayerPaneController::setUpdatesBlocked(bool block, bool refresh)
         updateLayerPane(false);
 }
 
+void TpLayerPaneController::setUpdatesHeld(bool held)
+{
+    const bool released = m_editor->updatesHeld() && !held;
+    m_editor->setUpdatesHeld(held);
+    if (released)
+        updateLayerPane(false);
+}
+
+bool TpLayerPaneController::updatesHeld() const { return m_editor->updatesHeld(); }
+
 bool TpLayerPaneController::isUpdatesBlocked() const { return m_editor->isUpdatesBlocked(); }
 
 bool TpLayerPaneController::ignoreUpdate() { return m_editor->ignoreUpdate(); }

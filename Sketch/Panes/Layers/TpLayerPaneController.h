@@ -62,6 +62,9 @@ public:
     void updateLayerPane(bool flag);
     // The editor's blocking; at a count of 0 the pane is rebuilt, even without refresh.
     void setUpdatesBlocked(bool block, bool refresh);
+    // The editor's hold (TpPanelLink::setUpdatesHeld); its release rebuilds the pane.
+    void setUpdatesHeld(bool held);
+    bool updatesHeld() const;
     bool isUpdatesBlocked() const;
     bool ignoreUpdate();
     void onActiveLayerChanged(int layer);

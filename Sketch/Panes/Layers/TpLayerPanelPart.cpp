@@ -43,6 +43,10 @@ void TpLayerPanelPart::setUpdatesBlocked(bool blocked, bool refresh)
     TpLayerPaneController::instance()->setUpdatesBlocked(blocked, refresh);
 }
 
+void TpLayerPanelPart::setUpdatesHeld(bool held) { TpLayerPaneController::instance()->setUpdatesHeld(held); }
+
+bool TpLayerPanelPart::updatesHeld() { return TpLayerPaneController::instance()->updatesHeld(); }
+
 void TpLayerPanelPart::onActiveLayerChanged(int layer) { TpLayerPaneController::instance()->onActiveLayerChanged(layer); }
 
 awString::CString TpLayerPanelPart::textToRTF(const LayerTextObj& text)

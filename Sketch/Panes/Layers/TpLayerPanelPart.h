@@ -20,6 +20,8 @@ public:
 
     void refreshLayerPanel() override;
     void setUpdatesBlocked(bool blocked, bool refresh) override;
+    void setUpdatesHeld(bool held) override;
+    bool updatesHeld() override;
     void onActiveLayerChanged(int layer) override;
     // The text layer commands' text goes on the current layer.
     void setText(LayerTextObj* text) override;

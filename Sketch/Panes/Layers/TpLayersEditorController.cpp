@@ -85,7 +85,7 @@ void TpLayersEditorController::setUpdatesBlocked(bool block, bool refresh)
 
 bool TpLayersEditorController::ignoreUpdate()
 {
-    if (!isVisible() || m_updateBlockCount != 0)
+    if (!isVisible() || m_updateBlockCount != 0 || m_updatesHeld)
         return true;
     return PaintCore.GetCurrentLayerStack() != layerStack();
 }

@@ -82,9 +82,12 @@ public:
     // --- Update blocking. The count nests; an unblock at 0 stays 0; reaching 0 with refresh
     // refreshes the view.
     void setUpdatesBlocked(bool block, bool refresh);
-    bool isUpdatesBlocked() const { return m_updateBlockCount > 0; }
+    bool isUpdatesBlocked() const { return m_updateBlockCount > 0 || m_updatesHeld; }
     int updateBlockCount() const { return m_updateBlockCount; }
-    // True while the view is hidden, updates are blocked, or another stack is current.
+    // A tool's hold on the view, on or off (not counted): see TpPanelLink::setUpdatesHeld.
+    void setUpdatesHeld(bool held) { m_updatesHeld = held; }
+    bool updatesHeld() const { return m_updatesHeld; }
+    // True while the view is hidden, updates are blocked or held, or another stack is current.
     bool ignoreUpdate();
 
     // --- The layer counter and the names of new layers.
@@ -252,6 +255,7 @@ private:
     int m_layerCounter = 0;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;
+    bool m_updatesHeld = false;
     int m_viewScale = 1;
     bool m_changingTransparency = false;
     float m_startOpacity = 1.0f;

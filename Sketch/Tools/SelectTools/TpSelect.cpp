@@ -109,7 +109,7 @@ void selBlockLayerEditor(awUndo::Group* group, bool block)
     if (group != nullptr)
         TpBlockLayerEditorUpdateCommand::performCommand(group, block);
     else
-        TpPanelLink::sSetUpdatesBlocked(block, true);
+        TpPanelLink::sSetUpdatesHeld(block);
 }
 
 void selEnterProxy(awUndo::Group* group, bool enter)

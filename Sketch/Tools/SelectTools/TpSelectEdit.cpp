@@ -222,7 +222,7 @@ void TpSelect::onClear()
         if (group != nullptr)
             TpBlockLayerEditorUpdateCommand::performCommand(group, false);
         else
-            TpPanelLink::sSetUpdatesBlocked(false, true);
+            TpPanelLink::sSetUpdatesHeld(false);
     } else {
         // A selected outline that does not float: the pixels under it are cleared from the
         // current layer (deleting the layer would lose the rest of it); the outline stays.
@@ -352,7 +352,7 @@ void TpSelect::performPaste(ilSPMemoryImg* given)
         if (group != nullptr)
             TpBlockLayerEditorUpdateCommand::performCommand(group, true);
         else
-            TpPanelLink::sSetUpdatesBlocked(true, true);
+            TpPanelLink::sSetUpdatesHeld(true);
         insertImage(copy.get(), x, y);
         if (group != nullptr)
             TpEnterProxyCommand::performCommand(group, true);

@@ -751,6 +751,28 @@ TEST_F(TpLayerLogicTest, ANewCurrentLayerDropsAForgottenBlock)
     EXPECT_FALSE(controller->ignoreUpdate());
 }
 
+// A tool's hold on the pane through the panel link (a floating selection): on or off whatever
+// the count, the pane read again at its release and not before; a second release is no release
+// of anything the count would have to make up for.
+TEST_F(TpLayerLogicTest, AToolsHoldIsOnOrOffAndItsReleaseRefreshes)
+{
+    growTo(2);
+    const int refreshes = view.refreshes;
+    TpPanelLink::sSetUpdatesHeld(true);
+    EXPECT_TRUE(TpPanelLink::sUpdatesHeld());
+    EXPECT_TRUE(controller->ignoreUpdate());
+    controller->handleMenuSelection(E::eAddLayer);
+    EXPECT_EQ(view.refreshes, refreshes) << "held: no refresh";
+    TpPanelLink::sSetUpdatesHeld(false);
+    EXPECT_FALSE(controller->ignoreUpdate());
+    EXPECT_EQ(view.refreshes, refreshes + 1) << "the release reads the layers again";
+    TpPanelLink::sSetUpdatesHeld(false);
+    EXPECT_EQ(editor().updateBlockCount(), 0);
+    TpPanelLink::sSetUpdatesHeld(true);
+    TpPanelLink::sSetUpdatesHeld(false);
+    EXPECT_FALSE(controller->ignoreUpdate()) << "two releases and a hold leave the pane free";
+}
+
 // --- The panel link
 
 TEST_F(TpLayerLogicTest, PanelLinkHotkeysAndTheCounterAfterANewDrawing)
