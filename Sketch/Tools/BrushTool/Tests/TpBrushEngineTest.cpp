@@ -26,12 +26,15 @@
 #include "awActionList.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "awTestFiles.h"
 #include "awTestTempFolder.h"
 #include "awUndoGroup.h"
 #include "awUndoManager.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -366,6 +369,55 @@ TEST_F(TpBrushEngine, TheEngineGetsTheSameCanvasPointsOnAnyView)
 TEST_F(TpBrushEngine, ARecordingReplaysToTheSamePixelsOnAnotherView)
 {
     recordThenReplayOnEveryView(kCanvasStroke, [] {});
+}
+
+// A stroke drawn with both symmetries on, played from its recording file where they are off, is
+// painted with its mirror images as drawn; the playback leaves the symmetry off. A pen-down of a
+// recording from before the symmetry was kept replays with the symmetry in force.
+TEST_F(TpBrushEngine, AStrokeReplaysWithTheSymmetryItWasDrawnWith)
+{
+    struct SymmetryOff {
+        ~SymmetryOff() { PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false; }
+    } off;
+    startCanvas();
+    paintBlack();
+    PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true;
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    manager->startRecording();
+    stroke(onTheView(kCanvasStroke));
+    ASSERT_TRUE(tool->exit());
+    manager->stopRecording();
+    const std::vector<unsigned char> live = layerBytes();
+    ASSERT_TRUE(anyPaint(live));
+
+    TpEventFactory::sInstall();
+    awTest::TempFolder folder;
+    const awString::IString path((folder / "symmetry.xml").c_str(), awString::eUTF8);
+    ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(path));
+    const auto replay = [&] {
+        tool.reset();
+        TpBrush::sResetSwitching();
+        CanvasFixture::TearDown();
+        startCanvas();
+        paintBlack();
+        PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+        awPlaybackStats stats;
+        EXPECT_TRUE(manager->playback(stats));
+        EXPECT_FALSE(PaintCore.m_xSymmetry || PaintCore.m_ySymmetry) << "the person's symmetry is back";
+        return layerBytes();
+    };
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(path));
+    EXPECT_TRUE(replay() == live) << "the replay painted other pixels";
+
+    // The same recording without the symmetry keys: played without symmetry, as it was before.
+    const std::string text = std::regex_replace(awTest::readFile(folder / "symmetry.xml"),
+                                                std::regex("<key>[xy]Symmetry</key>\\s*<true/>"), "");
+    ASSERT_EQ(text.find("Symmetry"), std::string::npos);
+    awTest::writeFile(folder / "older.xml", text);
+    ASSERT_TRUE(awActionIO::instance()->loadActionsFromFile(awString::IString((folder / "older.xml").c_str(), awString::eUTF8)));
+    const std::vector<unsigned char> older = replay();
+    EXPECT_TRUE(anyPaint(older));
+    EXPECT_FALSE(older == live) << "no mirror images";
 }
 
 // A symmetric stroke that stops at the centre lines keeps to the quarter its first point chose,

@@ -1,6 +1,6 @@
 // A shape drawn while a recording runs, played back on a new drawing from the recording file: the
-// same pixels, painted with the brush and colour the shape was drawn with, whatever brush, colour
-// or view is in force when it plays.
+// same pixels, painted with the brush, colour and symmetry the shape was drawn with, whatever
+// brush, colour, symmetry or view is in force when it plays.
 
 #include "ShapeToolsTestSupport.h"
 
@@ -32,6 +32,14 @@ public:
         tap(x, y);
     }
     void endPolyline() { tool<TpPolylineTool>(eToolPolyline)->commitPolyline(); }
+    // A shape drawn with the engine's symmetry on, which is off again after.
+    void withSymmetry(bool x, bool y, const std::function<void()>& draw)
+    {
+        PaintCore.m_xSymmetry = x;
+        PaintCore.m_ySymmetry = y;
+        draw();
+        PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+    }
 
 protected:
     actiontest::ScopedActionSeams seams;
@@ -67,6 +75,11 @@ const ShapeCase kShapes[] = {
          t.tapLater(160, 260);
          t.endPolyline();
      }},
+    // Played where the symmetry is off: the mirror images are painted as drawn.
+    {"RectangleWithSymmetry", eToolRectangle,
+     [](TpShapeRecording& t) { t.withSymmetry(true, true, [&t] { t.dragShape(100, 80, 260, 200); }); }},
+    {"OvalWithXSymmetry", eToolOval,
+     [](TpShapeRecording& t) { t.withSymmetry(true, false, [&t] { t.dragShape(300, 150, 380, 200); }); }},
 };
 
 class TpShapeRecordingCases : public TpShapeRecording, public testing::WithParamInterface<ShapeCase> {};
@@ -106,6 +119,7 @@ TEST_P(TpShapeRecordingCases, ARecordedShapePlaysBackToTheSamePixels)
     const auto differing = changed(live, played);
     EXPECT_TRUE(differing.empty()) << differing.size() << " pixels differ, the first at " << differing[0].first
                                    << ", " << differing[0].second;
+    EXPECT_FALSE(PaintCore.m_xSymmetry || PaintCore.m_ySymmetry) << "the symmetry in force is back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TpShapeRecordingCases, testing::ValuesIn(kShapes),
