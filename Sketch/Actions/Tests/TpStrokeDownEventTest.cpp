@@ -187,3 +187,51 @@ TEST(TpStrokeDownEvent, ToleratesMissingAndDamagedParameters)
     EXPECT_EQ(b.brushPreset().metaParameters.at(L"size"), MetaParameter{});
     EXPECT_EQ(b.color(), (PaintColor{0.2f, 0.2f, 0.2f, 1.0f})); // no colour keys: kept
 }
+
+// A pen-down made live keeps the engine's symmetry and writes it; one read back holds a symmetry
+// only when its properties name one (a key that is not a number names none), the other side off.
+TEST(TpStrokeDownEvent, KeepsTheSymmetryOnlyWhereItWasRecorded)
+{
+    struct SymmetryOff {
+        ~SymmetryOff() { PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false; }
+    } off;
+    PaintCore.m_xSymmetry = true;
+    PaintCore.m_ySymmetry = false;
+    TpStrokeDownEvent live(1.0f, 2.0f, 0);
+    PaintCore.m_xSymmetry = false;
+    DictionaryPtr written(live.properties());
+    TpStrokeDownEvent readBack;
+    EXPECT_FALSE(readBack.symmetryRecorded()) << "a rebuilt event holds none until its properties";
+    readBack.setProperties(written.get());
+    EXPECT_TRUE(readBack.symmetryRecorded());
+    EXPECT_TRUE(readBack.xSymmetry());
+    EXPECT_FALSE(readBack.ySymmetry());
+
+    const struct {
+        const char* name;
+        awValue* x;
+        awValue* y;
+        bool recorded, xOn, yOn;
+    } cases[] = {
+        {"no keys (an older recording)", nullptr, nullptr, false, false, false},
+        {"y alone", nullptr, new awNumberValue(true), true, false, true},
+        {"both off", new awNumberValue(false), new awNumberValue(false), true, false, false},
+        {"x as text", new awStringValue(L"true"), nullptr, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictionaryPtr top(new awDictionary);
+        top->retain();
+        if (c.x)
+            top->setValueForKey(L"xSymmetry", c.x);
+        if (c.y)
+            top->setValueForKey(L"ySymmetry", c.y);
+        TpStrokeDownEvent event;
+        event.setProperties(top.get());
+        EXPECT_EQ(event.symmetryRecorded(), c.recorded);
+        EXPECT_EQ(event.xSymmetry(), c.xOn);
+        EXPECT_EQ(event.ySymmetry(), c.yOn);
+        DictionaryPtr again(event.properties());
+        EXPECT_EQ(again->numberValueForKey(L"xSymmetry") != nullptr, c.recorded) << "written only when recorded";
+    }
+}
