@@ -50,14 +50,14 @@ bool TpShapeAction::performAction()
     std::vector<float> xy = canvasPoints();
     if (xy.empty())
         return false;
-    TpReplayedSymmetry symmetry;
+    TpReplayedStrokeState strokeState;
     if (awPlaybackManager::instance()->isReplaying(this))
         for (awActionEvent* event : events())
             if (event != nullptr && event->name() == TpStrokeDownEvent::kCode) {
                 const auto* down = static_cast<const TpStrokeDownEvent*>(event);
                 TpBrush::SetEffectiveBrushPreset(down->brushPreset());
                 PaintCore.SetColor(down->color(), true);
-                symmetry.take(*down);
+                strokeState.take(*down);
                 break;
             }
     for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
