@@ -2,6 +2,8 @@
 
 #include "TpBrushLink.h"
 #include "TpPaintEngineLink.h"
+
+#include "PaintManager.h"
 #include "awDebugOutput.h"
 #include "awDictionary.h"
 #include "awNumberValue.h"
@@ -58,7 +60,9 @@ awString::IString parameterKey(int n)
 
 TpStrokeDownEvent::TpStrokeDownEvent() { captureBrush(); }
 
-TpStrokeDownEvent::TpStrokeDownEvent(float x, float y, std::uint32_t flags) : m_x(x), m_y(y), m_flags(flags)
+TpStrokeDownEvent::TpStrokeDownEvent(float x, float y, std::uint32_t flags)
+    : m_x(x), m_y(y), m_flags(flags), m_stateRecorded(true), m_xSymmetry(PaintCore.m_xSymmetry),
+      m_ySymmetry(PaintCore.m_ySymmetry), m_steadyStroke(TpBrushLink::steadyStroke())
 {
     captureBrush();
 }
@@ -78,6 +82,11 @@ awDictionary* TpStrokeDownEvent::properties()
     d->setValueForKey(L"y", new awNumberValue(m_y));
     d->setValueForKey(L"flags", new awNumberValue(static_cast<unsigned int>(m_flags)));
     d->setValueForKey(L"timeStamp", new awNumberValue(timeStamp()));
+    if (m_stateRecorded) {
+        putBool(d, L"xSymmetry", m_xSymmetry);
+        putBool(d, L"ySymmetry", m_ySymmetry);
+        putBool(d, L"steadyStroke", m_steadyStroke);
+    }
 
     auto* p = new awDictionary;
     d->setValueForKey(L"parameters", p);
@@ -149,6 +158,15 @@ void TpStrokeDownEvent::setProperties(awDictionary* properties)
         m_flags = v->unsignedIntValue();
     if (awNumberValue* v = properties->numberValueForKey(L"timeStamp"))
         setTimeStamp(v->doubleValue());
+    // Any of the keys says they were kept; one absent is off.
+    if (properties->numberValueForKey(L"xSymmetry") || properties->numberValueForKey(L"ySymmetry") ||
+        properties->numberValueForKey(L"steadyStroke")) {
+        m_stateRecorded = true;
+        m_xSymmetry = m_ySymmetry = m_steadyStroke = false;
+        getBool(properties, L"xSymmetry", m_xSymmetry);
+        getBool(properties, L"ySymmetry", m_ySymmetry);
+        getBool(properties, L"steadyStroke", m_steadyStroke);
+    }
 
     // Without the parameters the event keeps the brush and colour it captured when made.
     const awDictionary* p = properties->dictionaryForKey(L"parameters");
@@ -218,4 +236,25 @@ void TpStrokeDownEvent::describe(awDebugTools::awDebugOutput& out)
 {
     if (out.isEnabled())
         out.printf("\tStroke Down{ x=%f, y=%f, time=%f }\n", m_x, m_y, m_timeStamp);
+}
+
+TpReplayedStrokeState::TpReplayedStrokeState()
+    : m_x(PaintCore.m_xSymmetry), m_y(PaintCore.m_ySymmetry), m_steady(TpBrushLink::steadyStroke())
+{
+}
+
+TpReplayedStrokeState::~TpReplayedStrokeState()
+{
+    PaintCore.m_xSymmetry = m_x;
+    PaintCore.m_ySymmetry = m_y;
+    TpBrushLink::setSteadyStroke(m_steady);
+}
+
+void TpReplayedStrokeState::take(const TpStrokeDownEvent& down)
+{
+    if (!down.stateRecorded())
+        return;
+    PaintCore.m_xSymmetry = down.xSymmetry();
+    PaintCore.m_ySymmetry = down.ySymmetry();
+    TpBrushLink::setSteadyStroke(down.steadyStroke());
 }

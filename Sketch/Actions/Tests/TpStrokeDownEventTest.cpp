@@ -1,6 +1,7 @@
 #include "TpStrokeDownEvent.h"
 #include "EventTestSupport.h"
 #include "FakeLinks.h"
+#include "TpBrushLink.h"
 #include "PaintManager.h"
 #include "awNumberValue.h"
 #include "awStringValue.h"
@@ -186,4 +187,65 @@ TEST(TpStrokeDownEvent, ToleratesMissingAndDamagedParameters)
     ASSERT_EQ(b.brushPreset().metaParameters.size(), 1u);
     EXPECT_EQ(b.brushPreset().metaParameters.at(L"size"), MetaParameter{});
     EXPECT_EQ(b.color(), (PaintColor{0.2f, 0.2f, 0.2f, 1.0f})); // no colour keys: kept
+}
+
+// A pen-down made live keeps the engine's symmetry and the steadying and writes them; one read
+// back holds them only when its properties name one (a key that is not a number names none), the
+// others off.
+TEST(TpStrokeDownEvent, KeepsTheSymmetryAndSteadyingOnlyWhereTheyWereRecorded)
+{
+    struct AllOff {
+        ~AllOff()
+        {
+            PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = false;
+            TpBrushLink::setSteadyStroke(false);
+        }
+    } off;
+    PaintCore.m_xSymmetry = true;
+    PaintCore.m_ySymmetry = false;
+    TpBrushLink::setSteadyStroke(true);
+    TpStrokeDownEvent live(1.0f, 2.0f, 0);
+    PaintCore.m_xSymmetry = false;
+    TpBrushLink::setSteadyStroke(false);
+    DictionaryPtr written(live.properties());
+    TpStrokeDownEvent readBack;
+    EXPECT_FALSE(readBack.stateRecorded()) << "a rebuilt event holds none until its properties";
+    readBack.setProperties(written.get());
+    EXPECT_TRUE(readBack.stateRecorded());
+    EXPECT_TRUE(readBack.xSymmetry());
+    EXPECT_FALSE(readBack.ySymmetry());
+    EXPECT_TRUE(readBack.steadyStroke());
+
+    const struct {
+        const char* name;
+        awValue* x;
+        awValue* y;
+        awValue* steady;
+        bool recorded, xOn, yOn, steadyOn;
+    } cases[] = {
+        {"no keys (an older recording)", nullptr, nullptr, nullptr, false, false, false, false},
+        {"y alone", nullptr, new awNumberValue(true), nullptr, true, false, true, false},
+        {"steadying alone", nullptr, nullptr, new awNumberValue(true), true, false, false, true},
+        {"all off", new awNumberValue(false), new awNumberValue(false), new awNumberValue(false), true, false, false, false},
+        {"x as text", new awStringValue(L"true"), nullptr, nullptr, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictionaryPtr top(new awDictionary);
+        top->retain();
+        if (c.x)
+            top->setValueForKey(L"xSymmetry", c.x);
+        if (c.y)
+            top->setValueForKey(L"ySymmetry", c.y);
+        if (c.steady)
+            top->setValueForKey(L"steadyStroke", c.steady);
+        TpStrokeDownEvent event;
+        event.setProperties(top.get());
+        EXPECT_EQ(event.stateRecorded(), c.recorded);
+        EXPECT_EQ(event.xSymmetry(), c.xOn);
+        EXPECT_EQ(event.ySymmetry(), c.yOn);
+        EXPECT_EQ(event.steadyStroke(), c.steadyOn);
+        DictionaryPtr again(event.properties());
+        EXPECT_EQ(again->numberValueForKey(L"xSymmetry") != nullptr, c.recorded) << "written only when recorded";
+    }
 }

@@ -227,6 +227,35 @@ TEST(M1, RecordedStrokesPlayedHeadlessGiveTheReferencePictures)
     EXPECT_TRUE(matchesReference(onCanvas(dirs[2], 640, 480), "new-strokes-layer.png"));
 }
 
+// A recorded shape played headless: the program knows the "Shape" action and paints the
+// rectangle's outline from its canvas corners (100, 140) and (300, 340), nothing inside.
+TEST(M1, ARecordedShapePlayedHeadlessPaintsItsOutline)
+{
+    awTest::TempFolder folder;
+    const ProgramRun run =
+        runVelloquine(folder.path(), "--testrecording '" + recording("shape.xml") + "' --testsaveimage out.tif");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<TiffDirectory> dirs = readDirectories(folder.path() + "/out.tif", true);
+    ASSERT_EQ(dirs.size(), 3u) << "composite, thumbnail, one layer";
+    const TiffDirectory layer = onCanvas(dirs[2], 640, 480);
+    const auto alpha = [&layer](int x, int y) { return layer.rgba[(std::size_t(y) * 640 + std::size_t(x)) * 4 + 3]; };
+    // The rectangle lies as far from the top as from the bottom: its rows read the same either way.
+    for (int y : {150, 240, 330}) {
+        SCOPED_TRACE(y);
+        EXPECT_GT(alpha(100, y), 0) << "the left edge";
+        EXPECT_GT(alpha(300, y), 0) << "the right edge";
+        EXPECT_EQ(alpha(200, y), 0) << "an outline, not a filled box";
+    }
+    for (int x : {110, 200, 290}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(alpha(x, 140), 0) << "one horizontal edge";
+        EXPECT_GT(alpha(x, 340), 0) << "the other";
+    }
+    EXPECT_EQ(alpha(50, 240), 0) << "nothing outside";
+    EXPECT_EQ(alpha(400, 240), 0) << "nothing outside";
+}
+
 TEST(M1, AnOpenedTwoLayerDrawingKeepsItsLayersAndTakesTheStrokeOnTheUpperOne)
 {
     awTest::TempFolder folder;

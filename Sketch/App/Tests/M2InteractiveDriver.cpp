@@ -12,6 +12,11 @@
 //                                          FOLDER/library.txt, Quit
 //     m2_interactive_driver shapes FOLDER   the line tool on, a mouse drag with its outline, the
 //                                          line, Ctrl+Z, Quit without saving
+//     m2_interactive_driver recordshapes FOLDER  with the Action menu: Start Recording, a rectangle,
+//                                          a line and a brush stroke, Stop, Save Recording
+//                                          FOLDER/session.xml, File > New answered Don't Save,
+//                                          Playback: the played drawing is the recorded one, Quit
+//                                          without saving
 //     m2_interactive_driver layers FOLDER   Ctrl+L, a stroke, Alt+[, a stroke, Save As
 //                                          FOLDER/out.tif, Quit
 //     m2_interactive_driver lagoon FOLDER   with the marking menus and the lagoon: the lagoon as
@@ -188,6 +193,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QColor>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -267,13 +274,13 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate", "savedtext", "deleteundo"};
+        "savedstate", "savedtext", "deleteundo", "recordshapes"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -352,6 +359,8 @@ public:
             displayRun();
         else if (m_phase == eTextTurn)
             textTurnRun();
+        else if (m_phase == eRecordShapes)
+            recordShapesRun();
         else
             brushesRun();
     }
@@ -633,6 +642,93 @@ private:
               "Ctrl+Z removes the line (worst " + std::to_string(worstDifference(undone, blank)) + ")");
         m_alerts.answers = {awAlertMessage::eNo};
         menuItem("quit")->trigger();
+    }
+
+    // A drag with the mouse from one point to another, as a shape tool takes it.
+    void mouseDrag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 20; ++i)
+            QTest::mouseMove(m_view, from + (to - from) * i / 20);
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    // The Action menu's recording of a rectangle, a line and a brush stroke, saved, played on a
+    // new drawing: the played drawing shows all three as drawn.
+    void recordShapesRun()
+    {
+        TpToolLink* tools = TpToolLink::sInstalled();
+        QAction* start = menuItem("onActionStartRecording");
+        check(tools != nullptr && start != nullptr, "the tools and the Action menu are there");
+        if (tools == nullptr || start == nullptr)
+            return;
+        const QImage blank = grab("r0-blank");
+        start->trigger();
+        check(awPlaybackManager::instance()->isRecording(), "Start Recording records");
+        // The tool strip's Rectangle and Line (the calls their buttons make), then the brush.
+        tools->activateShapeTool(eToolRectangle);
+        mouseDrag(QPoint(150, 150), QPoint(350, 300));
+        tools->activateShapeTool(eToolLine);
+        mouseDrag(QPoint(450, 120), QPoint(650, 380));
+        tools->deactivateShapeTools();
+        mouseStroke(QPoint(150, 450), QPoint(450, 520), 30);
+        const QImage recorded = grab("r1-recorded");
+        checkAgainstEngine(recorded, "the drawing recorded");
+        // Each of the three shows: the rectangle's left edge, the line's middle, the stroke's (a
+        // dark pixel within 4 of the place, in the view's pixels, y down).
+        const auto marked = [](const QImage& shot, int x, int y) {
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -4; dx <= 4; ++dx)
+                    if (shot.valid(x + dx, y + dy) && QColor(shot.pixel(x + dx, y + dy)).lightness() < 160)
+                        return true;
+            return false;
+        };
+        const auto allThree = [&](const QImage& shot) {
+            return marked(shot, 150, 225) && marked(shot, 550, 250) && marked(shot, 300, 485);
+        };
+        check(allThree(recorded), "the rectangle, the line and the stroke are drawn");
+        menuItem("onActionStop")->trigger();
+
+        // The recording's panel: the name typed into its field, as a person types it.
+        const std::string folder = m_folder;
+        TpQtSketchWindowController::sSetRecordingPanelHook([folder](QWidget& widget) {
+            auto& panel = static_cast<QFileDialog&>(widget);
+            panel.setDirectory(QString::fromStdString(folder));
+            QTimer::singleShot(0, &panel, [&panel] {
+                auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!field) {
+                    check(false, "the recording's panel has its name field");
+                    panel.reject();
+                    return;
+                }
+                QTest::keyClicks(field, QStringLiteral("session"));
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+        });
+        menuItem("onActionSaveRecording")->trigger();
+        TpQtSketchWindowController::sSetRecordingPanelHook(nullptr);
+        QFile file(QString::fromStdString(m_folder + "/session.xml"));
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        check(text.count(QStringLiteral("<type>Shape</type>")) == 2 && text.contains(QStringLiteral("<type>Brush</type>")),
+              "session.xml holds the two shapes and the stroke");
+
+        m_alerts.answers = {awAlertMessage::eNo};
+        menuItem("onFileNew")->trigger();
+        m_alerts.answers.clear();
+        check(worstDifference(grab("r2-new"), blank) <= 1, "File > New shows a blank drawing");
+        QAction* playback = menuItem("onActionPlayback");
+        check(playback != nullptr && playback->isEnabled(), "Playback is offered");
+        if (playback != nullptr)
+            playback->trigger();
+        check(!awPlaybackManager::instance()->isPlaying(), "the playback has ended");
+        const QImage played = grab("r3-played");
+        checkAgainstEngine(played, "the drawing played");
+        check(allThree(played), "the played drawing holds the rectangle, the line and the stroke");
+        // Within 2: the blends' dither moves on with every blend the process made, so the same
+        // dabs laid later may round a level or two apart.
+        check(worstDifference(played, recorded) <= 2,
+              "the played drawing is the one recorded (worst " + std::to_string(worstDifference(played, recorded)) + ")");
+        quitWithoutSaving();
     }
 
     // Two layers from the keyboard, one stroke on each, saved.
@@ -3363,6 +3459,9 @@ int main(int argc, char** argv)
         // The program's dialogs (image colours, canvas size, about), as it registers them on a display.
         if (phase == Driver::eDisplay)
             TpQtDialogs::sRegister(false);
+        // The Action menu, as a person who asks for it has it.
+        if (phase == Driver::eRecordShapes)
+            ::setenv("QVX_ACTION", "1", 1);
         // The runs compare pictures of an 800 x 600 view: the window keeps the size its factory gives.
         TpQtSketchWindowController::sKeepFactorySize(true);
     });

@@ -233,6 +233,16 @@ TEST(M2, Shapes)
     EXPECT_EQ(shapes.out.find("FAIL"), std::string::npos) << shapes.out;
 }
 
+// Action > Start Recording, a rectangle, a line and a brush stroke, Stop, Save Recording; File >
+// New; Playback: the played drawing holds all three, as drawn.
+TEST(M2, RecordedShapesPlayBack)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2r");
+    EXPECT_TRUE(runPasses(folder.path(), "recordshapes", "the played drawing holds the rectangle, the line and the stroke"));
+}
+
 // Layers from the keyboard on a real display: Ctrl+L adds a layer, Alt+[ goes to the one below,
 // and the saved file holds the two layers with one stroke each.
 TEST(M2, Layers)

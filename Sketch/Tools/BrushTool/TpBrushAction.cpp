@@ -135,6 +135,7 @@ bool TpBrushAction::performAction()
     double elapsed = 0.0;
     double lastReading = 0.0;
     TpPreviewPointEvent running;
+    TpReplayedStrokeState strokeState;
     for (unsigned i = 0; i < numEvents(); ++i) {
         // A stopped playback ends here, unless a replayed stroke is still open.
         if (playing && !manager->isPlaying() && !manager->isGestureOpen())
@@ -148,6 +149,7 @@ bool TpBrushAction::performAction()
                 brush->setColor(rgba);
             }
             TpBrush::SetEffectiveBrushPreset(down->brushPreset());
+            strokeState.take(*down);
         }
         while (static_cast<double>(running.time()) / 1000.0 > elapsed) {
             awMessagePump::instance()->pumpMessages();

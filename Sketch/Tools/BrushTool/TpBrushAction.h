@@ -34,7 +34,8 @@ public:
 
     void executeEvent(awActionEvent* event) override;
     // Replays the events at their recorded pace scaled by the playback speed; the pen-down's brush
-    // and colour become current first. An action of at most one event does nothing. True.
+    // and colour become current first, and the stroke paints with the pen-down's symmetry and
+    // steadying (the person's come back after). An action of at most one event does nothing. True.
     bool performAction() override;
     // The next hover sample is recorded as a full point.
     awAction* interruptAction() override;

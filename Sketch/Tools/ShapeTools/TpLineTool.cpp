@@ -35,7 +35,7 @@ std::unique_ptr<float[]> TpLineTool::getShapePoints(int& count, bool& closed)
 void TpLineTool::drawLine()
 {
     const float xy[4] = {m_startPoint.x, m_startPoint.y, m_endPoint.x, m_endPoint.y};
-    (void)paintShape(xy, 2);
+    drawShape(xy, 2);
     if (std::getenv("QVX_HVQ_TEST") != nullptr)
         (void)std::raise(SIGILL);
 }

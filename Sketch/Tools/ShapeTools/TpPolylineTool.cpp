@@ -32,7 +32,7 @@ void TpPolylineTool::BakeDown()
     init();
 }
 
-void TpPolylineTool::drawPolyline() { (void)paintShape(m_vertices.data(), vertexCount()); }
+void TpPolylineTool::drawPolyline() { drawShape(m_vertices.data(), vertexCount()); }
 
 void TpPolylineTool::finish()
 {

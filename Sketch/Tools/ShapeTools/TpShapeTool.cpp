@@ -3,6 +3,7 @@
 #include "TpLineTool.h"
 #include "TpPolylineTool.h"
 #include "TpRectangleTool.h"
+#include "TpShapeAction.h"
 #include "TpSketchToolManager.h"
 #include "TpSmoothTool.h"
 
@@ -13,6 +14,7 @@
 #include "TpZazevaDeroController.h"
 
 #include "PaintManager.h"
+#include "awPlaybackManager.h"
 #include "awBrushPreset.h"
 #include "ilSPMemoryImg.h"
 
@@ -195,21 +197,31 @@ bool TpShapeStrokeTool::paintShape(const float* xy, int count)
     return true;
 }
 
-void TpShapeStrokeTool::paintClosedShape(const float* xy, int count)
+bool TpShapeStrokeTool::paintShapeInView(const float* xy, int count)
 {
-    if (arePointsInsideVisibleCanvas(xy, count)) {
-        m_executing = false;
-        (void)paintShape(xy, count);
-        resetPoints();
-        return;
-    }
+    if (arePointsInsideVisibleCanvas(xy, count))
+        return paintShape(xy, count);
     const bool displayUpdate = PaintCore.GetDisplayUpdate(kCurrent);
     const bool resetDamaged = PaintCore.GetResetDamagedTile(kCurrent);
     PaintCore.SetDisplayUpdate(kCurrent, false, false);
-    (void)paintShape(xy, count);
+    const bool painted = paintShape(xy, count);
     PaintCore.SetDisplayUpdate(kCurrent, displayUpdate, resetDamaged);
-    resetPoints();
     updateScreenRegion(xy, count);
+    return painted;
+}
+
+void TpShapeStrokeTool::drawShape(const float* xy, int count)
+{
+    if (xy == nullptr || count <= 0)
+        return;
+    awPlaybackManager::instance()->addAction(new TpShapeAction(xy, count), true);
+}
+
+void TpShapeStrokeTool::paintClosedShape(const float* xy, int count)
+{
+    m_executing = false;
+    drawShape(xy, count);
+    resetPoints();
 }
 
 namespace {

@@ -67,6 +67,10 @@ public:
     // or the brush's radius or opacity is not a finite number or the radius exceeds what a canvas
     // may hold.
     static bool paintShape(const float* xy, int count);
+    // paintShape; when part of the shape lies outside what the view shows, the engine's own
+    // display updates are held back while it paints and the shape's screen box is repainted at
+    // once. The "Shape" action paints through this, live and played back alike.
+    static bool paintShapeInView(const float* xy, int count);
     // Whether the preset's full-pressure radius and opacity can be painted.
     static bool isPaintable(const awBrushPreset& preset);
 
@@ -89,9 +93,10 @@ protected:
     bool followCorner(const TpPenEvent& event, Point& before);
     // generateRedraw of the box between two points.
     void redrawBetween(const Point& a, const Point& b);
-    // Paints a closed shape; when part of it lies outside what the view shows, the engine's own
-    // display updates are held back while it paints and the shape's screen box is repainted at
-    // once. The points are reset after.
+    // The finished shape, count screen points, handed to the playback manager as a "Shape"
+    // action, which paints it and keeps it while a recording runs.
+    static void drawShape(const float* xy, int count);
+    // drawShape for the rectangle and the oval; the points are reset after.
     void paintClosedShape(const float* xy, int count);
     // Start, current and end points back to (0, 0).
     void resetPoints();

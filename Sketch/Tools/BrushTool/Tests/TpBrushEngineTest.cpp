@@ -11,6 +11,7 @@
 #include "RecordingStrokeCalls.h"
 #include "TpBrush.h"
 #include "TpBrushAction.h"
+#include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpPaintCoreStrokeCalls.h"
 
@@ -26,12 +27,15 @@
 #include "awActionList.h"
 #include "awPlaybackManager.h"
 #include "awPlaybackStats.h"
+#include "awTestFiles.h"
 #include "awTestTempFolder.h"
 #include "awUndoGroup.h"
 #include "awUndoManager.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -366,6 +370,73 @@ TEST_F(TpBrushEngine, TheEngineGetsTheSameCanvasPointsOnAnyView)
 TEST_F(TpBrushEngine, ARecordingReplaysToTheSamePixelsOnAnotherView)
 {
     recordThenReplayOnEveryView(kCanvasStroke, [] {});
+}
+
+// A stroke drawn with both symmetries on, or steadied by the Smooth tool, played from its
+// recording file where they are off, is painted as drawn (mirror images, steadying); the playback
+// leaves them off. A pen-down of a recording from before they were kept replays with those in force.
+TEST_F(TpBrushEngine, AStrokeReplaysWithTheSymmetryAndSteadyingItWasDrawnWith)
+{
+    struct AllOff {
+        ~AllOff() { set(false); }
+        static void set(bool on)
+        {
+            PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = on;
+            TpBrushLink::setSteadyStroke(on);
+        }
+    } off;
+    const struct {
+        const char* name;
+        void (*turnOn)();
+    } cases[] = {
+        {"symmetry", [] { PaintCore.m_xSymmetry = PaintCore.m_ySymmetry = true; }},
+        {"steady stroke", [] { TpBrushLink::setSteadyStroke(true); }},
+    };
+    awPlaybackManager* manager = awPlaybackManager::instance();
+    TpEventFactory::sInstall();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool.reset();
+        TpBrush::sResetSwitching();
+        CanvasFixture::TearDown();
+        startCanvas();
+        paintBlack();
+        c.turnOn();
+        manager->startRecording();
+        stroke(onTheView(kCanvasStroke));
+        ASSERT_TRUE(tool->exit());
+        manager->stopRecording();
+        AllOff::set(false);
+        const std::vector<unsigned char> live = layerBytes();
+        ASSERT_TRUE(anyPaint(live));
+
+        awTest::TempFolder folder;
+        const std::string file = folder / "recorded.xml";
+        ASSERT_TRUE(awActionIO::instance()->saveActionsToFile(awString::IString(file.c_str(), awString::eUTF8)));
+        const auto replay = [&](const std::string& path) {
+            tool.reset();
+            TpBrush::sResetSwitching();
+            CanvasFixture::TearDown();
+            startCanvas();
+            paintBlack();
+            EXPECT_TRUE(awActionIO::instance()->loadActionsFromFile(awString::IString(path.c_str(), awString::eUTF8)));
+            awPlaybackStats stats;
+            EXPECT_TRUE(manager->playback(stats));
+            EXPECT_FALSE(PaintCore.m_xSymmetry || PaintCore.m_ySymmetry || TpBrushLink::steadyStroke())
+                << "the person's symmetry and steadying are back";
+            return layerBytes();
+        };
+        EXPECT_TRUE(replay(file) == live) << "the replay painted other pixels";
+
+        // The same recording without those keys: played as it was before they were kept.
+        const std::string text = std::regex_replace(
+            awTest::readFile(file), std::regex("<key>(xSymmetry|ySymmetry|steadyStroke)</key>\\s*<(true|false)/>"), "");
+        ASSERT_EQ(text.find("<key>steadyStroke</key>"), std::string::npos);
+        ASSERT_TRUE(awTest::writeFile(folder / "older.xml", text));
+        const std::vector<unsigned char> older = replay(folder / "older.xml");
+        EXPECT_TRUE(anyPaint(older));
+        EXPECT_FALSE(older == live) << "painted as without them";
+    }
 }
 
 // A symmetric stroke that stops at the centre lines keeps to the quarter its first point chose,
