@@ -2325,3 +2325,82 @@ TEST_F(TpSelectUndoTest, EveryStepUndoesAndRedoesToExactlyWhatWasShown)
                 ASSERT_EQ(cw, kWidth);
             }
 }
+
+// A save of any kind between a step and its undo changes neither the history nor what the next
+// undo or redo does: with a moved float (written as shown), a turned or scaled one and one over a
+// text layer (put down for the write and taken back after it), and a move undone before the save.
+TEST_F(TpSelectUndoTest, ASaveChangesNeitherTheHistoryNorTheNextUndoOrRedo)
+{
+    awTest::TempFolder work;
+    // Let go only at the end: the drawing takes the undo history with it.
+    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
+    const struct {
+        const char* name;
+        int area;
+        float dx, dy;
+        bool overText;
+        bool undoneBeforeTheSave;
+    } rows[] = {
+        {"moved", 3, 30, 20, false, false},
+        {"turned", 2, 60, -40, false, false},
+        {"scaled", 1, 40, 0, false, false},
+        {"moved over a text layer", 3, 30, 20, true, false},
+        {"a move undone before the save", 3, 30, 20, false, true},
+        {"a turn undone before the save", 2, 60, -40, false, true},
+    };
+    enum Kind { eSave, eSaveAs, eSaveCopy };
+    int files = 0;
+    for (const bool lasso : {false, true})
+        for (const auto& row : rows)
+            for (const Kind kind : {eSave, eSaveAs, eSaveCopy}) {
+                SCOPED_TRACE(testing::Message() << (lasso ? "lasso, " : "rectangle, ") << row.name << ", "
+                                                << (kind == eSave ? "Save" : kind == eSaveAs ? "Save As" : "Save a Copy"));
+                const std::string file = work.path() + "/drawing" + std::to_string(++files) + ".tif";
+                const awString::IString path(file.c_str(), awString::eUTF8);
+                tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+                paintPattern(300, 300);
+                if (kind == eSave) {
+                    ASSERT_TRUE(document->saveAs(path)) << "the drawing has its file";
+                }
+                undo()->clearAllGroups();
+                void* bottom = PaintCore.GetLayerHandle(1, kSlot);
+                const unsigned flags = PaintCore.GetLayerFlags(bottom, kSlot);
+                make(lasso);
+                if (row.overText)
+                    PaintCore.SetLayerFlags(flags | unsigned(eLayerText), bottom, kSlot);
+                const ShownSelection before = shown();
+                puck(row.area, row.dx, row.dy);
+                const ShownSelection after = shown();
+                if (row.undoneBeforeTheSave) {
+                    ASSERT_TRUE(undo()->undoIt());
+                }
+                const ShownSelection pending = shown();
+                const int groups = undo()->getNumGroups(false);
+                const bool undoable = undo()->undoAvailable(), redoable = undo()->doAvailable();
+
+                const bool saved = kind == eSave ? document->save() : kind == eSaveAs ? document->saveAs(path)
+                                                                                      : document->saveCopyTo(path);
+                ASSERT_TRUE(saved);
+                ShownSelection now = shown();
+                EXPECT_TRUE(now == pending) << "the save changed what is shown in" << differenceOf(now, pending);
+                EXPECT_EQ(undo()->getNumGroups(false), groups);
+                EXPECT_EQ(undo()->undoAvailable(), undoable);
+                EXPECT_EQ(undo()->doAvailable(), redoable);
+                if (row.undoneBeforeTheSave) {
+                    ASSERT_TRUE(undo()->doIt());
+                    now = shown();
+                    EXPECT_TRUE(now == after) << "the redo after the save differs in" << differenceOf(now, after);
+                } else {
+                    ASSERT_TRUE(undo()->undoIt());
+                    now = shown();
+                    EXPECT_TRUE(now == before) << "the undo after the save differs in" << differenceOf(now, before);
+                    ASSERT_TRUE(undo()->doIt());
+                    now = shown();
+                    EXPECT_TRUE(now == after) << "its redo differs in" << differenceOf(now, after);
+                }
+                PaintCore.SetLayerFlags(flags, bottom, kSlot);
+                tools->exitProblemModes(true);
+                undo()->clearAllGroups();
+            }
+    (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+}
