@@ -20,12 +20,11 @@
 #include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
-#include <memory>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
