@@ -2106,8 +2106,8 @@ protected:
             << when << ": the floating pixels lie off the outline";
     }
 
-    // The steps, with the rectangle (lasso false) or the lasso.
-    void make(bool lasso)
+    // The steps, with the rectangle (lasso false) or the lasso; floats false: a selected outline.
+    void make(bool lasso, bool floats = true)
     {
         TpSelect* tool = nullptr;
         if (lasso) {
@@ -2116,6 +2116,7 @@ protected:
             tools->activateTool(static_cast<unsigned>(eToolRectSelect));
             tool = rect();
         }
+        tool->setFloatAfterSelect(floats);
         TpSelectActionBase* a = tool->action();
         if (!lasso) {
             a->down(100, 100);
@@ -2131,7 +2132,7 @@ protected:
                 a->drag(150.0f - 3.125f * static_cast<float>(i), 180.0f - 5.0f * static_cast<float>(i));
             a->up(100, 100);
         }
-        ASSERT_EQ(tool->mode(), TpSelect::eModeFloating);
+        ASSERT_EQ(tool->mode(), floats ? TpSelect::eModeFloating : TpSelect::eModeSelected);
     }
     // A drag of the transform puck's area (1 scale, 2 turn, 3 move) from the region's middle.
     void puck(int area, float dx, float dy)
@@ -2198,6 +2199,12 @@ TEST_F(TpSelectUndoTest, EveryStepUndoesAndRedoesToExactlyWhatWasShown)
          },
          true},
         {"crop", moved, [this] { current()->onCrop(); }, true},
+        {"make an outline (no float)", [this](bool lasso) { make(lasso, false); }, [] {}, true},
+        {"delete through an outline", [this](bool lasso) { make(lasso, false); },
+         [this] { current()->onClear(); }, true},
+        {"put down an outline (the tool's commit)", [this](bool lasso) { make(lasso, false); },
+         [this] { current()->BakeDown(); }, true},
+        {"crop to an outline", [this](bool lasso) { make(lasso, false); }, [this] { current()->onCrop(); }, true},
     };
     enum class Order { eUndo, eRedo, eUndoRedoUndo, eUndoThenNewStep };
     const struct {
@@ -2216,7 +2223,7 @@ TEST_F(TpSelectUndoTest, EveryStepUndoesAndRedoesToExactlyWhatWasShown)
                 paintPattern(300, 300);
                 undo()->clearAllGroups();
                 ASSERT_EQ(layers(), 1);
-                if (std::string(step.name) == "make") {
+                if (std::string(step.name).rfind("make", 0) == 0) {
                     if (lasso)
                         (void)this->lasso();
                 } else {
@@ -2226,6 +2233,8 @@ TEST_F(TpSelectUndoTest, EveryStepUndoesAndRedoesToExactlyWhatWasShown)
                 const int groups = undo()->getNumGroups(false);
                 if (std::string(step.name) == "make")
                     make(lasso);
+                else if (std::string(step.name) == "make an outline (no float)")
+                    make(lasso, false);
                 else
                     step.step();
                 const ShownSelection after = shown();
