@@ -1,5 +1,6 @@
 #include "TpXFormSelectionCommand.h"
 
+#include "TpCommandSupport.h"
 #include "TpToolLink.h"
 
 TpXFormSelectionCommand::TpXFormSelectionCommand(awUndo::Group* group, const char* name,
@@ -16,8 +17,12 @@ void TpXFormSelectionCommand::apply(TpXFormMatrix& xform, TpXFormMatrix& inverse
     if (m_tool == nullptr)
         return;
     m_tool->setXForm(xform, inverse);
-    if (m_updateProxy)
+    if (m_updateProxy) {
         m_tool->updateProxyImage(xform);
+        // Floating pixels moved, turned or scaled: the picture a save writes is another, while
+        // an outline alone is no part of the file.
+        TpCommandSupport::markDocumentDirty();
+    }
 }
 
 bool TpXFormSelectionCommand::commandDoIt()

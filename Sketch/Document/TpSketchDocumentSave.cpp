@@ -16,6 +16,7 @@
 #include "awBusyCursor.h"
 #include "awFileMetadata.h"
 #include "awImageFileManager.h"
+#include "awUndoManager.h"
 #include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +171,44 @@ int stackWithFloatingPutDown(int stack, const TpSelectRole::FloatingPixels& floa
     return copy;
 }
 
+// What a save puts down before it writes (a pending layer transform, a floating selection that
+// cannot be written as shown) goes into a history of the save's own, installed in place of the
+// drawing's while the scope lives; takeBack undoes it, newest first, and puts the drawing's
+// history back untouched. So a save changes neither the history nor what the next undo or redo
+// does, and the drawing is shown as before. Without a history the put-down simply stays.
+class SaveOwnHistory {
+public:
+    SaveOwnHistory()
+    {
+        if (awUndo::getInstalledManager() == nullptr)
+            return;
+        m_own.reset(awUndo::newManager());
+        // Every step stays until it is taken back, however large.
+        m_own->setUndoMemoryLimit(0);
+        m_drawing = awUndo::exchangeInstalledManager(m_own.get());
+        m_swapped = true;
+    }
+    ~SaveOwnHistory() { takeBack(); }
+    SaveOwnHistory(const SaveOwnHistory&) = delete;
+    SaveOwnHistory& operator=(const SaveOwnHistory&) = delete;
+
+    void takeBack()
+    {
+        if (!m_swapped)
+            return;
+        m_swapped = false;
+        while (m_own->undoAvailable() && m_own->undoIt()) {
+        }
+        (void)awUndo::exchangeInstalledManager(m_drawing);
+        m_own.reset();
+    }
+
+private:
+    std::unique_ptr<awUndo::Manager> m_own;
+    awUndo::Manager* m_drawing = nullptr;
+    bool m_swapped = false;
+};
+
 } // namespace
 
 bool TpSketchDocument::save()
@@ -178,6 +218,14 @@ bool TpSketchDocument::save()
     // Every save of the drawing (Save, Save As, Save a Copy, the device-sized copy) from its first
     // step until its file is in place or given up: a quit waits for it, whatever it waits on.
     const awOS::QuitSignals::SaveInFlight inFlight;
+    // What is shown but not in the layers' pixels is put down for the write and taken back after
+    // it; a floating selection that can be written as shown stays as it is.
+    // While the save's own history is installed the drawing's is not, so what the put-down and
+    // its undo report would count as changes outside the history: they count nothing.
+    const bool changedWithoutHistory = m_changedWithoutHistory;
+    const bool pendingChange = m_pendingChange.load();
+    SaveOwnHistory ownHistory;
+    TpToolLink::sPutDownForSave();
     TpCanvasLink* canvas = TpCanvasLink::sInstalled();
     TpSelectRole::FloatingPixels floating;
     const bool floats = TpToolLink::sGetFloatingPixels(floating);
@@ -248,7 +296,6 @@ bool TpSketchDocument::save()
         // The stack holds the only count on its viewer: deleting it ends the viewer too.
         PaintCore.DeleteLayerStack(written);
     }
-
     if (saved) {
         if (registerFile) {
             awImageFileManager::makeMeTheOne()->associateFileWithApplicationIfApplicable(m_path);
@@ -256,8 +303,6 @@ bool TpSketchDocument::save()
         }
         if (!TpCanvasLink::sLayerStackBusy())
             updateUndoRedoStatus();
-        if (!m_savingCopy)
-            setDirty(false);
         m_readOnly = false;
         m_openedFlattened = false;
     }
@@ -269,6 +314,18 @@ bool TpSketchDocument::save()
         if (canvas)
             canvas->RestoreCanvasImage();
     }
+    // Only once the view has its picture back: a proxy begun again over the parked stand-in
+    // would lose the floating pixels outside it. Its undo counts no change either, and the undo
+    // buttons follow the drawing's own history again.
+    ownHistory.takeBack();
+    m_changedWithoutHistory = changedWithoutHistory;
+    m_pendingChange.store(pendingChange);
+    // The saved position is set in the drawing's own history, back in place now.
+    if (saved && !m_savingCopy)
+        setDirty(false);
+    syncDirtyMark();
+    if (!TpCanvasLink::sLayerStackBusy())
+        updateUndoRedoStatus();
     return saved;
 }
 

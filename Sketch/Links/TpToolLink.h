@@ -334,10 +334,11 @@ public:
     // Commits or ends a pending selection, crop, layer transform, polyline or warp.
     virtual void exitProblemModes(bool commit) = 0;
     // Before a save writes the drawing: commits only what is shown but not yet in its layer's
-    // pixels and cannot be written as shown (a pending layer transform, an open warp, a scaled or
-    // turned floating selection). A selection, a crop region and an unfinished polyline stay as
-    // they are, with the undo and redo history: a save writes a floating selection, untouched or
-    // moved, as it is shown (getFloatingPixels). Nothing by default.
+    // pixels and cannot be written as shown (a pending layer transform, a scaled or turned
+    // floating selection). A selection, a crop region, an unfinished polyline and an open warp
+    // (its layer holds it as shown) stay as they are: a save writes a floating selection,
+    // untouched or moved, as it is shown (getFloatingPixels). The save makes these commits in a
+    // history of its own and undoes them after the write. Nothing by default.
     virtual void putDownForSave() {}
     // The floating selection of the selection tools, as shown (TpSelectRole::getFloatingPixels);
     // false when none floats.

@@ -246,9 +246,6 @@ bool TpSketchWindowController::saveWith(int kind, const awString::IString& path,
     bool saved = false;
     {
         awBusyCursor busy;
-        // What is shown but not yet in the layers' pixels goes into them; a selection stays,
-        // and the file gets its floating pixels as shown.
-        TpToolLink::sPutDownForSave();
         saved = kind == eSave ? m_document->save() : kind == eSaveAs ? m_document->saveAs(path) : m_document->saveCopyTo(path);
     }
     // A save the user cancelled in the progress dialog did not happen: no message, no bookkeeping,

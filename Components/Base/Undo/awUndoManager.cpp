@@ -36,4 +36,11 @@ Manager* getInstalledManager()
     return g_installedManager;
 }
 
+Manager* exchangeInstalledManager(Manager* m)
+{
+    Manager* previous = g_installedManager;
+    g_installedManager = m;
+    return previous;
+}
+
 } // namespace awUndo

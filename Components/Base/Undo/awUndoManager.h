@@ -97,5 +97,8 @@ Manager* newManager();
 void installManager(Manager* m);
 // The installed manager or null.
 Manager* getInstalledManager();
+// Installs m (null allowed) in place of the installed manager, which is returned undestroyed:
+// the caller owns it until it installs it back (a history of its own for a while).
+Manager* exchangeInstalledManager(Manager* m);
 
 } // namespace awUndo

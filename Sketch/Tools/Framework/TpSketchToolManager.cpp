@@ -165,16 +165,16 @@ void TpSketchToolManager::exitProblemModes(bool)
         crop->BakeDown();
     if (auto* polyline = roleOf<TpShapeToolRole>(*this, eToolPolyline); polyline && polyline->isReady())
         polyline->BakeDown();
-    putDownTransforms();
+    putDownLayerTransform();
+    if (auto* warp = roleOf<TpWarpRole>(*this, eToolWarp); warp && warp->isReady())
+        warp->bakeDown();
 }
 
-void TpSketchToolManager::putDownTransforms()
+void TpSketchToolManager::putDownLayerTransform()
 {
     if (auto* transform = roleOf<TpTransformLayerRole>(*this, eToolTransformLayer);
         transform && transform->isReadyToTransform())
         transform->BakeDown();
-    if (auto* warp = roleOf<TpWarpRole>(*this, eToolWarp); warp && warp->isReady())
-        warp->bakeDown();
 }
 
 void TpSketchToolManager::putDownForSave()
@@ -186,7 +186,8 @@ void TpSketchToolManager::putDownForSave()
             select && select->isReadyToTransform() && !select->getFloatingPixels(floating))
             select->BakeDown();
     }
-    putDownTransforms();
+    putDownLayerTransform();
+    // An open warp stays open: its layer holds the warp as shown, and the file gets that.
 }
 
 bool TpSketchToolManager::getFloatingPixels(TpSelectRole::FloatingPixels& floating)

@@ -65,8 +65,8 @@ public:
     // Commits or ends the pending selection, crop, layer transform, polyline and warp. The
     // argument has no effect.
     void exitProblemModes(bool commit) override;
-    // A pending layer transform, an open warp and a scaled or turned floating selection
-    // committed; other selections, the crop tool and the polyline left alone.
+    // A pending layer transform and a floating selection that cannot be given as shown
+    // committed; other selections, the crop tool, the polyline and an open warp left alone.
     void putDownForSave() override;
     // The rectangle's or the lasso's floating selection.
     bool getFloatingPixels(TpSelectRole::FloatingPixels& floating) override;
@@ -138,8 +138,8 @@ public:
     awRTB::SignalArg<const TpPenEvent&>& m_fakePenUpSignal;
 
 private:
-    // Commits a pending layer transform and an open warp.
-    void putDownTransforms();
+    // Commits a pending layer transform.
+    void putDownLayerTransform();
     // The tool under id as a canvas tool, or null.
     TpTool* canvasTool(int id) const;
     // activateTool(id) with the canvas's redraws held back.

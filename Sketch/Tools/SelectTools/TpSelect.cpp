@@ -695,9 +695,7 @@ void TpSelect::onUp(float sx, float sy)
     case eModeTransforming:
     case eModeAdjusting: {
         const bool floating = m_mode == eModeTransforming;
-        if (floating)
-            m_floatingMoved = true;
-        else if (m_operation)
+        if (!floating && m_operation)
             m_lastAdjustmentWasResize = m_operation->isResize();
         m_mode = floating ? eModeFloating : eModeSelected;
         if (m_operation) {
@@ -932,7 +930,6 @@ void TpSelect::readyXFormSelection(float px, float py, float probeX, float probe
         selEnterProxy(m_undoGroup, true);
 
         identityMatrices();
-        m_floatingMoved = false;
         if (pop && !pointInSelection(probeX, probeY))
             popAndFade(*m_transformPuck, px, py);
         m_pivotSet = false;
@@ -1054,7 +1051,12 @@ void TpSelect::commitXForm()
     PaintCore.GetCurrentLayerOffset(x, y, layer, kSelSlot);
     LayerStackTransform identity;
     identity.RegenMatrix();
+    // The move goes into the layer's offset under a record of its own: the undo of the put-down
+    // gives the floating layer its offset from before the move back, as the proxy the undo
+    // begins again adds the move to it (without it the pixels would show moved twice).
+    PaintCore.BeginPendingStrokeRecord();
     PaintCore.SetCurrentLayerOffset(identity, x + ox, y + oy, layer, kSelSlot, false, false);
+    PaintCore.AddPendingStrokeRecord();
 }
 
 aw::Reference<ilSPMemoryImg> TpSelect::getXformedImage(ilSPMemoryImg* image, const LayerStackTransform& t,
@@ -1127,7 +1129,7 @@ void TpSelect::bakeDownFloating()
     reset();
     awUndo::Group* group = m_undoGroup;
     TpZazevaDeroController* controller = selController();
-    if ((!m_floatingMoved || m_xform.isIdentity()) && m_origLayerImg) {
+    if (putDownGivesTheLayerBack()) {
         const bool blocked = controller ? controller->blockRedraw(true) : false;
         selEnterProxy(group, false);
         PaintCore.DeleteCurrentLayer(kSelSlot);
@@ -1165,6 +1167,13 @@ void TpSelect::bakeDownFloating()
     TpSelect::performBakeDown();
 }
 
+bool TpSelect::putDownGivesTheLayerBack() const
+{
+    // The transform, which every undo and redo sets with the outline, decides: a flag set by the
+    // last release would be stale after an undo back to an older float.
+    return m_xform.isIdentity() && m_origLayerImg;
+}
+
 bool TpSelect::getFloatingPixels(FloatingPixels& floating)
 {
     if (m_mode != eModeFloating && m_mode != eModeTransforming)
@@ -1185,7 +1194,7 @@ bool TpSelect::getFloatingPixels(FloatingPixels& floating)
         }
     }
     // As bakeDownFloating decides: an untouched selection gives the layer back as it was.
-    if ((!m_floatingMoved || m_xform.isIdentity()) && m_origLayerImg) {
+    if (putDownGivesTheLayerBack()) {
         floating.below = m_origLayerImg;
         return true;
     }

@@ -216,9 +216,6 @@ public:
     void setPoints(const LassoPt* points, std::size_t n);
     bool floatAfterSelect() const { return m_floatAfterSelect; }
     void setFloatAfterSelect(bool on) { m_floatAfterSelect = on; }
-    bool floatingMoved() const { return m_floatingMoved; }
-    // A puck operation's release sets it: the put-down resamples and merges.
-    void setFloatingMoved(bool moved) { m_floatingMoved = moved; }
     TpTransformPuck& transformPuck() { return *m_transformPuck; }
     TpSelectionPuck& selectionPuck() { return *m_selectionPuck; }
     awUndo::Group* undoGroup() const { return m_undoGroup; }
@@ -272,6 +269,9 @@ protected:
     // temporary layer goes; otherwise the transform is committed into the temporary layer,
     // merged down at full opacity and the layer's opacity restored. Then the base's put-down.
     void bakeDownFloating();
+    // The put-down of the float only puts the layer's saved image back: it is untransformed and
+    // was lifted from the layer (a paste has no saved image and is always merged).
+    bool putDownGivesTheLayerBack() const;
     // Copy: true when the pixels reached the clipboard (the message shown otherwise).
     bool copySelection();
     // Puts down what is selected: a floating selection baked down, a selected outline ended.
@@ -281,7 +281,6 @@ protected:
     ilTile m_region{0, 0, 0, 0, 0, 1};
     float m_anchorX = 0.0f, m_anchorY = 0.0f;
     int m_mode = eModeNone;
-    bool m_floatingMoved = false;
     bool m_lastAdjustmentWasResize = false;
     std::unique_ptr<TpSelectState> m_pendingState;
     std::unique_ptr<TpSelectState> m_preservedState;

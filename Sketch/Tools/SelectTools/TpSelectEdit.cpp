@@ -354,16 +354,17 @@ void TpSelect::performPaste(ilSPMemoryImg* given)
         else
             TpPanelLink::sSetUpdatesHeld(true);
         insertImage(copy.get(), x, y);
+        // The mask before the proxy: a redo replays the mask's records in this order, and they
+        // would end a proxy begun before them.
+        m_mode = eModeFloating;
+        initSelMaskImg();
         if (group != nullptr)
             TpEnterProxyCommand::performCommand(group, true);
         else
             TpEnterProxyCommand::sSetInProxy(true);
         TpXFormMatrix shown;
         updateProxyImage(shown);
-        m_mode = eModeFloating;
-        initSelMaskImg();
         finishUndoOp();
-        m_floatingMoved = true;
     }
     startAntsTimer();
     if (TpZazevaDeroController* controller = editController())

@@ -703,6 +703,23 @@ TEST(UndoInstall, InstallingAnotherManagerDestroysTheOld)
     EXPECT_EQ(awUndo::getInstalledManager(), nullptr);
 }
 
+TEST(UndoInstall, ExchangingKeepsTheManagerThatWasInstalled)
+{
+    std::vector<std::string> log;
+    awUndo::Manager* drawing = awUndo::newManager();
+    new RecordingCommand(drawing->newGroup("g", false), "drawing", &log);
+    awUndo::installManager(drawing);
+    std::unique_ptr<awUndo::Manager> own(awUndo::newManager());
+    EXPECT_EQ(awUndo::exchangeInstalledManager(own.get()), drawing);
+    EXPECT_EQ(awUndo::getInstalledManager(), own.get());
+    EXPECT_EQ(awUndo::exchangeInstalledManager(drawing), own.get());
+    EXPECT_TRUE(log.empty()) << "neither manager destroyed";
+    EXPECT_EQ(awUndo::getInstalledManager(), drawing);
+    EXPECT_EQ(drawing->getNumGroups(false), 1);
+    awUndo::installManager(nullptr);
+    EXPECT_EQ(log, std::vector<std::string>({"delete drawing"}));
+}
+
 TEST(UndoReport, TracesGoToAnOpenReportFileOnly)
 {
     awTest::TempFolder folder;

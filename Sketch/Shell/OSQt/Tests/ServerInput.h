@@ -8,9 +8,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace programondisplay {
@@ -64,6 +66,31 @@ public:
         }
         if (holdMicroseconds > 0)
             ::usleep(holdMicroseconds);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // A press at the first point, a drag through the others in small steps, the release at the
+    // last (root coordinates): a lasso's loop, a turn of a puck's ring.
+    void path(const std::vector<std::pair<int, int>>& points, int stepMicroseconds = 15000)
+    {
+        if (points.empty())
+            return;
+        XTestFakeMotionEvent(m_display, -1, points.front().first, points.front().second, CurrentTime);
+        XSync(m_display, False);
+        ::usleep(100000);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XSync(m_display, False);
+        constexpr int kSteps = 10;
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            const auto [x0, y0] = points[k - 1];
+            const auto [x1, y1] = points[k];
+            for (int i = 1; i <= kSteps; ++i) {
+                ::usleep(stepMicroseconds);
+                XTestFakeMotionEvent(m_display, -1, x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps,
+                                     CurrentTime);
+                XSync(m_display, False);
+            }
+        }
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
         XSync(m_display, False);
     }

@@ -360,7 +360,8 @@ TEST_F(TpSketchToolManagerTest, OnlyRowsZeroAndThreeLeaveEveryOtherStepWithoutAT
 }
 
 // exitProblemModes ends whatever is pending; a save's putDownForSave only what it cannot write
-// as shown: a floating selection the tool cannot give as shown, a layer transform, a warp.
+// as shown: a floating selection the tool cannot give as shown, a layer transform (an open
+// warp's layer holds it as shown).
 TEST_F(TpSketchToolManagerTest, ExitProblemModesBakesOnlyWhatIsPending)
 {
     TpSketchToolManager* manager = all();
@@ -384,7 +385,7 @@ TEST_F(TpSketchToolManagerTest, ExitProblemModesBakesOnlyWhatIsPending)
         {"crop with a crop region only", [](F& f) { f.tool<FakeSelectTool>(16)->cropRegion = true; }, {}, {}},
         {"layer transform ready", [](F& f) { f.tool<FakeTransformTool>(4)->ready = true; }, {4}, {4}},
         {"polyline holding points", [](F& f) { f.tool<FakeShapeTool>(20)->ready = true; }, {20}, {}},
-        {"warp ready", [](F& f) { f.tool<FakeWarpTool>(23)->ready = true; }, {23}, {23}},
+        {"warp ready", [](F& f) { f.tool<FakeWarpTool>(23)->ready = true; }, {23}, {}},
         {"all at once",
          [](F& f) {
              f.tool<FakeSelectTool>(2)->regionSelected = true;
@@ -392,7 +393,7 @@ TEST_F(TpSketchToolManagerTest, ExitProblemModesBakesOnlyWhatIsPending)
              f.tool<FakeTransformTool>(4)->ready = true;
              f.tool<FakeWarpTool>(23)->ready = true;
          },
-         {2, 4, 8, 23}, {4, 8, 23}},
+         {2, 4, 8, 23}, {4, 8}},
     };
     for (const Case& c : cases) {
         for (const bool forSave : {false, true}) {

@@ -1986,3 +1986,438 @@ TEST_F(TpRectSelectTest, ARecordedStartStateIsReadOnlyWhenWellFormedAndHeldToThe
         EXPECT_EQ(s->selectionPuck().offsetY(), c.selectionY);
     }
 }
+
+// --- Undo and redo of every selection step give back exactly what was shown.
+
+namespace {
+// What the drawing shows of a selection: every layer's own pixels at its offset, the floating
+// layer's transform and proxy, the outline and the mode. Two equal states look the same and a
+// put-down of either writes the same.
+struct ShownSelection {
+    int layers = 0;
+    std::vector<std::vector<std::uint32_t>> pixels;
+    std::vector<float> offsets;
+    int mode = 0;
+    std::vector<float> points;
+    int region[4] = {0, 0, 0, 0};
+    float xform[6] = {0, 0, 0, 0, 0, 0};
+    bool proxy = false;
+    bool operator==(const ShownSelection& o) const
+    {
+        return layers == o.layers && pixels == o.pixels && offsets == o.offsets && mode == o.mode &&
+               points == o.points && std::equal(region, region + 4, o.region) &&
+               std::equal(xform, xform + 6, o.xform) && proxy == o.proxy;
+    }
+};
+
+std::string differenceOf(const ShownSelection& a, const ShownSelection& b)
+{
+    std::string out;
+    if (a.layers != b.layers)
+        out += " layers " + std::to_string(a.layers) + "/" + std::to_string(b.layers);
+    for (std::size_t n = 0; n < std::min(a.pixels.size(), b.pixels.size()); ++n) {
+        int differing = 0;
+        for (std::size_t i = 0; i < a.pixels[n].size() && i < b.pixels[n].size(); ++i)
+            differing += a.pixels[n][i] != b.pixels[n][i] ? 1 : 0;
+        if (differing != 0)
+            out += " layer " + std::to_string(n + 1) + ": " + std::to_string(differing) + " pixels";
+    }
+    if (a.offsets != b.offsets)
+        out += " offsets";
+    if (a.mode != b.mode)
+        out += " mode " + std::to_string(a.mode) + "/" + std::to_string(b.mode);
+    if (a.points != b.points)
+        out += " outline";
+    if (!std::equal(a.region, a.region + 4, b.region))
+        out += " region x " + std::to_string(a.region[0]) + "/" + std::to_string(b.region[0]);
+    if (!std::equal(a.xform, a.xform + 6, b.xform))
+        out += " transform";
+    if (a.proxy != b.proxy)
+        out += " proxy";
+    return out.empty() ? " none" : out;
+}
+} // namespace
+
+class TpSelectUndoTest : public TpSelectEditTest {
+protected:
+    void SetUp() override
+    {
+        TpSelectEditTest::SetUp();
+        controller->setWindowRectangle(0, 0, kWidth, kHeight);
+    }
+    TpSelect* current() { return dynamic_cast<TpSelect*>(tools->currentTool()); }
+    // Layer n's own pixels in box (canvas coordinates) at its offset.
+    static std::vector<std::uint32_t> pixelsOf(int n, const ilTile& box)
+    {
+        int lx = 0, ly = 0;
+        ilSmartImage* layer = PaintCore.GetRawLayerImage(lx, ly, PaintCore.GetLayerHandle(n, kSlot));
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(box.nx) * box.ny, 0xDEADBEEFu);
+        aw::Reference<ilSPMemoryImg> copy(new ilSPMemoryImg(ilSize(box.nx, box.ny, 1, 4), ilUChar, ilInterleaved));
+        if (layer && copy->copyTile3D(0, 0, 0, box.nx, box.ny, 1, layer, box.x - lx, box.y - ly, 0) == ilStatusOK)
+            std::memcpy(out.data(), copy->getDataPtr(), out.size() * 4);
+        return out;
+    }
+    ShownSelection shown()
+    {
+        ShownSelection s;
+        s.layers = layers();
+        const ilTile box(0, 0, 0, 400, 340, 1);
+        for (int n = 1; n <= s.layers; ++n) {
+            s.pixels.push_back(pixelsOf(n, box));
+            float x = 0.0f, y = 0.0f;
+            PaintCore.GetCurrentLayerOffset(x, y, n, kSlot);
+            s.offsets.push_back(x);
+            s.offsets.push_back(y);
+        }
+        if (TpSelect* tool = current()) {
+            s.mode = tool->mode();
+            (void)tool->getSelectPts(s.points);
+            const ilTile r = tool->region();
+            s.region[0] = r.x, s.region[1] = r.y, s.region[2] = r.nx, s.region[3] = r.ny;
+            const TpXFormMatrix& m = tool->xform();
+            const float values[6] = {m.a(), m.b(), m.c(), m.d(), m.tx(), m.ty()};
+            std::copy(values, values + 6, s.xform);
+        }
+        s.proxy = PaintCore.InProxy(kSlot);
+        return s;
+    }
+    // A floating selection that is only moved shows its pixels where its outline is: the
+    // floating layer's content, at its offset and the move the proxy adds, on the region.
+    void expectFloatOnTheOutline(const char* when)
+    {
+        TpSelect* tool = current();
+        if (tool == nullptr || tool->mode() != TpSelect::eModeFloating)
+            return;
+        const TpXFormMatrix& m = tool->xform();
+        if (!(m.a() == 1.0f && m.b() == 0.0f && m.c() == 0.0f && m.d() == 1.0f))
+            return;
+        int lx = 0, ly = 0;
+        ilSmartImage* raw =
+            PaintCore.GetRawLayerImage(lx, ly, PaintCore.GetLayerHandle(PaintCore.GetCurrentLayer(kSlot), kSlot));
+        ASSERT_NE(raw, nullptr) << when;
+        raw->ForceShrinkAttempt(false);
+        const ilTile b = raw->getBounds();
+        // The proxy shows the layer with the move added to its offset.
+        const float moveX = PaintCore.InProxy(kSlot) ? 0.0f : m.tx();
+        const float moveY = PaintCore.InProxy(kSlot) ? 0.0f : m.ty();
+        EXPECT_NEAR(static_cast<float>(b.x + lx) + moveX, static_cast<float>(tool->region().x), 1.0f)
+            << when << ": the floating pixels lie off the outline";
+        EXPECT_NEAR(static_cast<float>(b.y + ly) + moveY, static_cast<float>(tool->region().y), 1.0f)
+            << when << ": the floating pixels lie off the outline";
+    }
+
+    // The steps, with the rectangle (lasso false) or the lasso; floats false: a selected outline.
+    void make(bool lasso, bool floats = true)
+    {
+        TpSelect* tool = nullptr;
+        if (lasso) {
+            tool = this->lasso();
+        } else {
+            tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+            tool = rect();
+        }
+        tool->setFloatAfterSelect(floats);
+        TpSelectActionBase* a = tool->action();
+        if (!lasso) {
+            a->down(100, 100);
+            a->drag(200, 180);
+            a->up(200, 180);
+        } else {
+            a->down(100, 100);
+            for (int x = 105; x <= 200; x += 5)
+                a->drag(static_cast<float>(x), 100);
+            for (int i = 1; i <= 16; ++i)
+                a->drag(200.0f - 3.125f * static_cast<float>(i), 100.0f + 5.0f * static_cast<float>(i));
+            for (int i = 1; i <= 16; ++i)
+                a->drag(150.0f - 3.125f * static_cast<float>(i), 180.0f - 5.0f * static_cast<float>(i));
+            a->up(100, 100);
+        }
+        ASSERT_EQ(tool->mode(), floats ? TpSelect::eModeFloating : TpSelect::eModeSelected);
+    }
+    // A drag of the transform puck's area (1 scale, 2 turn, 3 move) from the region's middle.
+    void puck(int area, float dx, float dy)
+    {
+        TpSelect* tool = current();
+        ASSERT_NE(tool, nullptr);
+        ASSERT_EQ(tool->mode(), TpSelect::eModeFloating);
+        const ilTile r = tool->region();
+        const float x = static_cast<float>(r.x + r.nx / 2), y = static_cast<float>(r.y + r.ny / 2);
+        tool->transformPuck().activate(static_cast<int>(x), static_cast<int>(y));
+        tool->transformPuck().setHighlightArea(area);
+        tool->action()->down(x, y);
+        ASSERT_EQ(tool->mode(), TpSelect::eModeTransforming);
+        tool->action()->drag(x + dx * 0.5f, y + dy * 0.5f);
+        tool->action()->drag(x + dx, y + dy);
+        tool->action()->up(600, 10);
+        ASSERT_EQ(tool->mode(), TpSelect::eModeFloating);
+        ASSERT_FALSE(tool->xform().isIdentity());
+    }
+};
+
+TEST_F(TpSelectUndoTest, EveryStepUndoesAndRedoesToExactlyWhatWasShown)
+{
+    struct Step {
+        const char* name;
+        std::function<void(bool lasso)> setUp;
+        std::function<void()> step;
+        bool makesAStep;
+    };
+    auto none = [](bool) {};
+    auto made = [this](bool lasso) { make(lasso); };
+    auto moved = [this](bool lasso) {
+        make(lasso);
+        puck(3, 30, 20);
+    };
+    auto turned = [this](bool lasso) {
+        make(lasso);
+        puck(2, 60, -40);
+    };
+    auto commit = [this] { tools->exitProblemModes(true); };
+    const Step steps[] = {
+        {"make", none, [] {}, true},
+        {"move", made, [this] { puck(3, 30, 20); }, true},
+        {"move again", moved, [this] { puck(3, -12, 9); }, true},
+        {"scale", made, [this] { puck(1, 40, 0); }, true},
+        {"turn", made, [this] { puck(2, 60, -40); }, true},
+        {"put down untouched (commit)", made, commit, true},
+        {"put down moved (commit: another tool, Deselect, Return)", moved, commit, true},
+        {"put down moved (a pen-down outside)", moved,
+         [this] {
+             current()->action()->down(400, 400);
+             current()->action()->up(400, 400);
+         },
+         true},
+        {"put down turned", turned, commit, true},
+        {"delete", moved, [this] { current()->onClear(); }, true},
+        {"cut", moved, [this] { current()->onCut(); }, true},
+        {"copy", moved, [this] { current()->onCopy(); }, false},
+        {"paste over a moved float",
+         moved,
+         [this] {
+             current()->onCopy();
+             current()->onPaste();
+         },
+         true},
+        {"crop", moved, [this] { current()->onCrop(); }, true},
+        {"make an outline (no float)", [this](bool lasso) { make(lasso, false); }, [] {}, true},
+        {"delete through an outline", [this](bool lasso) { make(lasso, false); },
+         [this] { current()->onClear(); }, true},
+        {"put down an outline (the tool's commit)", [this](bool lasso) { make(lasso, false); },
+         [this] { current()->BakeDown(); }, true},
+        {"crop to an outline", [this](bool lasso) { make(lasso, false); }, [this] { current()->onCrop(); }, true},
+    };
+    enum class Order { eUndo, eRedo, eUndoRedoUndo, eUndoThenNewStep };
+    const struct {
+        const char* name;
+        Order order;
+    } orders[] = {{"undo", Order::eUndo},
+                  {"undo, redo", Order::eRedo},
+                  {"undo, redo, undo", Order::eUndoRedoUndo},
+                  {"undo, a new step, its undo", Order::eUndoThenNewStep}};
+    for (const bool lasso : {false, true})
+        for (const Step& step : steps)
+            for (const auto& order : orders) {
+                SCOPED_TRACE(testing::Message() << (lasso ? "lasso: " : "rectangle: ") << step.name << ", "
+                                                << order.name);
+                tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+                paintPattern(300, 300);
+                undo()->clearAllGroups();
+                ASSERT_EQ(layers(), 1);
+                if (std::string(step.name).rfind("make", 0) == 0) {
+                    if (lasso)
+                        (void)this->lasso();
+                } else {
+                    step.setUp(lasso);
+                }
+                const ShownSelection before = shown();
+                const int groups = undo()->getNumGroups(false);
+                if (std::string(step.name) == "make")
+                    make(lasso);
+                else if (std::string(step.name) == "make an outline (no float)")
+                    make(lasso, false);
+                else
+                    step.step();
+                const ShownSelection after = shown();
+                expectFloatOnTheOutline("after the step");
+                if (!step.makesAStep) {
+                    EXPECT_EQ(undo()->getNumGroups(false), groups) << "no undo step";
+                    EXPECT_TRUE(after == before) << differenceOf(after, before);
+                    tools->exitProblemModes(true);
+                    undo()->clearAllGroups();
+                    continue;
+                }
+                ASSERT_FALSE(after == before) << "the step changed nothing";
+
+                ASSERT_TRUE(undo()->undoIt());
+                ShownSelection now = shown();
+                EXPECT_TRUE(now == before) << "the undo differs from before the step in" << differenceOf(now, before);
+                expectFloatOnTheOutline("after the undo");
+                switch (order.order) {
+                case Order::eUndo: break;
+                case Order::eRedo:
+                case Order::eUndoRedoUndo:
+                    ASSERT_TRUE(undo()->doIt());
+                    now = shown();
+                    EXPECT_TRUE(now == after) << "the redo differs from after the step in" << differenceOf(now, after);
+                    expectFloatOnTheOutline("after the redo");
+                    if (order.order == Order::eUndoRedoUndo) {
+                        ASSERT_TRUE(undo()->undoIt());
+                        now = shown();
+                        EXPECT_TRUE(now == before)
+                            << "the second undo differs from before the step in" << differenceOf(now, before);
+                    }
+                    break;
+                case Order::eUndoThenNewStep: {
+                    // A move of what floats, or a new selection; then what is seen is what a
+                    // put-down writes, and undoing both gives the state before the step back.
+                    if (current() != nullptr && current()->mode() == TpSelect::eModeFloating)
+                        puck(3, 7, 5);
+                    else
+                        make(lasso);
+                    expectFloatOnTheOutline("after the new step");
+                    // Moved only (an untouched float's put-down gives the layer's saved image
+                    // back instead).
+                    const bool onlyMoved = current() != nullptr && !current()->xform().isIdentity() &&
+                                           current()->xform().a() == 1.0f && current()->xform().b() == 0.0f &&
+                                           current()->xform().d() == 1.0f;
+                    if (onlyMoved) {
+                        const ShownSelection floating = shown();
+                        const int moveX = floating.proxy ? 0 : static_cast<int>(std::lround(floating.xform[4]));
+                        const int moveY = floating.proxy ? 0 : static_cast<int>(std::lround(floating.xform[5]));
+                        tools->exitProblemModes(true);
+                        ASSERT_EQ(layers(), floating.layers - 1) << "put down";
+                        // The floating layer at its offset and move, over the layer below, is
+                        // what the put-down leaves in that layer (a unit of rounding apart on
+                        // the soft edge).
+                        const std::vector<std::uint32_t>& below = floating.pixels[floating.layers - 2];
+                        const std::vector<std::uint32_t>& lifted = floating.pixels[floating.layers - 1];
+                        const std::vector<std::uint32_t> putDown =
+                            pixelsOf(floating.layers - 1, ilTile(0, 0, 0, 400, 340, 1));
+                        int misplaced = 0;
+                        for (int y = 0; y < 340; ++y)
+                            for (int x = 0; x < 400; ++x) {
+                                const std::size_t i = static_cast<std::size_t>(y) * 400 + x;
+                                const int fx = x - moveX, fy = y - moveY;
+                                const std::uint32_t f = fx >= 0 && fx < 400 && fy >= 0 && fy < 340
+                                                            ? lifted[static_cast<std::size_t>(fy) * 400 + fx]
+                                                            : 0u;
+                                const int alpha = static_cast<int>(f >> 24);
+                                int worst = 0;
+                                for (int c = 0; c < 32; c += 8) {
+                                    const int top = static_cast<int>((f >> c) & 0xFFu);
+                                    const int bottom = static_cast<int>((below[i] >> c) & 0xFFu);
+                                    const int expected = top + bottom * (255 - alpha) / 255;
+                                    worst = std::max(worst, std::abs(expected - static_cast<int>((putDown[i] >> c) & 0xFFu)));
+                                }
+                                misplaced += worst > 2 ? 1 : 0;
+                            }
+                        EXPECT_EQ(misplaced, 0) << "pixels the put-down wrote otherwise than they were shown";
+                        ASSERT_TRUE(undo()->undoIt());
+                        now = shown();
+                        EXPECT_TRUE(now == floating) << "the undo of the put-down differs in" << differenceOf(now, floating);
+                        expectFloatOnTheOutline("after the put-down's undo");
+                    }
+                    ASSERT_TRUE(undo()->undoIt());
+                    now = shown();
+                    EXPECT_TRUE(now == before) << "the new step's undo differs in" << differenceOf(now, before);
+                    break;
+                }
+                }
+                // Back to the pattern alone: every step undone, which also brings a cropped
+                // canvas back.
+                while (undo()->undoAvailable())
+                    ASSERT_TRUE(undo()->undoIt());
+                tools->exitProblemModes(true);
+                undo()->clearAllGroups();
+                int cx = 0, cy = 0, cw = 0, ch = 0;
+                PaintCore.GetCanvasBounds(cx, cy, cw, ch, kSlot);
+                ASSERT_EQ(cw, kWidth);
+            }
+}
+
+// A save of any kind between a step and its undo changes neither the history nor what the next
+// undo or redo does: with a moved float (written as shown), a turned or scaled one and one over a
+// text layer (put down for the write and taken back after it), and a move undone before the save.
+TEST_F(TpSelectUndoTest, ASaveChangesNeitherTheHistoryNorTheNextUndoOrRedo)
+{
+    awTest::TempFolder work;
+    // Let go only at the end: the drawing takes the undo history with it.
+    TpSketchDocument* document = TpDocumentManager::theOne()->createNewSketchDocument();
+    const struct {
+        const char* name;
+        int area;
+        float dx, dy;
+        bool overText;
+        bool undoneBeforeTheSave;
+    } rows[] = {
+        {"moved", 3, 30, 20, false, false},
+        {"turned", 2, 60, -40, false, false},
+        {"scaled", 1, 40, 0, false, false},
+        {"moved over a text layer", 3, 30, 20, true, false},
+        {"a move undone before the save", 3, 30, 20, false, true},
+        {"a turn undone before the save", 2, 60, -40, false, true},
+    };
+    enum Kind { eSave, eSaveAs, eSaveCopy };
+    int files = 0;
+    for (const bool lasso : {false, true})
+        for (const auto& row : rows)
+            for (const Kind kind : {eSave, eSaveAs, eSaveCopy}) {
+                SCOPED_TRACE(testing::Message() << (lasso ? "lasso, " : "rectangle, ") << row.name << ", "
+                                                << (kind == eSave ? "Save" : kind == eSaveAs ? "Save As" : "Save a Copy"));
+                const std::string file = work.path() + "/drawing" + std::to_string(++files) + ".tif";
+                const awString::IString path(file.c_str(), awString::eUTF8);
+                tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+                paintPattern(300, 300);
+                if (kind == eSave) {
+                    ASSERT_TRUE(document->saveAs(path)) << "the drawing has its file";
+                }
+                undo()->clearAllGroups();
+                void* bottom = PaintCore.GetLayerHandle(1, kSlot);
+                const unsigned flags = PaintCore.GetLayerFlags(bottom, kSlot);
+                make(lasso);
+                if (row.overText)
+                    PaintCore.SetLayerFlags(flags | unsigned(eLayerText), bottom, kSlot);
+                const ShownSelection before = shown();
+                puck(row.area, row.dx, row.dy);
+                const ShownSelection after = shown();
+                if (row.undoneBeforeTheSave) {
+                    ASSERT_TRUE(undo()->undoIt());
+                }
+                const ShownSelection pending = shown();
+                const int groups = undo()->getNumGroups(false);
+                const bool undoable = undo()->undoAvailable(), redoable = undo()->doAvailable();
+                const bool editedBefore = document->isDirty();
+
+                const bool saved = kind == eSave ? document->save() : kind == eSaveAs ? document->saveAs(path)
+                                                                                      : document->saveCopyTo(path);
+                ASSERT_TRUE(saved);
+                // The drawing is unedited exactly while it is what its file holds; a copy leaves
+                // the mark as it was.
+                const bool editedSaved = kind == eSaveCopy && editedBefore;
+                EXPECT_EQ(document->isDirty(), editedSaved) << "after the save";
+                ShownSelection now = shown();
+                EXPECT_TRUE(now == pending) << "the save changed what is shown in" << differenceOf(now, pending);
+                EXPECT_EQ(undo()->getNumGroups(false), groups);
+                EXPECT_EQ(undo()->undoAvailable(), undoable);
+                EXPECT_EQ(undo()->doAvailable(), redoable);
+                if (row.undoneBeforeTheSave) {
+                    ASSERT_TRUE(undo()->doIt());
+                    now = shown();
+                    EXPECT_TRUE(now == after) << "the redo after the save differs in" << differenceOf(now, after);
+                    EXPECT_TRUE(document->isDirty()) << "after the redo past the save";
+                } else {
+                    ASSERT_TRUE(undo()->undoIt());
+                    now = shown();
+                    EXPECT_TRUE(now == before) << "the undo after the save differs in" << differenceOf(now, before);
+                    EXPECT_TRUE(document->isDirty()) << "after the undo past the save";
+                    ASSERT_TRUE(undo()->doIt());
+                    now = shown();
+                    EXPECT_TRUE(now == after) << "its redo differs in" << differenceOf(now, after);
+                    EXPECT_EQ(document->isDirty(), editedSaved) << "after the redo back to the save";
+                }
+                PaintCore.SetLayerFlags(flags, bottom, kSlot);
+                tools->exitProblemModes(true);
+                undo()->clearAllGroups();
+            }
+    (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+}

@@ -303,10 +303,9 @@ void BM_BakeDown30(benchmark::State& state)
         const bool floating = canvas.floatAll();
         TpXFormMatrix m = ToolsBenchCanvas::turned30();
         canvas.rect->xform() = m;
+        // Turned: the put-down resamples and merges (an untouched selection would only have its
+        // saved pixels put back).
         canvas.rect->updateProxyImage(m);
-        // As the turn's release leaves it: the put-down resamples and merges (an untouched
-        // selection would only have its saved pixels put back).
-        canvas.rect->setFloatingMoved(true);
         state.ResumeTiming();
         if (!floating) {
             state.SkipWithError("no floating selection");
@@ -314,7 +313,6 @@ void BM_BakeDown30(benchmark::State& state)
         }
         canvas.rect->performBakeDown();
     }
-    canvas.rect->setFloatingMoved(false);
     canvas.rect->xform().identity();
 }
 BENCHMARK(BM_BakeDown30)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -449,6 +449,70 @@ TEST_F(TpTransformLayerToolTest, EveryTransformUndoesAndRedoesByteForByte)
     }
 }
 
+// A save of any kind while a turn or a move waits to be committed writes it and leaves the
+// history and the tool as they were: the next undo takes the drag back exactly as it would have
+// without the save, and the commit that follows still undoes and redoes as one step.
+TEST_F(TpTransformLayerToolTest, ASaveLeavesAPendingTransformAndItsHistory)
+{
+    ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), 400, 20, 200));
+    const auto shown = [] {
+        int ox = 0, oy = 0;
+        PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+        return layerBytes(-ox, -oy, kWidth, kHeight);
+    };
+    awTest::TempFolder work;
+    const struct {
+        const char* name;
+        float px, py, ox, oy, toX, toY;
+    } edits[] = {
+        {"turn", 600, 120, 30, 0, 900, 40},
+        {"move", 500, 120, 55, 0, 567, 115},
+    };
+    enum Kind { eSave, eSaveAs, eSaveCopy };
+    int files = 0;
+    for (const auto& edit : edits)
+        for (const Kind kind : {eSave, eSaveAs, eSaveCopy}) {
+            SCOPED_TRACE(testing::Message() << edit.name << ", "
+                                            << (kind == eSave ? "Save" : kind == eSaveAs ? "Save As" : "Save a Copy"));
+            TpSketchDocument* drawing = document->document();
+            const std::string file = work.path() + "/layer" + std::to_string(++files) + ".tif";
+            const awString::IString path(file.c_str(), awString::eUTF8);
+            if (kind == eSave) {
+                ASSERT_TRUE(drawing->saveAs(path)) << "the drawing has its file";
+            }
+            undo()->clearAllGroups();
+            const std::vector<unsigned char> before = shown();
+            gesture(edit.px, edit.py, edit.ox, edit.oy, {{edit.toX, edit.toY}});
+            ASSERT_EQ(groups(), 1);
+            ASSERT_TRUE(xform()->isReadyToTransform());
+            for (int save = 0; save < 2; ++save) {
+                SCOPED_TRACE(testing::Message() << "save " << save + 1);
+                const bool saved = kind == eSave ? drawing->save() : kind == eSaveAs ? drawing->saveAs(path)
+                                                                                      : drawing->saveCopyTo(path);
+                ASSERT_TRUE(saved);
+                EXPECT_EQ(groups(), 1) << "no commit in the history";
+                EXPECT_EQ(groupName(-1), "TransformLayer");
+                EXPECT_TRUE(xform()->isReadyToTransform()) << "the transform still waits";
+            }
+            ASSERT_TRUE(undo()->undoIt());
+            EXPECT_TRUE(shown() == before) << "one undo after the saves gives the layer back";
+            ASSERT_TRUE(undo()->doIt());
+            leaveTool();
+            ASSERT_EQ(groupName(-1), "TransformLayerCommit");
+            const std::vector<unsigned char> after = shown();
+            EXPECT_NE(after, before);
+            ASSERT_TRUE(undo()->undoIt());
+            ASSERT_TRUE(undo()->undoIt());
+            EXPECT_TRUE(shown() == before);
+            ASSERT_TRUE(undo()->doIt());
+            ASSERT_TRUE(undo()->doIt());
+            EXPECT_TRUE(shown() == after);
+            ASSERT_TRUE(undo()->undoIt());
+            ASSERT_TRUE(undo()->undoIt());
+            undo()->clearAllGroups();
+        }
+}
+
 TEST_F(TpTransformLayerToolTest, TheCommitFiltersFollowTheXScale)
 {
     struct Row {

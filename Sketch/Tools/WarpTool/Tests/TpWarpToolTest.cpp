@@ -54,6 +54,7 @@ public:
         (void)TpDocumentManager::theOne()->releaseSketchDocument(m_document);
         PaintUndoList()->FlushUndoDatabase();
     }
+    TpSketchDocument* sketch() const { return m_document; }
 
 private:
     TpSketchDocument* m_document = nullptr;
@@ -288,6 +289,38 @@ TEST_F(TpWarpToolTest, SwitchingToolsOrExitProblemModesCommits)
     TpToolLink::sExitProblemModes(true);
     EXPECT_FALSE(warp()->isReady());
     EXPECT_EQ(groups(), 2);
+}
+
+// A save of any kind with the warp open writes the layer as it bends and leaves the warp open and
+// the history as it was: OK then keeps the warp as one step, whose undo gives the layer back.
+TEST_F(TpWarpToolTest, ASaveLeavesAnOpenWarpAndTheHistory)
+{
+    awTest::TempFolder work;
+    TpSketchDocument* drawing = document->sketch();
+    const std::string file = work.path() + "/warped.tif";
+    const awString::IString path(file.c_str(), awString::eUTF8);
+    ASSERT_TRUE(drawing->saveAs(path));
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    const std::vector<unsigned char> live = layerBytes();
+    ASSERT_NE(live, original);
+    const int steps = groups();
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(kind == 0 ? drawing->save() : kind == 1 ? drawing->saveAs(path) : drawing->saveCopyTo(path));
+        EXPECT_TRUE(warp()->isReady()) << "the warp is still open";
+        EXPECT_EQ(groups(), steps);
+        EXPECT_EQ(layerBytes(), live);
+    }
+    const awLinear::PointFlt ok = at(WarpManip::eOK);
+    hover(ok.x, ok.y);
+    down(ok.x, ok.y);
+    up(ok.x, ok.y);
+    turnLoop();
+    ASSERT_EQ(groups(), 1);
+    EXPECT_STREQ(undo()->getGroup(-1)->getName(), "WarpLayer");
+    ASSERT_TRUE(undo()->undoIt());
+    EXPECT_EQ(layerBytes(), original);
 }
 
 TEST_F(TpWarpToolTest, ShiftAloneKeepsAGripDragToOneAxis)
