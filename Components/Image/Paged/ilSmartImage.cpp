@@ -379,9 +379,9 @@ void ilSmartImage::noteWritten(const ilTile& tile)
 
 std::uint64_t ilSmartImage::GetContentStamp()
 {
-    std::uint64_t stamp = m_contentStamp;
+    std::uint64_t stamp = GetOwnContentStamp();
     for (ilSmartImage* seed = smartAsPaged(GetSeed()); seed; seed = smartAsPaged(seed->GetSeed()))
-        stamp = std::max(stamp, seed->m_contentStamp);
+        stamp = std::max(stamp, seed->GetOwnContentStamp());
     return stamp;
 }
 
@@ -612,7 +612,7 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
     else
         std::memcpy(&word, fill.getData(), 4);
     const bool sameFill = word == m_grid.GetFillWord();
-    const std::uint64_t stamp = m_contentStamp;
+    const std::uint64_t stamp = GetOwnContentStamp();
     m_grid.SetFillWord(word);
     const ilStatus st = ilImage::setFill(fill);
     const ilTile bounds = m_bounds;
@@ -628,7 +628,7 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
     SetBounds_(bounds, 1);
     // The same value again changes no pixel (the parts outside the bounds took what they held).
     if (sameFill)
-        m_contentStamp = stamp;
+        m_contentStamp.store(stamp, std::memory_order_relaxed);
     else
         MarkContentChanged();
     return st;

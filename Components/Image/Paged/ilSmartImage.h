@@ -126,13 +126,16 @@ public:
     // change, cut of the bounds, alpha repair and change of seed. Stamps come from one
     // process-wide clock, so no two images share one and a stamp once replaced never comes back.
     // Reads, paging, shrinking the bounds to the content and sharing pages leave it alone.
-    std::uint64_t GetOwnContentStamp() const { return m_contentStamp; }
+    std::uint64_t GetOwnContentStamp() const { return m_contentStamp.load(std::memory_order_relaxed); }
     // The largest stamp of this image and of the paged seeds it reads through (what the image
     // shows follows its seed where no page of its own was written). Equal stamps of one image
     // mean equal pixels.
     std::uint64_t GetContentStamp();
     // Moves the stamp (for writers that reach the pages directly).
-    void MarkContentChanged() { m_contentStamp = sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void MarkContentChanged()
+    {
+        m_contentStamp.store(sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
 
     // --- Attributes
     // Changes the fill value; the parts of the border pages outside the bounds take it too.
@@ -272,7 +275,8 @@ private:
     ilTile m_changed{0, 0, 0, 0, 0, 1};
     ScaleRotateInfo* m_scaleRotate = nullptr;
     static std::atomic<std::uint64_t> sm_contentClock;
-    std::uint64_t m_contentStamp = sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1;
+    // Atomic: the thumbnail watch reads it on the main thread while a worker may be writing.
+    std::atomic<std::uint64_t> m_contentStamp{sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1};
 };
 
 // image when it is a paged image (class number 100, or with the old recognition the class name
