@@ -216,8 +216,11 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
     };
     for (const FloatingPanel panel : row.panels) {
         const PanelWay& way = wayOf(panel);
-        // The drawing window's title bar takes the keys from the panel opened before.
+        // The drawing window's title bar takes the keys from the panel opened before; its menu's
+        // keys wait until it has them (a busy window manager may take a while over the click).
         program.input->click(drawingWindow.x + drawingWindow.width / 3, drawingWindow.y - 10);
+        ASSERT_TRUE(programondisplay::waitForFocus(display, drawingWindow.id, 30))
+            << "the drawing window takes the keys before " << way.title << " opens; " << program.shown();
         ::usleep(300000);
         if (way.clickX >= 0)
             program.input->click(drawingWindow.x + way.clickX, drawingWindow.y + way.clickY);
