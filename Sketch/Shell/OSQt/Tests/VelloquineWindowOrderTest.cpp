@@ -226,7 +226,10 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
             program.input->click(drawingWindow.x + way.clickX, drawingWindow.y + way.clickY);
         else
             ASSERT_TRUE(chooseMenuItem(display, *program.input, way.menu, way.item)) << way.title;
-        ASSERT_TRUE(waitForTitle(display, way.title, 30).found) << way.title << "; " << program.shown();
+        const ShownWindow opened = waitForTitle(display, way.title, 30);
+        ASSERT_TRUE(opened.found) << way.title << "; " << program.shown();
+        // It takes the keys once drawn: a click elsewhere before that would be undone by it.
+        ASSERT_TRUE(programondisplay::waitForFocus(display, opened.id, 30)) << way.title << " takes the keys";
         ::usleep(500000);
         EXPECT_TRUE(isAbove(view.stacking(), frameOfPanel(panel), drawing)) << way.title << " opens above the drawing window";
     }
