@@ -228,7 +228,7 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
             ASSERT_TRUE(chooseMenuItem(display, *program.input, way.menu, way.item)) << way.title;
         const ShownWindow opened = waitForTitle(display, way.title, 30);
         ASSERT_TRUE(opened.found) << way.title << "; " << program.shown();
-        // It takes the keys once drawn: a click elsewhere before that would be undone by it.
+        // It takes the keys, late on a busy machine: a click elsewhere before that would lose them to it.
         ASSERT_TRUE(programondisplay::waitForFocus(display, opened.id, 30)) << way.title << " takes the keys";
         ::usleep(500000);
         EXPECT_TRUE(isAbove(view.stacking(), frameOfPanel(panel), drawing)) << way.title << " opens above the drawing window";
