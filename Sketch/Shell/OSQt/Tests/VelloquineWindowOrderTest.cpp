@@ -216,14 +216,20 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
     };
     for (const FloatingPanel panel : row.panels) {
         const PanelWay& way = wayOf(panel);
-        // The drawing window's title bar takes the keys from the panel opened before.
+        // The drawing window's title bar takes the keys from the panel opened before; its menu's
+        // keys wait until it has them (a busy window manager may take a while over the click).
         program.input->click(drawingWindow.x + drawingWindow.width / 3, drawingWindow.y - 10);
+        ASSERT_TRUE(programondisplay::waitForFocus(display, drawingWindow.id, 30))
+            << "the drawing window takes the keys before " << way.title << " opens; " << program.shown();
         ::usleep(300000);
         if (way.clickX >= 0)
             program.input->click(drawingWindow.x + way.clickX, drawingWindow.y + way.clickY);
         else
             ASSERT_TRUE(chooseMenuItem(display, *program.input, way.menu, way.item)) << way.title;
-        ASSERT_TRUE(waitForTitle(display, way.title, 30).found) << way.title << "; " << program.shown();
+        const ShownWindow opened = waitForTitle(display, way.title, 30);
+        ASSERT_TRUE(opened.found) << way.title << "; " << program.shown();
+        // It takes the keys, late on a busy machine: a click elsewhere before that would lose them to it.
+        ASSERT_TRUE(programondisplay::waitForFocus(display, opened.id, 30)) << way.title << " takes the keys";
         ::usleep(500000);
         EXPECT_TRUE(isAbove(view.stacking(), frameOfPanel(panel), drawing)) << way.title << " opens above the drawing window";
     }
