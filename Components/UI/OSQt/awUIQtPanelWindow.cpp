@@ -439,9 +439,20 @@ void QtPaneImpl::keepFrameOfToolkitMove()
     if (m_inUpdateFrame || !m_window)
         return;
     const Rectangle kept = m_window->getFrame();
-    const QRect now = geometry();
-    if (now.size() != awUIQtUtil::toQtScreenRect(kept).size() || now.topLeft() == awUIQtUtil::toQtScreenRect(kept).topLeft())
+    const QRect now = geometry(), held = awUIQtUtil::toQtScreenRect(kept);
+    if (now.topLeft() == held.topLeft())
         return;
+    if (now.size() != held.size()) {
+        // Not a move but a late report of an earlier geometry (the window manager answering a
+        // request from before the pane was carried along with the drawing window): the window
+        // goes back to the frame the program holds, once for each such report, so that what
+        // shows is the pane's own place.
+        if (now != m_staleReport) {
+            m_staleReport = now;
+            updateFrame(held);
+        }
+        return;
+    }
     const Rectangle moved = awUIQtUtil::fromQtScreenRect(now);
     m_window->setFrame(Rectangle(moved.x(), moved.y(), kept.width(), kept.height()));
 }

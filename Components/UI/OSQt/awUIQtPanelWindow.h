@@ -108,6 +108,8 @@ private:
     bool m_masked = false;
     std::vector<Tip> m_tips;
     bool m_inUpdateFrame = false;
+    // The last toolkit geometry of another size that keepFrameOfToolkitMove put back.
+    QRect m_staleReport;
     bool m_cachedVisibleOnMinimized = true;
 };
 

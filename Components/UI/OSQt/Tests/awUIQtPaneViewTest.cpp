@@ -308,6 +308,24 @@ TEST_F(awUIQtPanel, AMoveByTheToolkitIsAMoveDone)
     EXPECT_EQ(awUIQtUtil::toQtScreenRect(panel->getFrame()), pane->geometry());
 }
 
+// A late report of an earlier geometry (another place and another size, as the window manager
+// answers a request the pane made before it was carried along) is no move: the window goes back
+// to the pane's frame, which stays where the program put it.
+TEST_F(awUIQtPanel, ALateReportOfAnEarlierGeometryLeavesThePaneWhereItIs)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 170, 300));
+    awUI::QtPaneImpl* pane = paneOf(panel);
+    ASSERT_NE(pane, nullptr);
+    QCoreApplication::processEvents();
+    const QRect held = awUIQtUtil::toQtScreenRect(panel->getFrame());
+    panel->framesDone.clear();
+    pane->setGeometry(QRect(held.topLeft() - QPoint(0, 19), held.size() - QSize(40, 0)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->framesDone.empty());
+    EXPECT_EQ(awUIQtUtil::toQtScreenRect(panel->getFrame()), held);
+    EXPECT_TRUE(spinUntil([&] { return pane->geometry() == held; })) << "the window shows the pane's frame";
+}
+
 // The pane's own moves leave its frame exactly as it set it.
 TEST_F(awUIQtPanel, APanesOwnMoveLeavesItsFrameAsSet)
 {
