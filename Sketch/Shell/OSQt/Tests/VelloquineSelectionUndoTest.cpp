@@ -66,12 +66,12 @@ bool changedFrom(Session& s, const ScreenRect& r, const Pixels& before, const ch
 }
 
 // The stroke's left part selected with the tool; it floats. Its outline (or the puck popped at
-// the release) shows along the selection's top edge, where the paper is blank before.
+// the release) shows along the selection's left edge, where the paper is blank before.
 void selectPart(Session& s, const SelectionTool& tool)
 {
     const ScreenRect r = s.selection();
-    const ScreenRect top{r.x + 20, r.y - 3, r.width - 40, 17};
-    const Pixels blank = settled(s, top);
+    const ScreenRect edge{r.x - 4, r.y + 40, 16, r.height - 80};
+    const Pixels blank = settled(s, edge);
     s.input().key(tool.key);
     ::usleep(500000);
     if (tool.lasso)
@@ -79,7 +79,7 @@ void selectPart(Session& s, const SelectionTool& tool)
                         {r.x + 10, r.y + r.height - 10}, {r.x, r.y + 5}});
     else
         s.input().drag(r.x, r.y, r.x + r.width, r.y + r.height);
-    (void)changedFrom(s, top, blank, "the selection");
+    (void)changedFrom(s, edge, blank, "the selection");
     (void)s.frame("selected");
 }
 
