@@ -74,9 +74,12 @@ void selectPart(Session& s, const SelectionTool& tool)
     const Pixels blank = settled(s, edge);
     s.input().key(tool.key);
     ::usleep(500000);
+    // The lasso's drags slowly: a busy program hands on only the newest of those that wait, and
+    // a loop of a few of its points selects too little.
     if (tool.lasso)
         s.input().path({{r.x, r.y}, {r.x + r.width, r.y + 10}, {r.x + r.width - 10, r.y + r.height},
-                        {r.x + 10, r.y + r.height - 10}, {r.x, r.y + 5}});
+                        {r.x + 10, r.y + r.height - 10}, {r.x, r.y + 5}},
+                       80000);
     else
         s.input().drag(r.x, r.y, r.x + r.width, r.y + r.height);
     (void)changedFrom(s, edge, blank, "the selection");
