@@ -32,43 +32,94 @@ struct SelectionTool {
 
 const SelectionTool kSelectionTools[] = {{"Lasso", XK_l, true}, {"Rectangle", XK_m, false}};
 
-// The stroke's left part selected with the tool; it floats.
+// The screen's pixels in r, row by row (empty when unreadable).
+using Pixels = std::vector<std::uint32_t>;
+Pixels pixelsIn(Session& s, const ScreenRect& r) { return s.input().pixels(r.x, r.y, r.width, r.height); }
+
+// The pixels of r once two looks 0.3 s apart agree (at most 10 s: then the last look): a busy
+// machine draws the program's answer to a step late, and the next step relies on it.
+Pixels settled(Session& s, const ScreenRect& r)
+{
+    Pixels last = pixelsIn(s, r);
+    for (int i = 0; i < 33; ++i) {
+        ::usleep(300000);
+        Pixels now = pixelsIn(s, r);
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+// Whether r's pixels came to differ from before within 20 s; what step says it waited for is
+// recorded as a failure when they did not.
+bool changedFrom(Session& s, const ScreenRect& r, const Pixels& before, const char* step)
+{
+    for (int i = 0; i < 200; ++i) {
+        const Pixels now = pixelsIn(s, r);
+        if (!now.empty() && now != before)
+            return true;
+        ::usleep(100000);
+    }
+    ADD_FAILURE() << "the screen showed " << step << "; " << s.program.shown();
+    return false;
+}
+
+// The stroke's left part selected with the tool; it floats. Its outline (or the puck popped at
+// the release) shows along the selection's left edge, where the paper is blank before.
 void selectPart(Session& s, const SelectionTool& tool)
 {
+    const ScreenRect r = s.selection();
+    const ScreenRect edge{r.x - 4, r.y + 40, 16, r.height - 80};
+    const Pixels blank = settled(s, edge);
     s.input().key(tool.key);
     ::usleep(500000);
-    const ScreenRect r = s.selection();
+    // The lasso's drags slowly: a busy program hands on only the newest of those that wait, and
+    // a loop of a few of its points selects too little.
     if (tool.lasso)
         s.input().path({{r.x, r.y}, {r.x + r.width, r.y + 10}, {r.x + r.width - 10, r.y + r.height},
-                        {r.x + 10, r.y + r.height - 10}, {r.x, r.y + 5}});
+                        {r.x + 10, r.y + r.height - 10}, {r.x, r.y + 5}},
+                       80000);
     else
         s.input().drag(r.x, r.y, r.x + r.width, r.y + r.height);
+    (void)changedFrom(s, edge, blank, "the selection");
     (void)s.frame("selected");
 }
 
 // The pointer away from the selection puts the puck away (the one popped at the release among
 // them); over the selection's middle it brings the transform puck up there. A press at distance
 // from its middle (55: the move ring, 35: the turn ring) and a drag through the points given from
-// there.
+// there. Each step waits for the screen to show the one before taken: moves of the pointer that
+// reach a busy program together arrive as the last alone.
 void dragPuck(Session& s, int distance, const std::vector<std::pair<int, int>>& by)
 {
     const ScreenRect r = s.selection();
     const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+    // Where the puck shows about the middle (inside the selection's outline), and the
+    // selection's inside, which a move or a turn changes.
+    const ScreenRect puck{x - 60, y - 60, 120, 120};
+    const ScreenRect inside{r.x + 20, r.y + 20, r.width - 40, r.height - 40};
     s.input().move(r.x - 250, y);
-    ::usleep(1500000);
+    ::usleep(500000);
+    const Pixels bare = settled(s, puck);
+    const Pixels unmoved = settled(s, inside);
     s.input().move(x - 1, y);
-    ::usleep(400000);
+    ::usleep(100000);
     s.input().move(x, y);
-    ::usleep(400000);
+    ::usleep(100000);
     s.input().move(x + 1, y);
-    ::usleep(400000);
-    s.input().move(x + distance, y);
-    ::usleep(400000);
+    if (changedFrom(s, puck, bare, "the puck over the selection")) {
+        const Pixels centred = settled(s, puck);
+        s.input().move(x + distance, y);
+        if (changedFrom(s, puck, centred, "the puck's ring under the pointer lit"))
+            (void)settled(s, puck);
+    }
     std::vector<std::pair<int, int>> points = {{x + distance, y}};
     for (const auto& [dx, dy] : by)
         points.emplace_back(x + distance + dx, y + dy);
     s.input().path(points);
-    ::usleep(800000);
+    if (changedFrom(s, inside, unmoved, "the selection moved or turned"))
+        (void)settled(s, inside);
 }
 void moveSelection(Session& s) { dragPuck(s, 55, {{75, -25}, {150, -50}}); }
 void turnSelection(Session& s) { dragPuck(s, 35, {{0, 40}, {-30, 70}}); }
