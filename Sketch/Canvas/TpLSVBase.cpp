@@ -211,6 +211,11 @@ void TpLSVBase::sImagePlaneChanged(void* image)
                 viewer->damage(ilTile(100, 100, 0, 1, 1, 1), false);
             continue;
         }
+        // Composited while the redraw is blocked: a step of a change half done (a floating
+        // selection resampled before its move is added), where later steps need not damage
+        // again. Uploaded as it was composited, it would stay on the screen.
+        if (viewer->m_redrawBlocked)
+            viewer->m_heldDamage = ilTileUnion(viewer->m_heldDamage, region);
         int stackX = 0, stackY = 0;
         PaintCore.GetLayerStackOffset(stackX, stackY, viewer->m_handle);
         region.x += stackX;
@@ -671,6 +676,10 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
         scene.preview = PaintCore.GetViewPreviewImage(m_handle, screen.nx, screen.ny);
     ilTile uploaded;
     if (!blocked && !scene.preview) {
+        // What the block held is composited now, from the drawing as it is.
+        if (m_heldDamage.nx > 0 && m_heldDamage.ny > 0)
+            PaintCore.DamageRegion(m_heldDamage, m_handle);
+        m_heldDamage = ilTile();
         ilTile region = PaintCore.GetUpdateRegion(m_handle);
         region.x += stackX;
         region.y += stackY;
@@ -735,6 +744,10 @@ void TpLSVBase::PaintHandler(ilTile&, bool drawUpdateImageOnly, bool)
     m_lastLook.valid = !whole;
     m_lastOverlays = std::move(drawnNow);
 
+    // The engine forgets its update region at the end of every paint; a blocked paint composited
+    // none of it.
+    if (blocked)
+        m_heldDamage = ilTileUnion(m_heldDamage, PaintCore.GetUpdateRegion(m_handle));
     PaintCore.EndScreenUpdate(m_handle);
     m_parms.fullRedraw = false;
     --lsvPaintsUnderWay;

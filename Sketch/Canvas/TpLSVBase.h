@@ -106,7 +106,9 @@ public:
     void SetPuckPosition(int x, int y) { m_puckX = x, m_puckY = y; }
     void GetPuckPosition(int& x, int& y) const { x = m_puckX, y = m_puckY; }
 
-    // While blocked, paints keep the canvas copy and the view transform of the last paint.
+    // While blocked, paints keep the canvas copy and the view transform of the last paint. What
+    // the engine damaged or composited meanwhile (the steps of a change half done) is composited
+    // again from the drawing at the first paint after the block (heldDamage).
     void BlockRedraw(bool block) { m_redrawBlocked = block; }
     bool IsRedrawBlocked() const { return m_redrawBlocked; }
     int GetLayerStackHandle() const { return m_handle; }
@@ -199,6 +201,8 @@ public:
     static void sImagePlaneChanged(void* image);
     // The image-plane region composited since the last upload that no paint has uploaded yet.
     const ilTile& unshownRegion() const { return m_unshown; }
+    // The canvas region (layer-stack pixels) damaged or composited while the redraw was blocked.
+    const ilTile& heldDamage() const { return m_heldDamage; }
 
     // Canvas rectangles uploaded by paints so far.
     int uploadCount() const { return m_uploads; }
@@ -340,6 +344,7 @@ private:
     int m_paints = 0;
     std::vector<float> m_outlinePoints, m_shapePoints;
     ilTile m_unshown;
+    ilTile m_heldDamage;
     bool m_partialPaintAllowed = false;
     int m_partialPaints = 0;
     FrameLook m_lastLook;

@@ -109,6 +109,10 @@
 //     m2_interactive_driver savedstate FOLDER  stroke A, Ctrl+Shift+S FOLDER/d.tif, Ctrl+Z, stroke
 //                                          B: edited, Ctrl+Q asks, Cancel keeps stroke B; Quit
 //                                          without saving
+//     m2_interactive_driver putdown FOLDER  two strokes, 'M' and a rectangle over part of them, the
+//                                          transform puck's inner disc dragged (the float scaled),
+//                                          the tool strip's Free brush button: the screen against the
+//                                          layers' composite; Ctrl+Z, then Ctrl+Shift+Z and the same
 //     m2_interactive_driver savedtext FOLDER  a text layer "Alpha" by the layer pane's footer,
 //                                          Ctrl+Shift+S FOLDER/r2.tif, its text made "Beta" by the
 //                                          row's south-east flick: edited, Ctrl+Q asks, Cancel
@@ -274,13 +278,13 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes, ePutDown };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate", "savedtext", "deleteundo", "recordshapes"};
+        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -361,6 +365,8 @@ public:
             textTurnRun();
         else if (m_phase == eRecordShapes)
             recordShapesRun();
+        else if (m_phase == ePutDown)
+            putDownRun();
         else
             brushesRun();
     }
@@ -3416,6 +3422,70 @@ private:
         TpQtSystemFileBrowserControllerImpl::sSetDialogHook(nullptr);
         check(panelShown, "File > Open shows its panel");
         checkAgainstEngine(onScreen("d5-after-dialogs"), "after the dialogs", QRect(), true);
+        quitWithoutSaving();
+    }
+
+    // Two strokes, a rectangle dragged over part of them (float after select), the float scaled
+    // by a drag of the transform puck's inner disc and put down by the tool strip's Free brush
+    // button: the canvas on the screen (not a fresh paint) is the drawing, with nothing of the
+    // float left where it showed before or on the way; Ctrl+Z floats it again, and after
+    // Ctrl+Shift+Z the same holds.
+    void putDownRun()
+    {
+        auto* strip = dynamic_cast<TpToolPane*>(TpPaneMgr::instance()->slotPane(0));
+        awUI::QtPaneView* stripView = paneViewOf(strip);
+        TpToolLink* tools = TpToolLink::sInstalled();
+        check(stripView != nullptr && tools != nullptr, "the tool strip shows");
+        if (stripView == nullptr || tools == nullptr)
+            return quitWithoutSaving();
+        mouseStroke(QPoint(200, 150), QPoint(450, 275), 30);
+        mouseStroke(QPoint(260, 450), QPoint(510, 325), 30);
+        QTest::keyClick(m_view, Qt::Key_M);
+        const QRect box(QPoint(170, 120), QPoint(360, 370));
+        QTest::mouseMove(m_view, box.topLeft());
+        mouseStroke(box.topLeft(), box.bottomRight(), 20);
+        settle();
+        auto* select = TpToolLink::sTool<TpSelectRole>(eToolRectSelect);
+        check(select != nullptr && select->isReadyToTransform(), "the rectangle floats");
+        if (select == nullptr || !select->isReadyToTransform())
+            return quitWithoutSaving();
+        // The pointer brought into the rectangle brings the transform puck up under it: its inner
+        // disc pressed there and dragged right and up, as a hand drags.
+        const QPoint at = box.center();
+        QTest::mouseMove(m_view, at - QPoint(12, 0));
+        settle(3);
+        QTest::mouseMove(m_view, at);
+        settle(3);
+        QTest::mousePress(m_view, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(20);
+        for (int i = 1; i <= 12; ++i) {
+            QTest::mouseMove(m_view, at + QPoint(60, -24) * i / 12);
+            QTest::qWait(15);
+        }
+        QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, at + QPoint(60, -24));
+        settle();
+        TpXFormMatrix xform, inverse;
+        select->getXForm(xform, inverse);
+        check(select->isReadyToTransform() && xform.a() > 1.2f && std::fabs(xform.b()) < 0.01f,
+              "the drag of the inner disc scales the float (by " + std::to_string(xform.a()) + ")");
+        clickToolButton(strip, stripView, TpToolPane::kFreeDrawingButton);
+        settle();
+        check(tools->isToolActive(eToolBrush) && !select->isReadyToTransform(),
+              "the tool strip's Free brush button puts the float down");
+        const QRect stripBox = viewBoxOf(*stripView->window());
+        auto shows = [&](const char* shot, const char* what) {
+            (void)QTest::qWaitFor([] { return TpPuck::sFadingPuck() == nullptr; }, 3000);
+            settle(3);
+            checkAgainstEngine(onScreen(shot), what, stripBox, true);
+        };
+        shows("p1-put-down", "after the put-down");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        check(select->isReadyToTransform(), "Ctrl+Z floats the scaled selection again");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+        check(!select->isReadyToTransform(), "Ctrl+Shift+Z puts it down again");
+        shows("p3-redone", "after Ctrl+Shift+Z");
         quitWithoutSaving();
     }
 

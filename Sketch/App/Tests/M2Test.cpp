@@ -588,3 +588,14 @@ TEST(M2, TextLayerTurnsAQuarter)
     if (HasFailure())
         awTest::keepPictures(folder.path(), "textturn-");
 }
+
+// A floating selection scaled by its transform puck's inner disc and put down by the tool strip's
+// Free brush button leaves the canvas on the screen showing the drawing, nothing of the float
+// where a step of the put-down placed it; the same after the put-down's undo and redo.
+TEST(M2, ScaledSelectionPutDownShowsTheDrawing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2p");
+    EXPECT_TRUE(runPasses(folder.path(), "putdown", "after Ctrl+Shift+Z: the screenshot equals"));
+}

@@ -145,6 +145,46 @@ TEST_F(TpMemoryCanvasViewTest, ABlockedViewerKeepsItsCopyAndTransform)
     EXPECT_NE(pixelsOf(viewer->canvasCopy()), copy);
 }
 
+// A change made in steps under the redraw block (a transform resampled, then moved by its
+// offset; a layer merged, then the one below cleared) shows whole at the first paint after the
+// block, however its steps damaged and composited: the steps of the fixture leave the square red
+// and then blue, the blue written as a later step that damages nothing again.
+TEST_F(TpMemoryCanvasViewTest, WhatChangedUnderTheRedrawBlockShowsWholeAtTheFirstPaintAfterIt)
+{
+    const struct {
+        const char* name;
+        bool compositedRed, laterBlue, blockedPaint;
+    } rows[] = {
+        {"composited during the block, then changed without a damage", true, true, false},
+        {"damaged during the block, with a paint meanwhile", false, false, true},
+        {"composited during the block, with a paint meanwhile", true, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        makeCanvas(64, 64);
+        const int slot = PaintManager::kCurrentSlot;
+        ASSERT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0);
+        ilImage* layer = PaintCore.GetCurrentLayerImage(slot);
+        ASSERT_NE(layer, nullptr);
+        controller->blockRedraw(true);
+        const std::uint32_t red = 0xFF0000FFu, blue = 0xFFFF0000u;
+        (void)layer->fillTile3D(16, 16, 0, 20, 20, 1, &red);
+        PaintCore.DamageRegion(ilTile(16, 16, 0, 20, 20, 1), slot);
+        if (row.compositedRed)
+            PaintCore.ForceUpdate();
+        if (row.laterBlue)
+            (void)layer->fillTile3D(16, 16, 0, 20, 20, 1, &blue);
+        if (row.blockedPaint)
+            view->damageRegion(ilTile(0, 0, 0, 64, 64, 1), true);
+        controller->blockRedraw(false);
+        // The first paint after the block, as the engine's next update asks for it.
+        view->viewer()->ForceUpdate();
+        EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0);
+        EXPECT_TRUE(view->viewer()->heldDamage().empty()) << "the paint took what the block held";
+        CanvasFixture::TearDown();
+    }
+}
+
 TEST_F(TpMemoryCanvasViewTest, ParkingTheFrameBufferGivesItBackUnchanged)
 {
     makeCanvas(48, 40);

@@ -1045,8 +1045,9 @@ void TpSelect::commitXForm()
     t.RegenMatrix();
     int layer = PaintCore.GetCurrentLayer(kSelSlot);
     // A move only changes the offset: resampling an unscaled, unturned layer would soften it.
+    // Not composited yet: resampled without its move, the float would show off its place.
     if (!(t.scaleX == 1.0f && t.scaleY == 1.0f && t.rotation == 0.0f))
-        PaintCore.XFormImageLayers(t, 1, &layer, eFilterBilinear, eFilterBicubic, kSelSlot, true);
+        PaintCore.XFormImageLayers(t, 1, &layer, eFilterBilinear, eFilterBicubic, kSelSlot, false);
     float x = 0.0f, y = 0.0f;
     PaintCore.GetCurrentLayerOffset(x, y, layer, kSelSlot);
     LayerStackTransform identity;

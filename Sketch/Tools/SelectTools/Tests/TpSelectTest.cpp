@@ -18,6 +18,7 @@
 
 #include "PictureResources.h"
 #include "TpPanelLink.h"
+#include "TpToolLink.h"
 
 #include "PaintManager.h"
 #include "TpDocumentManager.h"
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -2420,4 +2422,58 @@ TEST_F(TpSelectUndoTest, ASaveChangesNeitherTheHistoryNorTheNextUndoOrRedo)
                 undo()->clearAllGroups();
             }
     (void)TpDocumentManager::theOne()->releaseSketchDocument(document);
+}
+
+// After a floating selection is put down, whatever was done to it and however it was put down,
+// and after that put-down's undo and redo, the view shows exactly the drawing: nothing of the
+// float is left where it was shown before it was scaled or turned, nor where the transform's
+// steps placed it on the way.
+TEST_F(TpSelectUndoTest, AfterEveryPutDownItsUndoAndRedoTheViewShowsTheDrawing)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<float, 3>> drags; // puck area, dx, dy
+    } transforms[] = {
+        {"moved", {{3, 30, 20}}},
+        {"scaled", {{1, 60, 0}}},
+        {"turned", {{2, 60, -40}}},
+        {"scaled, then turned", {{1, 60, 0}, {2, 60, -40}}},
+    };
+    const struct {
+        const char* name;
+        std::function<void()> putDown;
+    } ways[] = {
+        {"another tool", [this] { tools->activateTool(static_cast<unsigned>(eToolBrush)); }},
+        {"Return (the tools' commit)", [this] { tools->exitProblemModes(true); }},
+        {"a pen-down outside", [this] {
+             current()->action()->down(600, 440);
+             current()->action()->up(600, 440);
+         }},
+        {"a menu command (the put-down of the tools)", [] { TpToolLink::sExitProblemModes(true); }},
+    };
+    for (const bool lasso : {false, true})
+        for (const auto& transform : transforms)
+            for (const auto& way : ways) {
+                SCOPED_TRACE(testing::Message() << (lasso ? "lasso, " : "rectangle, ") << transform.name << ", put down by "
+                                                << way.name);
+                tools->activateTool(static_cast<unsigned>(eToolRectSelect));
+                paintPattern(300, 300);
+                undo()->clearAllGroups();
+                ASSERT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "before the selection";
+                make(lasso);
+                for (const auto& [area, dx, dy] : transform.drags)
+                    puck(static_cast<int>(area), dx, dy);
+                EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "while it floats";
+                way.putDown();
+                ASSERT_NE(current() != nullptr ? current()->mode() : 0, TpSelect::eModeFloating) << "put down";
+                EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "after the put-down";
+                ASSERT_TRUE(undo()->undoIt());
+                EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "after its undo";
+                ASSERT_TRUE(undo()->doIt());
+                EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "after its redo";
+                while (undo()->undoAvailable())
+                    ASSERT_TRUE(undo()->undoIt());
+                tools->exitProblemModes(true);
+                undo()->clearAllGroups();
+            }
 }

@@ -449,6 +449,43 @@ TEST_F(TpTransformLayerToolTest, EveryTransformUndoesAndRedoesByteForByte)
     }
 }
 
+// After a layer transform is committed by leaving the tool or taken back before (its drag undone
+// while the tool is current), and after the commit's redo, the view shows exactly the drawing:
+// nothing of the layer is left where the preview or a step of the commit showed it. (The commit's
+// undo with another tool current applies when the tool next starts: the screen keeps the
+// transform until then.)
+TEST_F(TpTransformLayerToolTest, AfterACommitOrACancelAndARedoTheViewShowsTheDrawing)
+{
+    ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), 400, 20, 200));
+    const struct {
+        const char* name;
+        float px, py, ox, oy, toX, toY;
+    } edits[] = {
+        {"turn", 600, 120, 30, 0, 900, 40},
+        {"scale", 500, 120, 10, 0, 550, 161},
+        {"move", 500, 120, 55, 0, 567, 115},
+    };
+    for (const auto& edit : edits)
+        for (const bool cancelled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << edit.name << (cancelled ? ", cancelled" : ", committed"));
+            view->redrawAll();
+            gesture(edit.px, edit.py, edit.ox, edit.oy, {{edit.toX, edit.toY}});
+            if (cancelled)
+                ASSERT_TRUE(undo()->undoIt());
+            leaveTool();
+            EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "after leaving the tool";
+            if (!cancelled) {
+                ASSERT_EQ(groupName(-1), "TransformLayerCommit");
+                ASSERT_TRUE(undo()->undoIt());
+                ASSERT_TRUE(undo()->doIt());
+                EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "after the commit's redo";
+            }
+            while (undo()->undoAvailable())
+                ASSERT_TRUE(undo()->undoIt());
+            undo()->clearAllGroups();
+        }
+}
+
 // A save of any kind while a turn or a move waits to be committed writes it and leaves the
 // history and the tool as they were: the next undo takes the drag back exactly as it would have
 // without the save, and the commit that follows still undoes and redoes as one step.
