@@ -13,7 +13,9 @@
 // The edited mark comes from the undo history: the drawing is unedited only while the history
 // stands at the position of the last save or open (the undo manager's saved position), so an
 // undo past a save followed by a new edit, or a change the history does not hold, leaves it
-// edited until the next save.
+// edited until the next save. A change shown while it is made (a slider, a drag) is held from
+// the first by the live step its maker opened (awUndo::Manager::newPreviewGroup), never outside
+// the history: undone or cancelled, it leaves the mark as it was.
 //
 // Main thread, except setDirty, which the canvas commands on the background worker may call:
 // there it only notes that a change happened, and the edited mark and undo buttons follow when

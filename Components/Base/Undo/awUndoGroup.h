@@ -51,7 +51,8 @@ public:
     virtual void removeCommands(int from, int to) = 0;
     // Index of the last applied command, -1 when none is applied.
     virtual int getCurrentCommandIndex() const = 0;
-    // A preview group shows an edit live in a dialog.
+    // A preview group shows an edit live (see Manager::newPreviewGroup); setAsPreview(false) on
+    // a live step keeps it.
     virtual void setAsPreview(bool preview) = 0;
     virtual bool isPreview() const = 0;
     virtual void validate() = 0;

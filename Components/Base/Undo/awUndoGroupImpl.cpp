@@ -40,6 +40,14 @@ GroupImpl::~GroupImpl()
         m_manager->activeSignal(false);
 }
 
+void GroupImpl::setAsPreview(bool preview)
+{
+    const bool kept = m_preview && !preview;
+    m_preview = preview;
+    if (kept)
+        keptSignal(this);
+}
+
 void GroupImpl::emitQueueChanged()
 {
     if (m_manager)

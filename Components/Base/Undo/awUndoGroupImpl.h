@@ -18,6 +18,8 @@ class GroupImpl final : public Group {
 public:
     // Emitted from the destructor, after the commands are gone, with this group.
     awRTB::SignalArg<Group*> destroyedSignal;
+    // Emitted when a preview group stops being one: the live step is kept.
+    awRTB::SignalArg<Group*> keptSignal;
 
     GroupImpl(Manager* manager, int id, const char* name);
     ~GroupImpl() override;
@@ -42,7 +44,7 @@ public:
     int commandUndoRedoStep() const override { return m_step; }
     void removeCommands(int from, int to) override;
     int getCurrentCommandIndex() const override { return m_current; }
-    void setAsPreview(bool preview) override { m_preview = preview; }
+    void setAsPreview(bool preview) override;
     bool isPreview() const override { return m_preview; }
     void validate() override {}
 

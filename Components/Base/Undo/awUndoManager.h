@@ -37,6 +37,15 @@ public:
     // invalid groups and, to keep the limits, the oldest groups. Null when the group limit is
     // negative. The manager owns the group.
     virtual Group* newGroup(const char* name, bool dynamic = false) = 0;
+    // Opens a live step: a preview group holding an edit while it is being made (a drag, a
+    // slider, a dialog's preview), whose changes belong to it from the first. It stands at the
+    // cursor: the undone groups after it stay and the saved position stays, so Cancel leaves
+    // the history as it found it. Deleting the group is that cancel (its maker has put the
+    // document back). The step is kept by setAsPreview(false), or by a new group opened over it;
+    // only then do the undone groups go, as for any new step. A new group opened over a live
+    // step without commands takes its place and its change (the live drag was the step's
+    // beginning). Null when the group limit is negative.
+    virtual Group* newPreviewGroup(const char* name) = 0;
     // i >= 0 from the oldest (0), i < 0 from the newest (-1); null out of range.
     virtual Group* getGroup(int i) const = 0;
     // The group at the cursor; null when the history is empty or the cursor is at the end.

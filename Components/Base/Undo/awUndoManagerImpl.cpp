@@ -108,6 +108,8 @@ bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
         awUndoReport("+ awUndo::Manager: doIt() - at end of queue.\n");
         return true;
     }
+    if (redoHeldByLiveStep())
+        return true;
     bool result = true;
     m_active = true;
     activeSignal(true);
@@ -127,7 +129,7 @@ bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
         }
         if (!partial)
             ++m_cursor;
-        if (partial || m_cursor == m_groups.end() || !(*m_cursor)->isGroupDynamic())
+        if (partial || m_cursor == m_groups.end() || g->isPreview() || !(*m_cursor)->isGroupDynamic())
             break;
     }
     activeSignal(false);
@@ -218,16 +220,17 @@ void ManagerImpl::deleteOldestGroup()
     queueChangedSignal(true);
 }
 
-void ManagerImpl::respectLimits(bool adding)
+void ManagerImpl::respectLimits(bool adding, bool memory)
 {
     if (m_groupLimit != 0) {
         const int allowed = adding ? m_groupLimit - 1 : m_groupLimit;
-        while (!m_groups.empty() && getNumGroups(true) > allowed && m_groups.front()->isGroupFreeable())
+        while (!m_groups.empty() && getNumGroups(true) > allowed && m_groups.front()->isGroupFreeable() &&
+               m_groups.front() != liveStep())
             deleteOldestGroup();
     }
-    if (m_memoryLimit != 0) {
+    if (memory && m_memoryLimit != 0) {
         while (!m_groups.empty() && getNumBytesUsed() > m_memoryLimit &&
-               m_groups.front()->isGroupFreeable())
+               m_groups.front()->isGroupFreeable() && m_groups.front() != liveStep())
             deleteOldestGroup();
     }
     m_cursor = m_groups.end();
@@ -240,20 +243,100 @@ Group* ManagerImpl::newGroup(const char* name, bool dynamic)
     const char* shown = name ? name : "";
     awUndoReport("--------------------------------------------------------\n");
     awUndoReport("awUndo::newGroup (%s, dynamic = %d)\n", shown, dynamic ? 1 : 0);
+    const bool liveChange = settleLiveStep();
     pruneUndoneGroups();
     pruneTrailingInvalidGroups();
     if (!m_groups.empty())
         m_groups.back()->validate();
     respectLimits(true);
 
-    GroupImpl* group = new GroupImpl(this, newID(), name);
-    awUndoReport("  awUndo::Group: new group (%s)\n", shown);
-    group->setGroupDynamic(dynamic);
-    group->destroyedSignal.connect(this, &ManagerImpl::unregisterGroup);
+    GroupImpl* group = makeGroup(name, dynamic);
     m_groups.push_back(group);
     m_cursor = m_groups.end();
+    if (liveChange)
+        group->markChangesDocument();
     queueChangedSignal(true);
     return group;
+}
+
+Group* ManagerImpl::newPreviewGroup(const char* name)
+{
+    if (m_groupLimit < 0)
+        return nullptr;
+    awUndoReport("--------------------------------------------------------\n");
+    awUndoReport("awUndo::newPreviewGroup (%s)\n", name ? name : "");
+    const bool liveChange = settleLiveStep();
+    // A live step cannot stand inside a partly applied group: that one is settled as for any
+    // new step.
+    if (steppedGroup() != nullptr)
+        pruneUndoneGroups();
+    GroupImpl* group = makeGroup(name, false);
+    group->setAsPreview(true);
+    // Before the undone groups: they are not applied, and come back if the step is cancelled.
+    m_groups.insert(m_cursor, group);
+    if (liveChange)
+        group->markChangesDocument();
+    queueChangedSignal(true);
+    return group;
+}
+
+GroupImpl* ManagerImpl::makeGroup(const char* name, bool dynamic)
+{
+    GroupImpl* group = new GroupImpl(this, newID(), name);
+    awUndoReport("  awUndo::Group: new group (%s)\n", name ? name : "");
+    group->setGroupDynamic(dynamic);
+    group->destroyedSignal.connect(this, &ManagerImpl::unregisterGroup);
+    group->keptSignal.connect(this, &ManagerImpl::previewKept);
+    return group;
+}
+
+Group* ManagerImpl::liveStep() const
+{
+    if (m_cursor != m_groups.end() && (*m_cursor)->isPreview())
+        return *m_cursor;
+    return redoHeldByLiveStep() ? *std::prev(m_cursor) : nullptr;
+}
+
+bool ManagerImpl::redoHeldByLiveStep() const
+{
+    return GroupList::const_iterator(m_cursor) != m_groups.begin() && (*std::prev(m_cursor))->isPreview();
+}
+
+bool ManagerImpl::settleLiveStep()
+{
+    Group* live = liveStep();
+    if (live == nullptr)
+        return false;
+    if (live->getNumCommands() > 0) {
+        live->setAsPreview(false);
+        return false;
+    }
+    const bool changed = live->changesDocument();
+    delete live;
+    return changed;
+}
+
+void ManagerImpl::previewKept(Group* group)
+{
+    auto it = m_groups.find(group);
+    if (it == m_groups.end())
+        return;
+    const bool atCursor = it == m_cursor;
+    if (!atCursor && std::next(it) != m_cursor)
+        return; // not at the cursor: no undone groups wait on it
+    awUndoReport("awUndo::Manager: previewKept (%s)\n", group->getName());
+    if (atCursor && group->getCurrentCommandIndex() < 0) {
+        // Kept with all of its commands undone: it stays at the cursor, the groups after it go.
+        while (std::next(it) != m_groups.end())
+            delete *std::next(it);
+    } else {
+        pruneUndoneGroups();
+    }
+    // The group limit, as for a new step (the memory limit waits for the next group: the kept
+    // step's maker may still be filling it).
+    if (m_cursor == m_groups.end())
+        respectLimits(false, false);
+    queueChangedSignal(true);
 }
 
 Group* ManagerImpl::getGroup(int i) const
@@ -296,7 +379,7 @@ bool ManagerImpl::undoAvailable() const
 
 bool ManagerImpl::doAvailable() const
 {
-    if (m_cursor == m_groups.end())
+    if (m_cursor == m_groups.end() || redoHeldByLiveStep())
         return false;
     const Group* g = *m_cursor;
     if (GroupList::const_iterator(m_cursor) != lastPosition() && !g->isPreview())
@@ -398,18 +481,17 @@ void ManagerImpl::unregisterGroup(Group* group)
     if (it == m_groups.end())
         return;
     const bool atCursor = it == m_cursor;
-    const bool preview = group->isPreview();
-    cleanPointLoses(group);
+    const bool live = group == liveStep();
+    cleanPointLoses(group, live);
     groupRemovedSignal(group);
     // The cursor must never rest on a removed position: it moves on to the next group, which
     // keeps every group before it applied and every group from it on undone.
     if (atCursor)
         m_cursor = std::next(it);
     m_groups.erase(it);
-    if (atCursor && preview) {
-        m_cursor = m_groups.end();
+    // A cancelled live step gives back the redo it held off.
+    if (live)
         queueChangedSignal(true);
-    }
 }
 
 int ManagerImpl::cursorIndex() const
@@ -471,6 +553,13 @@ bool ManagerImpl::atCleanPoint() const
         ((stepped != nullptr && stepped->changesDocument()) ||
          (m_cleanStepped != nullptr && m_cleanStepped->changesDocument())))
         return false;
+    // A live step's change is in the document wherever the saved position lies, unless the
+    // save was made with it; undone, or not yet begun, it changes nothing.
+    const Group* live = liveStep();
+    const bool liveSaved = live != nullptr && (live == m_cleanAfter || live == m_cleanStepped);
+    if (live != nullptr && !liveSaved && live->changesDocument() &&
+        (live->getCurrentCommandIndex() >= 0 || live->getNumCommands() == 0))
+        return false;
     const int clean = cleanIndex();
     const int cursor = cursorIndex();
     const int from = std::min(clean, cursor);
@@ -478,7 +567,7 @@ bool ManagerImpl::atCleanPoint() const
     auto it = m_groups.begin();
     std::advance(it, from);
     for (int i = from; i < to; ++i, ++it)
-        if ((*it)->changesDocument())
+        if ((*it)->changesDocument() && (*it != live || liveSaved))
             return false;
     return true;
 }
@@ -486,7 +575,9 @@ bool ManagerImpl::atCleanPoint() const
 bool ManagerImpl::noteDocumentChanged()
 {
     Group* stepped = steppedGroup();
+    Group* live = liveStep();
     Group* holder = m_active ? m_running
+                    : live != nullptr ? live
                     : stepped != nullptr ? stepped
                     : m_cursor == m_groups.end() && !m_groups.empty() ? m_groups.back()
                                                                        : nullptr;
@@ -501,7 +592,7 @@ bool ManagerImpl::noteDocumentChanged()
     return true;
 }
 
-void ManagerImpl::cleanPointLoses(Group* group)
+void ManagerImpl::cleanPointLoses(Group* group, bool live)
 {
     if (group == m_running)
         m_running = nullptr;
@@ -521,6 +612,13 @@ void ManagerImpl::cleanPointLoses(Group* group)
         // A group that changed nothing leaves every state of the history as it was.
         if (group == m_cleanAfter)
             m_cleanAfter = at > 0 ? getGroup(at - 1) : nullptr;
+        return;
+    }
+    if (live) {
+        // Cancelled: the document is back as it was before the step, which is lost only when it
+        // was saved with the step's change.
+        if (group == m_cleanAfter)
+            loseCleanPoint();
         return;
     }
     const int clean = cleanIndex();

@@ -7,6 +7,8 @@
 
 namespace awUndo {
 
+class GroupImpl;
+
 // The only Manager. It listens to the destroyed signal of each of its groups, so a group
 // deleted by its owner leaves the list and never leaves the cursor on a removed position.
 class ManagerImpl final : public Manager, public awRTB::SignalClient {
@@ -17,6 +19,7 @@ public:
     bool undoIt(bool* refresh) override;
     bool doIt(bool* refresh) override;
     Group* newGroup(const char* name, bool dynamic) override;
+    Group* newPreviewGroup(const char* name) override;
     Group* getGroup(int i) const override;
     Group* getCurrentGroup() const override;
     int getNumGroups(bool logical) const override;
@@ -42,18 +45,30 @@ public:
 
     // Connected to each group's destroyed signal: takes the group out of the list.
     virtual void unregisterGroup(Group* group);
+    // Connected to each group's kept signal: a live step kept drops the undone groups after it.
+    void previewKept(Group* group);
 
 private:
     typedef aw::list<Group*> GroupList;
 
     bool atBeginning() const;
+    // A new group of this manager, listened to, in no list yet.
+    GroupImpl* makeGroup(const char* name, bool dynamic);
+    // The live step: a preview group at the cursor or just before it; null when none is open.
+    Group* liveStep() const;
+    // Before a new group: an open live step is kept, or, holding no command, withdrawn; true
+    // when the withdrawn one had changed the document (the new group takes that change on).
+    bool settleLiveStep();
+    // An open live step lies before the cursor: nothing is redone past it.
+    bool redoHeldByLiveStep() const;
     bool undoOnce(bool* refresh, std::int64_t& commandsRun);
     bool doOnce(bool* refresh, std::int64_t& commandsRun);
     bool runPasses(bool forward, bool* refresh);
     void currentGroupIsInvalid();
     void pruneUndoneGroups();
     void pruneTrailingInvalidGroups();
-    void respectLimits(bool adding);
+    // adding: room for one more group; memory: the memory limit too, not only the group limit.
+    void respectLimits(bool adding, bool memory = true);
     void deleteOldestGroup();
     GroupList::iterator lastPosition();
     GroupList::const_iterator lastPosition() const;
@@ -67,7 +82,8 @@ private:
     // The id of group's last applied command (ids are never reused within a group); -1 for none.
     static int appliedStep(const Group* group);
     // Keeps the saved position true to the history when group is about to leave it.
-    void cleanPointLoses(Group* group);
+    // live: the group is the live step, withdrawn (its maker put the document back).
+    void cleanPointLoses(Group* group, bool live);
 
     GroupList m_groups;                   // owned, oldest first
     GroupList::iterator m_cursor;         // first undone group, or end

@@ -117,6 +117,15 @@
 //                                          Ctrl+Shift+S FOLDER/r2.tif, its text made "Beta" by the
 //                                          row's south-east flick: edited, Ctrl+Q asks, Cancel
 //                                          keeps "Beta"; Quit without saving
+//     m2_interactive_driver liveundo FOLDER  a stroke, Ctrl+Shift+S FOLDER/o.tif, File > Open of
+//                                          o.tif, the current row's opacity slider dragged down
+//                                          (edited), Ctrl+Z: no edited mark, Undo off, Ctrl+Q quits
+//                                          without asking
+//     m2_interactive_driver warpcancel FOLDER  strokes A and B, Ctrl+Z, Edit > Warp Tool, a corner
+//                                          grip dragged, the warp's cancel: Redo still offered and
+//                                          Ctrl+Shift+Z brings B back; Ctrl+Shift+S FOLDER/d.tif,
+//                                          a warp dragged and cancelled: no edited mark, Ctrl+Q
+//                                          quits without asking
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -172,6 +181,8 @@
 #include "TpPaneUtil.h"
 #include "TpToolPane.h"
 #include "TpTransformLayerTool.h"
+#include "TpWarpTool.h"
+#include "TpCoords.h"
 #include "TpSketchToolManager.h"
 #include "awUIFactory.h"
 #include "awUIQtPaneView.h"
@@ -278,13 +289,14 @@ public:
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes, ePutDown };
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes,
+                 ePutDown, eLiveUndo, eWarpCancel };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown"};
+        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -367,6 +379,10 @@ public:
             recordShapesRun();
         else if (m_phase == ePutDown)
             putDownRun();
+        else if (m_phase == eLiveUndo)
+            liveUndoRun();
+        else if (m_phase == eWarpCancel)
+            warpCancelRun();
         else
             brushesRun();
     }
@@ -2415,17 +2431,22 @@ private:
         m_window->activateWindow();
         check(QTest::qWaitForWindowActive(m_window), "the drawing window is active");
     }
-    // Ctrl+Q with the drawing edited: the save question, answered Cancel; whether it came and the
-    // drawing and its window stayed.
-    bool quitAskedAndCancelled(const std::string& what)
+    // Ctrl+Q in the drawing window, a question it brings answered Cancel: the titles of the boxes.
+    std::vector<std::string> ctrlQ()
     {
         activateDrawingWindow();
         m_alerts.answers = {awAlertMessage::eCancel};
         m_alerts.titles.clear();
         QTest::keyClick(m_view, Qt::Key_Q, Qt::ControlModifier);
         QCoreApplication::processEvents();
+        return m_alerts.titles;
+    }
+    // Ctrl+Q with the drawing edited: the save question, answered Cancel; whether it came and the
+    // drawing and its window stayed.
+    bool quitAskedAndCancelled(const std::string& what)
+    {
         const bool asked =
-            m_alerts.titles == std::vector<std::string>{"Do you want to save changes to this document before closing?"};
+            ctrlQ() == std::vector<std::string>{"Do you want to save changes to this document before closing?"};
         check(asked, what + ": Ctrl+Q asks whether to save");
         check(m_controller->document() != nullptr && m_window->isVisible(), what + ": Cancel keeps the drawing");
         return asked;
@@ -2463,6 +2484,143 @@ private:
             check(m_window->isWindowModified(), "and the drawing still shows edited");
         }
         quitWithoutSaving();
+    }
+
+    // Whether the Edit menu, as it opens, offers Undo and Redo.
+    bool undoOffered() const { return shownItem("onEditUndo")->isEnabled(); }
+    bool redoOffered() const { return shownItem("onEditRedo")->isEnabled(); }
+    // Ctrl+Q with the drawing as its file holds it: the program ends without a question.
+    void quitUnasked(const std::string& what)
+    {
+        const std::vector<std::string> titles = ctrlQ();
+        const bool asked = !titles.empty();
+        check(!asked, what + ": Ctrl+Q quits without asking" + (asked ? " (asked \"" + titles[0] + "\")" : ""));
+        if (asked)
+            quitWithoutSaving();
+    }
+
+    // A live change undone gives the drawing back as it was opened: no edited mark, and Quit asks
+    // nothing.
+    void liveUndoRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        saveAsByKeys("o");
+        answerNextPanel("o.tif");
+        menuItem("onFileOpen")->trigger();
+        QCoreApplication::processEvents();
+        const std::string title = m_window->windowTitle().toStdString();
+        check(title == "o.tif @ 100.0 %[*]" && !m_window->isWindowModified(),
+              "o.tif opens without the edited mark (" + title + ")");
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        const QImage opened = grab("l0-opened");
+        TpLayerLayout* current = shown.pane->list()->getActiveLayer();
+        check(current != nullptr, "the layer's row is current");
+        if (current == nullptr)
+            return quitWithoutSaving();
+        const QPoint top = viewPointOf(shown.pane, shown.view, current->opacitySlider(), 0.5, 0.98);
+        const QPoint lower = viewPointOf(shown.pane, shown.view, current->opacitySlider(), 0.5, 0.5);
+        dragInView(shown.view, top, lower, 6, kPaneDragPauseMs);
+        const float dragged = PaintCore.GetLayerOpacity(1, slot);
+        check(dragged < 0.9f, "the slider dragged down fades the layer (" + std::to_string(dragged) + ")");
+        check(m_window->isWindowModified(), "the faded layer shows the edited mark");
+        check(worstDifference(grab("l1-faded"), opened) > 16, "the canvas is lighter");
+        activateDrawingWindow();
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const QImage undone = grab("l2-undone");
+        check(PaintCore.GetLayerOpacity(1, slot) == 1.0f, "Ctrl+Z gives the layer its opacity back");
+        check(worstDifference(undone, opened) <= 1, "the canvas is as opened (worst " +
+                                                        std::to_string(worstDifference(undone, opened)) + ")");
+        checkAgainstEngine(undone, "after Ctrl+Z");
+        check(!undoOffered(), "Undo is off again");
+        check(m_window->windowTitle().toStdString() == title && !m_window->isWindowModified(),
+              "after Ctrl+Z no edited mark (" + m_window->windowTitle().toStdString() + ")");
+        quitUnasked("after the opacity's undo");
+    }
+
+    // The pointer moved over the canvas with no button down, as the mouse moves it.
+    void hoverView(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), m_view->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(m_view, &move);
+        QCoreApplication::processEvents();
+    }
+    // The view point over a grip or button of the open warp (the pen's mapping, found from two
+    // probes, is affine per axis).
+    QPoint warpPoint(int id)
+    {
+        auto* warp = dynamic_cast<TpWarpTool*>(TpSketchToolManager::instance()->getTool(eToolWarp));
+        ButtonManipInfo& h = warp->manip().getButtonManipInfo(id);
+        float x = h.x, y = h.y;
+        TpCoords::convertToScreenCoords(x, y);
+        const TpPenEvent a = m_view->penEvent(QPointF(0, 0), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        const TpPenEvent b = m_view->penEvent(QPointF(100, 100), 1.0f, Qt::NoModifier, TpPenEvent::eDeviceMouse);
+        const float ax = a.x * a.viewScale, ay = a.y * a.viewScale;
+        const float sx = (b.x * b.viewScale - ax) / 100.0f, sy = (b.y * b.viewScale - ay) / 100.0f;
+        return QPoint(static_cast<int>(std::lround((x - ax) / sx)), static_cast<int>(std::lround((y - ay) / sy)));
+    }
+    // Edit > Warp Tool, a corner grip dragged out, the warp's cancel clicked; whether the warp
+    // bent the layer and ended.
+    bool warpDraggedAndCancelled(const std::string& what, const std::string& shots)
+    {
+        auto* warp = dynamic_cast<TpWarpTool*>(TpSketchToolManager::instance()->getTool(eToolWarp));
+        shownItem("onWarpTool")->trigger();
+        check(warp != nullptr && QTest::qWaitFor([warp] { return warp->manip().isOpen(); }, 3000),
+              what + ": Edit > Warp Tool opens the warp");
+        if (warp == nullptr || !warp->manip().isOpen())
+            return false;
+        const QImage before = grab((shots + "-open").c_str());
+        const QPoint corner = warpPoint(WarpManip::eGrip00);
+        hoverView(corner);
+        dragInView(m_view, corner, corner + QPoint(-50, -30), 8, kPaneDragPauseMs);
+        check(worstDifference(grab((shots + "-bent").c_str()), before) > 16, what + ": the corner's drag bends the layer");
+        const QPoint cancel = warpPoint(WarpManip::eCancel);
+        hoverView(cancel);
+        QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, cancel);
+        const bool ended = QTest::qWaitFor([warp] { return !warp->isReady(); }, 5000);
+        check(ended, what + ": the warp's cancel ends it");
+        return ended;
+    }
+
+    // A cancelled warp takes nothing: the stroke undone before it can still be redone, and a
+    // saved drawing stays unedited.
+    void warpCancelRun()
+    {
+        // The quad lies over the layer's content, its buttons beside it: well inside the view.
+        mouseStroke(QPoint(250, 200), QPoint(500, 300), 30);
+        mouseStroke(QPoint(250, 450), QPoint(550, 470), 20);
+        const QImage strokeB = grab("w0-stroke-b");
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const QImage undone = grab("w0-undone");
+        check(redoOffered(), "after Ctrl+Z Redo is offered");
+        if (warpDraggedAndCancelled("the first warp", "w1")) {
+            const QImage back = grab("w2-back");
+            check(worstDifference(back, undone) <= 1, "the cancel puts the layer back (worst " +
+                                                          std::to_string(worstDifference(back, undone)) + ")");
+            check(redoOffered(), "after the cancel Redo is still offered");
+            activateDrawingWindow();
+            QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            const QImage redone = grab("w3-redone");
+            check(worstDifference(redone, strokeB) <= 1, "Ctrl+Shift+Z brings stroke B back (worst " +
+                                                             std::to_string(worstDifference(redone, strokeB)) + ")");
+            checkAgainstEngine(redone, "after the redo");
+        }
+        saveAsByKeys("d");
+        const bool undoBefore = undoOffered(), redoBefore = redoOffered();
+        if (warpDraggedAndCancelled("the warp of the saved drawing", "w4")) {
+            const QImage back = grab("w5-back");
+            check(worstDifference(back, strokeB) <= 1, "the cancel puts the saved layer back");
+            check(m_window->windowTitle().toStdString() == "d.tif @ 100.0 %[*]" && !m_window->isWindowModified(),
+                  "after the cancel no edited mark (" + m_window->windowTitle().toStdString() + ")");
+            check(undoOffered() == undoBefore && redoOffered() == redoBefore, "Undo and Redo as before the warp");
+        }
+        quitUnasked("after the cancelled warp");
     }
 
     // A text layer's new text is an edit of the drawing: the title shows it, and Quit asks.

@@ -463,6 +463,18 @@ TEST(M2, EditedMarkAfterAnUndoPastTheSaveAndATextEdit)
     EXPECT_TRUE(runPasses(folder.path(), "savedtext", "after the text edit: Ctrl+Q asks whether to save"));
 }
 
+// What is taken back leaves the drawing as its file holds it: the opacity slider dragged on an
+// opened file and undone leaves no edited mark and Quit asks nothing; a warp dragged and cancelled
+// keeps the redo of the stroke undone before it, and on a saved drawing leaves no edited mark.
+TEST(M2, LiveChangeUndoneAndWarpCancelledLeaveTheDrawingUnedited)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2l");
+    EXPECT_TRUE(runPasses(folder.path(), "liveundo", "after the opacity's undo: Ctrl+Q quits without asking"));
+    EXPECT_TRUE(runPasses(folder.path(), "warpcancel", "after the cancelled warp: Ctrl+Q quits without asking"));
+}
+
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
 // after a stroke (the pointer moving on over the canvas), quick strokes, Mirror Layer, a fill and
 // Ctrl+Z, the row shows what the layer gives now, and the screen shows the row.

@@ -24,6 +24,8 @@
 #include "awPersistentData.h"
 #include "awPlaybackManager.h"
 #include "awResourceManager.h"
+#include "awUndoGroup.h"
+#include "awUndoManager.h"
 #include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
@@ -333,14 +335,38 @@ void TpLayersEditorController::doChangeTransparency(float opacity, bool record)
             m_startOpacity = value;
         }
     } else {
+        // The live change is the step's from the first: the record takes over the live step
+        // (undo then gives back an unedited drawing), a cancel leaves the history as it was.
+        if (liveStep() == nullptr) {
+            m_liveManager = awUndo::getInstalledManager();
+            awUndo::Group* group =
+                m_liveManager != nullptr ? m_liveManager->newPreviewGroup("LayerTransparency") : nullptr;
+            m_liveStep = group != nullptr ? group->getID() : 0;
+        }
         PaintCore.SetLayerOpacity(value, layer, layerStack());
         TpCommandSupport::markDocumentDirty();
     }
     showLayerOpacity(true);
 }
 
+awUndo::Group* TpLayersEditorController::liveStep() const
+{
+    if (m_liveStep == 0 || m_liveManager == nullptr || awUndo::getInstalledManager() != m_liveManager)
+        return nullptr;
+    awUndo::Group* group = m_liveManager->findGroupWithID(m_liveStep);
+    return group != nullptr && group->isPreview() && group->getNumCommands() == 0 ? group : nullptr;
+}
+
 void TpLayersEditorController::stopChangeTransparency()
 {
+    if (awUndo::Group* live = liveStep()) {
+        if (getCurrentLayerTransparency() == m_startOpacity)
+            delete live;
+        else
+            live->setAsPreview(false);
+    }
+    m_liveStep = 0;
+    m_liveManager = nullptr;
     showLayerOpacity(false);
     m_changingTransparency = false;
 }

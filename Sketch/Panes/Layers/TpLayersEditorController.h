@@ -22,6 +22,10 @@
 class awAction;
 class ilSPMemoryImg;
 class TpMarkingMenu;
+namespace awUndo {
+class Group;
+class Manager;
+} // namespace awUndo
 
 class TpLayersEditorController : public awPreferenceResetEventHandler {
 public:
@@ -156,8 +160,11 @@ public:
     // False (nothing starts) for a locked, hidden or transparency-locked current layer.
     bool startChangeTransparency();
     // Clamped to 0..1. record: the value is recorded as one "LayerTransparency" action from the
-    // opacity at the start (nothing when equal); else it is applied live, without undo.
+    // opacity at the start (nothing when equal); else it is applied live, held by a live step of
+    // the undo history (awUndo::Manager::newPreviewGroup) that the record then takes over.
     void doChangeTransparency(float opacity, bool record);
+    // A live step left: withdrawn when the opacity is back at the start, else kept (the change
+    // stays, with no undo).
     void stopChangeTransparency();
     bool isChangingTransparency() const { return m_changingTransparency; }
     float getCurrentLayerTransparency() const;
@@ -259,4 +266,9 @@ private:
     int m_viewScale = 1;
     bool m_changingTransparency = false;
     float m_startOpacity = 1.0f;
+    // The live step of the opacity drag: its history and group id (0: none).
+    awUndo::Manager* m_liveManager = nullptr;
+    int m_liveStep = 0;
+    // The live step while it is open in the installed history, else null.
+    awUndo::Group* liveStep() const;
 };

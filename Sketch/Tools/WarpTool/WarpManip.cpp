@@ -677,15 +677,15 @@ void WarpManip::_tryTxn()
     awUndo::Group* group = openGroup();
     if (group == nullptr) {
         awUndo::Manager* manager = awUndo::getInstalledManager();
-        // No undo history, or none kept: the warp runs without steps.
-        group = manager != nullptr ? manager->newGroup("WarpLayer", false) : nullptr;
+        // No undo history, or none kept: the warp runs without steps. A live step: until OK the
+        // redo list and the saved state stay as they were, so cancel takes nothing from them.
+        group = manager != nullptr ? manager->newPreviewGroup("WarpLayer") : nullptr;
         if (group == nullptr) {
             m_groupId = 0;
             return;
         }
         m_groupId = group->getID();
         group->setCommandUndoRedoStep(1);
-        group->setAsPreview(true);
     }
     (void)new TpWarpCommand(group, nullptr, m_before, m_after);
 }

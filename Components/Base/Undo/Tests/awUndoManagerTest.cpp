@@ -487,7 +487,8 @@ TEST_F(UndoManagerTest, DestroyingTheGroupUnderTheCursorMovesTheCursorOn)
     EXPECT_TRUE(m_manager->doIt());
 }
 
-TEST_F(UndoManagerTest, RemovingAPreviewGroupUnderTheCursorResetsTheCursor)
+// A preview removed is a step cancelled: the group after it is redone next, as before it came.
+TEST_F(UndoManagerTest, RemovingAPreviewGroupUnderTheCursorMovesTheCursorOn)
 {
     addGroup("1", {"c1"});
     awUndo::Group* preview = addGroup("preview", {"p"});
@@ -505,7 +506,8 @@ TEST_F(UndoManagerTest, RemovingAPreviewGroupUnderTheCursorResetsTheCursor)
     m_manager->groupRemovedSignal.connect(&listener, &Listener::onRemoved);
     delete preview;
     EXPECT_EQ(removed, std::vector<awUndo::Group*>({preview}));
-    EXPECT_EQ(m_manager->getCurrentGroup(), nullptr);
+    EXPECT_EQ(m_manager->getCurrentGroup(), m_manager->getGroup(-1));
+    EXPECT_TRUE(m_manager->doAvailable());
 }
 
 TEST_F(UndoManagerTest, PreviewGroupsChangeAvailability)
@@ -575,11 +577,70 @@ private:
     awUndo::Manager& m_manager;
     bool m_failUndo;
 };
-} // namespace
 
 // Steps, one letter each: e an edit (a group whose command changes the document), n a group that
 // changes nothing in it (a new current layer), f an edit whose undo fails, u undo, r redo, s save
-// (the saved position here), x a change no group holds, c the history cleared.
+// (the saved position here), x a change no group holds, c the history cleared. A live step: w a
+// drag of a preview group (opened by the first, stepped, one changing command per drag), l a
+// slider's live change (an empty preview group holding the change), k the step kept, a the step
+// cancelled (the group deleted); an e over an open step is the step's record.
+void playSteps(awUndo::Manager& manager, const char* steps, std::vector<std::string>* log)
+{
+    awUndo::Group* live = nullptr;
+    for (const char* step = steps; *step != '\0'; ++step) {
+        switch (*step) {
+        case 'e':
+        case 'f':
+            new ChangingCommand(manager.newGroup("edit", false), manager, *step == 'f');
+            EXPECT_TRUE(manager.noteDocumentChanged());
+            live = nullptr;
+            break;
+        case 'n':
+            new RecordingCommand(manager.newGroup("layer", false), "layer", log);
+            break;
+        case 'w':
+            if (live == nullptr) {
+                live = manager.newPreviewGroup("warp");
+                ASSERT_NE(live, nullptr);
+                live->setCommandUndoRedoStep(1);
+            }
+            new ChangingCommand(live, manager, false);
+            EXPECT_TRUE(manager.noteDocumentChanged());
+            break;
+        case 'l':
+            live = manager.newPreviewGroup("opacity");
+            ASSERT_NE(live, nullptr);
+            EXPECT_TRUE(manager.noteDocumentChanged());
+            EXPECT_FALSE(manager.atCleanPoint());
+            break;
+        case 'k':
+            live->setAsPreview(false);
+            live = nullptr;
+            break;
+        case 'a':
+            delete live;
+            live = nullptr;
+            break;
+        case 'u':
+            (void)manager.undoIt();
+            break;
+        case 'r':
+            (void)manager.doIt();
+            break;
+        case 's':
+            manager.setCleanPoint();
+            break;
+        case 'x':
+            (void)manager.noteDocumentChanged();
+            break;
+        case 'c':
+            manager.clearAllGroups();
+            break;
+        }
+    }
+}
+} // namespace
+
 TEST_F(UndoManagerTest, TheDocumentIsSavedOnlyAtTheSavedPositionWhileItCanBeReached)
 {
     const struct {
@@ -631,33 +692,7 @@ TEST_F(UndoManagerTest, TheDocumentIsSavedOnlyAtTheSavedPositionWhileItCanBeReac
         SCOPED_TRACE(c.steps);
         m_manager.reset(awUndo::newManager());
         m_manager->setUndoGroupLimit(c.groupLimit);
-        for (const char* step = c.steps; *step != '\0'; ++step) {
-            switch (*step) {
-            case 'e':
-            case 'f':
-                new ChangingCommand(m_manager->newGroup("edit", false), *m_manager, *step == 'f');
-                EXPECT_TRUE(m_manager->noteDocumentChanged());
-                break;
-            case 'n':
-                new RecordingCommand(m_manager->newGroup("layer", false), "layer", &m_log);
-                break;
-            case 'u':
-                (void)m_manager->undoIt();
-                break;
-            case 'r':
-                (void)m_manager->doIt();
-                break;
-            case 's':
-                m_manager->setCleanPoint();
-                break;
-            case 'x':
-                (void)m_manager->noteDocumentChanged();
-                break;
-            case 'c':
-                m_manager->clearAllGroups();
-                break;
-            }
-        }
+        playSteps(*m_manager, c.steps, &m_log);
         EXPECT_EQ(m_manager->atCleanPoint(), c.saved);
     }
 }
@@ -682,6 +717,49 @@ TEST_F(UndoManagerTest, SteppedGroupIsSavedAtTheStepOfTheSave)
     new ChangingCommand(g, *m_manager, false);
     EXPECT_TRUE(m_manager->noteDocumentChanged());
     EXPECT_FALSE(m_manager->atCleanPoint());
+}
+
+// A live step holds its change from the first; cancelled, it leaves the history as it found it:
+// the same saved state, undo and redo (steps as above).
+TEST_F(UndoManagerTest, ALiveStepHoldsItsChangeAndItsCancelLeavesTheHistoryAsItWas)
+{
+    const struct {
+        const char* steps;
+        bool saved, undo, redo;
+    } cases[] = {
+        {"sw", false, true, false},
+        {"swa", true, false, false},
+        {"eeuswa", true, true, true},
+        {"esuwa", false, false, true},
+        {"eeuswua", true, true, true},
+        {"eeuswr", false, true, false},
+        {"eeuswwur", false, true, false},
+        {"eeuswrar", false, true, false},
+        // Kept: the redone groups go, as for any new step.
+        {"eeuswk", false, true, false},
+        {"eeuswku", true, true, true},
+        {"eeuswwuk", false, true, false},
+        {"eeuswwuku", true, true, true},
+        // Saved with the step's change, which the cancel takes away.
+        {"swsa", false, false, false},
+        {"swsk", true, true, false},
+        // The slider: its live change is the step's from the first.
+        {"sl", false, false, false},
+        {"sla", true, false, false},
+        {"sle", false, true, false},
+        {"sleu", true, false, true},
+        {"eeusle", false, true, false},
+        {"eeusleu", true, true, true},
+        {"esuleu", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        m_manager.reset(awUndo::newManager());
+        playSteps(*m_manager, c.steps, &m_log);
+        EXPECT_EQ(m_manager->atCleanPoint(), c.saved);
+        EXPECT_EQ(m_manager->undoAvailable(), c.undo);
+        EXPECT_EQ(m_manager->doAvailable(), c.redo);
+    }
 }
 
 TEST(UndoInstall, InstallingAnotherManagerDestroysTheOld)

@@ -17,6 +17,9 @@
 #include "TpActionCatalogue.h"
 #include "TpDocumentManager.h"
 #include "TpEventFactory.h"
+#include "TpLayerPaneController.h"
+#include "TpLayersEditorControllerProxy.h"
+#include "TpLayerTransparencyCommand.h"
 #include "TpPaintCoreCommand.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
@@ -38,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -272,6 +276,84 @@ TEST_F(TpWarpToolTest, CancelRestoresTheLayerAndLeavesNoStep)
     EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
     EXPECT_EQ(layerBytes(), original);
     EXPECT_EQ(groups(), 0);
+}
+
+// What a person takes back leaves nothing behind: a live step (a warp's drag, the opacity
+// slider) kept and undone gives back the drawing as saved, with the step to redo; one cancelled,
+// or the slider let go where it began, leaves the edited mark, undo and redo as they were.
+TEST_F(TpWarpToolTest, ALiveStepUndoneOrCancelledLeavesTheMarkAndTheHistoryAsTheyWere)
+{
+    using E = TpLayersEditorController;
+    TpLayerPaneController::sRegisterActions();
+    TpLayerPaneController* layers = TpLayerPaneController::instance();
+    E& editor = layers->editor();
+    const auto click = [&](int id) {
+        const awLinear::PointFlt p = at(id);
+        hover(p.x, p.y);
+        down(p.x, p.y);
+        up(p.x, p.y);
+        turnLoop();
+    };
+    const auto slide = [&](std::vector<float> live) {
+        ASSERT_TRUE(editor.startChangeTransparency());
+        for (float value : live)
+            editor.doChangeTransparency(value, false);
+        editor.doChangeTransparency(live.back(), true); // the release
+        editor.stopChangeTransparency();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> perform;
+        bool kept;
+    } rows[] = {
+        {"warp cancelled",
+         [&] {
+             start();
+             gesture(kX + kSide, kY + kSide, kX + kSide - 50, kY + kSide + 20);
+             click(WarpManip::eCancel);
+         },
+         false},
+        {"warp kept",
+         [&] {
+             start();
+             gesture(kX, kY, kX + 40, kY + 25);
+             click(WarpManip::eOK);
+         },
+         true},
+        {"opacity slider", [&] { slide({0.7f, 0.4f}); }, true},
+        {"opacity slider let go where it began", [&] { slide({0.6f, 1.0f}); }, false},
+        {"blend mode", [&] { layers->setBlendMode(E::eMultiplyBlend); }, true},
+    };
+    TpSketchDocument* drawing = document->sketch();
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A step undone waits to be redone; the drawing is saved here.
+        ASSERT_TRUE(TpLayerTransparencyCommand::performCommand(0.8f, 1.0f, layer, nullptr));
+        ASSERT_TRUE(undo()->undoIt());
+        drawing->setDirty(false);
+        const bool undoBefore = undo()->undoAvailable();
+        ASSERT_TRUE(undo()->doAvailable());
+        ASSERT_FALSE(drawing->isDirty());
+
+        row.perform();
+        EXPECT_EQ(tools->currentTool()->getToolName(), eToolBrush);
+        if (!row.kept) {
+            EXPECT_EQ(layerBytes(), original);
+            EXPECT_FALSE(drawing->isDirty()) << "no edited mark";
+            EXPECT_EQ(undo()->undoAvailable(), undoBefore);
+            EXPECT_TRUE(undo()->doAvailable()) << "the step undone before can still be redone";
+            continue;
+        }
+        EXPECT_TRUE(drawing->isDirty());
+        EXPECT_FALSE(undo()->doAvailable()) << "the kept step takes the redo's place";
+        ASSERT_TRUE(undo()->undoIt());
+        EXPECT_FALSE(drawing->isDirty()) << "undone: the drawing as saved";
+        EXPECT_EQ(undo()->undoAvailable(), undoBefore);
+        EXPECT_TRUE(undo()->doAvailable());
+        EXPECT_EQ(layerBytes(), original);
+        EXPECT_EQ(PaintCore.GetLayerOpacity(layer, PaintManager::kCurrentSlot), 1.0f);
+    }
 }
 
 TEST_F(TpWarpToolTest, SwitchingToolsOrExitProblemModesCommits)
