@@ -10,6 +10,7 @@
 #include "ilTileUnion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -432,9 +433,8 @@ void ilSmartImage::sNoteGroupsChanged(std::uint64_t groups, std::uint64_t stamp)
 {
     // Concurrent writers may store out of order; every stamp is new, so any store after a read
     // leaves a value that reader has not seen.
-    for (int g = 0; groups; ++g, groups >>= 1)
-        if (groups & 1)
-            sm_groupStamps[g].store(stamp, std::memory_order_relaxed);
+    for (; groups; groups &= groups - 1)
+        sm_groupStamps[std::countr_zero(groups)].store(stamp, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -663,8 +663,10 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
         word = *static_cast<const std::uint8_t*>(fill.getData());
     else
         std::memcpy(&word, fill.getData(), 4);
+    // The same value again changes no pixel (the parts outside the bounds take what they hold):
+    // neither the image's stamp nor its groups' move.
     const bool sameFill = word == m_grid.GetFillWord();
-    const std::uint64_t stamp = GetOwnContentStamp();
+    m_contentHeld = sameFill;
     m_grid.SetFillWord(word);
     const ilStatus st = ilImage::setFill(fill);
     const ilTile bounds = m_bounds;
@@ -678,10 +680,8 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
         (void)fillTile3D(snapped.x, snapped.y, 0, snapped.nx, snapped.ny, 1, fill.getData(), nullptr, &bounds);
     }
     SetBounds_(bounds, 1);
-    // The same value again changes no pixel (the parts outside the bounds took what they held).
-    if (sameFill)
-        m_contentStamp.store(stamp, std::memory_order_relaxed);
-    else
+    m_contentHeld = false;
+    if (!sameFill)
         MarkContentChanged();
     return st;
 }

@@ -135,6 +135,8 @@ public:
     // content group the image belongs to.
     void MarkContentChanged()
     {
+        if (m_contentHeld)
+            return;
         const std::uint64_t stamp = sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1;
         m_contentStamp.store(stamp, std::memory_order_relaxed);
         if (const std::uint64_t groups = m_contentGroups.load(std::memory_order_relaxed))
@@ -306,6 +308,8 @@ private:
     static std::atomic<std::uint64_t> sm_contentClock;
     // Atomic: the thumbnail watch reads it on the main thread while a worker may be writing.
     std::atomic<std::uint64_t> m_contentStamp{sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1};
+    // Set by a write that changes no pixel (the same fill value again): the stamps stay.
+    bool m_contentHeld = false;
     // Bit g - 1 for group g. Atomic: joined on the main thread while a worker may be writing.
     std::atomic<std::uint64_t> m_contentGroups{0};
     static std::atomic<std::uint64_t> sm_groupStamps[kContentGroups];

@@ -682,6 +682,8 @@ TEST_F(ilSmartImageTest, AGroupStampMovesWithAWriteIntoAMemberOrASeedBehindOneAn
              const std::uint32_t grey = 0x80808080u;
              ASSERT_EQ(i.member->setFill(ilPixel(ilUChar, 4, &grey)), ilStatusOK);
          }},
+        {"the member's fill set to what it is", false,
+         [](const Images& i) { ASSERT_EQ(i.member->setFill(i.member->getFill()), ilStatusOK); }},
         {"the member given another seed", true, [](const Images& i) { i.member->SetSeedImage(i.stranger); }},
         {"a snapshot of the member written", false,
          [](const Images& i) { smartWrite(i.snapshot, ilTile(0, 0, 0, 8, 8, 1), 4); }},

@@ -413,8 +413,6 @@ public:
     // and every write into a layer's colour image or a paged seed behind it moves. It changes
     // with any of these, and costs the same however many layers the stack holds.
     std::uint64_t GetThumbnailSignature();
-    // The stack's content group (ilSmartImage content groups), taken at construction.
-    int GetContentGroup() const { return m_contentGroup; }
     // The layer's thumbnail (see Layer::GetThumbnailImage: the caller owns the count), or null.
     ilSPMemoryImg* getLayerThumbnailImage(int index, float scale);
     // These notify the stack's change; none compares with the old value.
@@ -625,7 +623,8 @@ private:
     std::int32_t m_stackOffsetX = 0, m_stackOffsetY = 0;
     PaintColor m_backgroundColor;
     std::int32_t m_layerCount = 0;
-    // Every layer of the list is in it; a change of the list moves its stamp.
+    // The stack's content group, taken at construction (ilSmartImage content groups): every
+    // layer of the list is in it; a change of the list moves its stamp.
     const std::int32_t m_contentGroup = ilSmartImage::sNewContentGroup();
     Layer* m_bottomLayer = nullptr; // one count held on each layer of the list
     Layer* m_topLayer = nullptr;

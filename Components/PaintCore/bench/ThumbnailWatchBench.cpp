@@ -1,7 +1,9 @@
 // The thumbnail watch as the canvas view's tick calls it (PaintManager::WatchThumbnails), on a
 // canvas of state.range(0) empty layers: with nothing changed since the last tick, and with one
 // pixel of the middle layer written before each tick. Checked once before timing: the watch stays
-// quiet without a change and arms the thumbnail timer after one.
+// quiet without a change and arms the thumbnail timer after one. Beside it, the pen samples of a
+// stroke on the middle layer of such a canvas, each followed by a tick's watch (samples per
+// second), so that any work per sample that grows with the layers shows.
 
 #include "FakePaintHost.h"
 #include "Layer.h"
@@ -80,5 +82,41 @@ void BM_ThumbnailWatchTick(benchmark::State& state)
 BENCHMARK(BM_ThumbnailWatchTick)
     ->ArgsProduct({{1, 100, 10000, 32767}, {0, 1}})
     ->Unit(benchmark::kNanosecond);
+
+void BM_ThumbnailWatchPenSamples(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ManyLayers& canvas = canvasOf(count);
+    LayerStack* stack = canvas.stack();
+    stack->SetCurrentLayer((count + 1) / 2, false, false);
+    BrushParameters brush;
+    brush.color[2] = brush.color[3] = 1.0f;
+    brush.minRadius = brush.maxRadius = 3.0f;
+    brush.minOpacity = brush.maxOpacity = 1.0f;
+    PaintCore.SetBrushParameters(brush, true);
+    StrokeParameters stroke;
+    stroke.largestRadius = 3.0f;
+    PaintCore.SetStrokeParameters(stroke);
+    constexpr int kSamples = 64;
+    ilImage* layer = stack->GetCurrentLayerPtr()->GetImage();
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        PaintCore.BeginBrushStroke();
+        for (int i = 0; i < kSamples; ++i) {
+            PaintCore.AddStrokePoint(4.0f + static_cast<float>(i), 28.0f, 3.0f, 1.0f, 1.0f, 0.0f, false, false);
+            PaintCore.WatchThumbnails();
+        }
+        PaintCore.EndBrushStroke();
+        samples += kSamples;
+    }
+    PaintCore.StopTimers();
+    std::uint32_t word = 0;
+    (void)layer->getTile3D(30, 28, 0, 1, 1, 1, &word);
+    if ((word >> 24) < 200)
+        state.SkipWithError("the stroke does not paint the current layer");
+    state.SetItemsProcessed(samples);
+    state.SetLabel("pen samples");
+}
+BENCHMARK(BM_ThumbnailWatchPenSamples)->Arg(1)->Arg(100)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
 
 } // namespace
