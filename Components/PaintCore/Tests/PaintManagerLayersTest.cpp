@@ -396,6 +396,18 @@ std::vector<std::uint8_t> thumbnailBytes(Layer* layer)
                                                          image->getNumChans());
 }
 
+// A brush preview's dab of radius 4 at (30, 30) on the current layer (its proxy runs until the
+// next screen update ends).
+void previewDab()
+{
+    BrushParameters brush;
+    brush.color[3] = 1.0f;
+    brush.minRadius = brush.maxRadius = 4.0f;
+    brush.minOpacity = brush.maxOpacity = 1.0f;
+    PaintCore.SetBrushParameters(brush, true);
+    PaintCore.BrushPreviewPoint(30.0f, 30.0f, 4.0f, 1.0f, 1.0f, 0.0f);
+}
+
 // Each layer's thumbnail drawn afresh from its own pixels, bottom up.
 std::vector<std::vector<std::uint8_t>> freshThumbnails(LayerStack* stack)
 {
@@ -581,12 +593,7 @@ TEST_F(PaintManagerLayers, TheThumbnailWatchSeesEveryWriteAndNothingElse)
     EXPECT_TRUE(thumbnailBytes(bottom) == after);
     PaintCore.StopTimers();
 
-    BrushParameters brush;
-    brush.color[3] = 1.0f;
-    brush.minRadius = brush.maxRadius = 4.0f;
-    brush.minOpacity = brush.maxOpacity = 1.0f;
-    PaintCore.SetBrushParameters(brush, true);
-    PaintCore.BrushPreviewPoint(30.0f, 30.0f, 4.0f, 1.0f, 1.0f, 0.0f);
+    previewDab();
     PaintCore.WatchThumbnails();
     EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "a preview is not a change";
     PaintCore.BeginScreenUpdate(-2);
@@ -649,12 +656,7 @@ TEST_F(PaintManagerLayers, TheThumbnailWatchFiresForAChangeOfAnyOneOfManyLayersA
         {"a brush preview shown and taken away", false, none,
          [](LayerStack* stack, Layer*, Held&) {
              stack->SetCurrentLayer(kMiddle, false, false);
-             BrushParameters brush;
-             brush.color[3] = 1.0f;
-             brush.minRadius = brush.maxRadius = 4.0f;
-             brush.minOpacity = brush.maxOpacity = 1.0f;
-             PaintCore.SetBrushParameters(brush, true);
-             PaintCore.BrushPreviewPoint(30.0f, 30.0f, 4.0f, 1.0f, 1.0f, 0.0f);
+             previewDab();
              PaintCore.BeginScreenUpdate(-2);
              PaintCore.EndScreenUpdate(-2);
          }},
