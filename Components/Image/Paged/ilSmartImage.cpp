@@ -10,6 +10,7 @@
 #include "ilTileUnion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,8 @@ int& ilSmartImage::UseNewImageID = SmartImageFlags::UseNewImageID;
 int& ilSmartImage::SmartImageParanoidChecking_ = SmartImageFlags::SmartImageParanoidChecking_;
 std::atomic<std::int32_t> ilSmartImage::SerialCount_{0};
 std::atomic<std::uint64_t> ilSmartImage::sm_contentClock{0};
+std::atomic<std::uint64_t> ilSmartImage::sm_groupStamps[ilSmartImage::kContentGroups] = {};
+std::atomic<std::uint32_t> ilSmartImage::sm_groupCount{0};
 
 namespace {
 
@@ -266,6 +269,9 @@ void ilSmartImage::SetSeedImage(ilImage* seed)
     }
     if (oldPaged)
         sRelease(oldPaged);
+    // What this image shows follows the new seed where no page of its own was written: the
+    // seed's writes concern this image's groups.
+    passGroupsToSeeds(m_contentGroups.load(std::memory_order_relaxed));
     // Pages not written here read through the new seed from now on.
     MarkContentChanged();
 }
@@ -383,6 +389,52 @@ std::uint64_t ilSmartImage::GetContentStamp()
     for (ilSmartImage* seed = smartAsPaged(GetSeed()); seed; seed = smartAsPaged(seed->GetSeed()))
         stamp = std::max(stamp, seed->GetOwnContentStamp());
     return stamp;
+}
+
+int ilSmartImage::sNewContentGroup()
+{
+    return static_cast<int>(sm_groupCount.fetch_add(1, std::memory_order_relaxed) % kContentGroups) + 1;
+}
+
+void ilSmartImage::JoinContentGroup(int group)
+{
+    if (group < 1 || group > kContentGroups)
+        return;
+    const std::uint64_t bit = std::uint64_t{1} << (group - 1);
+    m_contentGroups.fetch_or(bit, std::memory_order_relaxed);
+    passGroupsToSeeds(bit);
+}
+
+void ilSmartImage::passGroupsToSeeds(std::uint64_t groups)
+{
+    if (!groups)
+        return;
+    // A seed that already has them passed them on when it got them (or when it got its seed).
+    for (ilSmartImage* seed = smartAsPaged(GetSeed()); seed; seed = smartAsPaged(seed->GetSeed()))
+        if ((seed->m_contentGroups.fetch_or(groups, std::memory_order_relaxed) & groups) == groups)
+            break;
+}
+
+std::uint64_t ilSmartImage::sGetGroupStamp(int group)
+{
+    if (group < 1 || group > kContentGroups)
+        return 0;
+    return sm_groupStamps[group - 1].load(std::memory_order_relaxed);
+}
+
+void ilSmartImage::sMarkGroupChanged(int group)
+{
+    if (group < 1 || group > kContentGroups)
+        return;
+    sNoteGroupsChanged(std::uint64_t{1} << (group - 1), sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1);
+}
+
+void ilSmartImage::sNoteGroupsChanged(std::uint64_t groups, std::uint64_t stamp)
+{
+    // Concurrent writers may store out of order; every stamp is new, so any store after a read
+    // leaves a value that reader has not seen.
+    for (; groups; groups &= groups - 1)
+        sm_groupStamps[std::countr_zero(groups)].store(stamp, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -611,8 +663,10 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
         word = *static_cast<const std::uint8_t*>(fill.getData());
     else
         std::memcpy(&word, fill.getData(), 4);
+    // The same value again changes no pixel (the parts outside the bounds take what they hold):
+    // neither the image's stamp nor its groups' move.
     const bool sameFill = word == m_grid.GetFillWord();
-    const std::uint64_t stamp = GetOwnContentStamp();
+    m_contentHeld = sameFill;
     m_grid.SetFillWord(word);
     const ilStatus st = ilImage::setFill(fill);
     const ilTile bounds = m_bounds;
@@ -626,10 +680,8 @@ ilStatus ilSmartImage::setFill(const ilPixel& fillIn)
         (void)fillTile3D(snapped.x, snapped.y, 0, snapped.nx, snapped.ny, 1, fill.getData(), nullptr, &bounds);
     }
     SetBounds_(bounds, 1);
-    // The same value again changes no pixel (the parts outside the bounds took what they held).
-    if (sameFill)
-        m_contentStamp.store(stamp, std::memory_order_relaxed);
-    else
+    m_contentHeld = false;
+    if (!sameFill)
         MarkContentChanged();
     return st;
 }

@@ -131,11 +131,37 @@ public:
     // shows follows its seed where no page of its own was written). Equal stamps of one image
     // mean equal pixels.
     std::uint64_t GetContentStamp();
-    // Moves the stamp (for writers that reach the pages directly).
+    // Moves the stamp (for writers that reach the pages directly), and with it the stamp of every
+    // content group the image belongs to.
     void MarkContentChanged()
     {
-        m_contentStamp.store(sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (m_contentHeld)
+            return;
+        const std::uint64_t stamp = sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1;
+        m_contentStamp.store(stamp, std::memory_order_relaxed);
+        if (const std::uint64_t groups = m_contentGroups.load(std::memory_order_relaxed))
+            sNoteGroupsChanged(groups, stamp);
     }
+
+    // --- Content groups
+    // A group stands for a set of images that one watcher (a layer stack) wants to know about as
+    // a whole: a write into any member, or into a paged seed a member reads through, moves the
+    // group's stamp, so one number tells the watcher that something in the set changed, however
+    // many images the set holds. Membership is never left (a member that left its watcher only
+    // moves the stamp needlessly) and is shared by groups: a number from sNewContentGroup may
+    // also be handed to another watcher once kContentGroups are in use, which then sees the
+    // other's changes too. Stamps come from the content clock, so a group's stamp never comes
+    // back to a value once replaced.
+    static constexpr int kContentGroups = 64;
+    // A group number, 1 to kContentGroups, the least recently handed out.
+    static int sNewContentGroup();
+    // Makes this image and the paged seeds it reads through (now and after any later change of
+    // seed) members of group (0: nothing).
+    void JoinContentGroup(int group);
+    // The stamp of the last change of any member of group, or of a sMarkGroupChanged of it.
+    static std::uint64_t sGetGroupStamp(int group);
+    // Moves group's stamp (for changes the group's watcher makes outside the images).
+    static void sMarkGroupChanged(int group);
 
     // --- Attributes
     // Changes the fill value; the parts of the border pages outside the bounds take it too.
@@ -274,9 +300,20 @@ private:
     std::vector<ilSmartImage*> m_dependents; // a null entry is a free slot
     ilTile m_changed{0, 0, 0, 0, 0, 1};
     ScaleRotateInfo* m_scaleRotate = nullptr;
+    // The groups' stamps take stamp.
+    static void sNoteGroupsChanged(std::uint64_t groups, std::uint64_t stamp);
+    // The paged seeds this image reads through become members of groups too.
+    void passGroupsToSeeds(std::uint64_t groups);
+
     static std::atomic<std::uint64_t> sm_contentClock;
     // Atomic: the thumbnail watch reads it on the main thread while a worker may be writing.
     std::atomic<std::uint64_t> m_contentStamp{sm_contentClock.fetch_add(1, std::memory_order_relaxed) + 1};
+    // Set by a write that changes no pixel (the same fill value again): the stamps stay.
+    bool m_contentHeld = false;
+    // Bit g - 1 for group g. Atomic: joined on the main thread while a worker may be writing.
+    std::atomic<std::uint64_t> m_contentGroups{0};
+    static std::atomic<std::uint64_t> sm_groupStamps[kContentGroups];
+    static std::atomic<std::uint32_t> sm_groupCount;
 };
 
 // image when it is a paged image (class number 100, or with the old recognition the class name

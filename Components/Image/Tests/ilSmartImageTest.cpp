@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -653,4 +654,101 @@ TEST_F(ilSmartImageTest, TheContentStampMovesWithEveryWriteAndOnlyThen)
     SmartHeld<ilSmartImage> a(smartNewRGBA());
     SmartHeld<ilSmartImage> b(smartNewRGBA());
     EXPECT_GT(b->GetContentStamp(), a->GetContentStamp());
+}
+
+// A content group's stamp moves with a write into any member and into any paged seed a member
+// reads through, a seed given later and a seed's seed included; never with a write into an
+// image that only reads through a member, into an image of no group, nor with a read.
+TEST_F(ilSmartImageTest, AGroupStampMovesWithAWriteIntoAMemberOrASeedBehindOneAndOnlyThen)
+{
+    struct Images {
+        ilSmartImage* member;
+        ilSmartImage* seed;     // the member's seed
+        ilSmartImage* deeper;   // given to the seed as its seed after the member joined
+        ilSmartImage* snapshot; // reads through the member
+        ilSmartImage* stranger; // in no group
+    };
+    const struct {
+        const char* what;
+        bool moves;
+        void (*act)(const Images&);
+    } cases[] = {
+        {"the member written", true, [](const Images& i) { smartWrite(i.member, ilTile(0, 0, 0, 8, 8, 1), 1); }},
+        {"its seed written", true, [](const Images& i) { smartWrite(i.seed, ilTile(300, 0, 0, 8, 8, 1), 2); }},
+        {"the seed's later seed written", true,
+         [](const Images& i) { smartWrite(i.deeper, ilTile(300, 300, 0, 8, 8, 1), 3); }},
+        {"the member's fill changed", true,
+         [](const Images& i) {
+             const std::uint32_t grey = 0x80808080u;
+             ASSERT_EQ(i.member->setFill(ilPixel(ilUChar, 4, &grey)), ilStatusOK);
+         }},
+        {"the member's fill set to what it is", false,
+         [](const Images& i) { ASSERT_EQ(i.member->setFill(i.member->getFill()), ilStatusOK); }},
+        {"the member given another seed", true, [](const Images& i) { i.member->SetSeedImage(i.stranger); }},
+        {"a snapshot of the member written", false,
+         [](const Images& i) { smartWrite(i.snapshot, ilTile(0, 0, 0, 8, 8, 1), 4); }},
+        {"an image of no group written", false,
+         [](const Images& i) { smartWrite(i.stranger, ilTile(0, 0, 0, 8, 8, 1), 5); }},
+        {"the member read", false, [](const Images& i) { (void)smartRead(i.member, ilTile(0, 0, 0, 300, 300, 1)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int group = ilSmartImage::sNewContentGroup();
+        const int other = ilSmartImage::sNewContentGroup();
+        ASSERT_NE(group, other);
+        SmartHeld<ilSmartImage> seed(smartNewRGBA());
+        smartWrite(seed.get(), ilTile(0, 0, 0, 200, 200, 1), 6);
+        SmartHeld<ilSmartImage> member(new ilSmartImage(seed.get(), 0, 0, 0, -1));
+        member->JoinContentGroup(group);
+        SmartHeld<ilSmartImage> deeper(smartNewRGBA());
+        seed->SetSeedImage(deeper.get());
+        SmartHeld<ilSmartImage> snapshot(new ilSmartImage(member.get(), 0, 0, 0, -1));
+        SmartHeld<ilSmartImage> stranger(smartNewRGBA());
+        const std::uint64_t before = ilSmartImage::sGetGroupStamp(group);
+        const std::uint64_t otherBefore = ilSmartImage::sGetGroupStamp(other);
+        c.act({member.get(), seed.get(), deeper.get(), snapshot.get(), stranger.get()});
+        EXPECT_EQ(ilSmartImage::sGetGroupStamp(group) != before, c.moves);
+        EXPECT_EQ(ilSmartImage::sGetGroupStamp(other), otherBefore) << "another group moved";
+    }
+    // Groups are handed out in turn: two stacks made one after the other never share one.
+    const int first = ilSmartImage::sNewContentGroup();
+    for (int i = 1; i < ilSmartImage::kContentGroups; ++i)
+        EXPECT_NE(ilSmartImage::sNewContentGroup(), first);
+}
+
+// Writers on several threads move the group of their images while the main thread reads it:
+// the last write's stamp is seen once they are done (under ThreadSanitizer: without a race).
+using ilSmartImageGroupThreads = PageStorageTest;
+
+TEST_F(ilSmartImageGroupThreads, WritesOnWorkerThreadsMoveTheirGroup)
+{
+    constexpr int kWriters = 4, kWrites = 200;
+    const int group = ilSmartImage::sNewContentGroup();
+    std::vector<ilSmartImage*> images;
+    for (int i = 0; i < kWriters; ++i) {
+        images.push_back(smartNewRGBA());
+        images.back()->ref();
+        images.back()->JoinContentGroup(group);
+    }
+    ilSmartImage::startMultiThreading(true);
+    const std::uint64_t before = ilSmartImage::sGetGroupStamp(group);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i)
+        writers.emplace_back([image = images[i], i] {
+            for (int n = 0; n < kWrites; ++n)
+                smartWritePixel(image, (n * 7) % 300, i, 0xFF000000u | static_cast<std::uint32_t>(n));
+        });
+    std::uint64_t seen = before;
+    for (int n = 0; n < 1000; ++n)
+        seen = std::max(seen, ilSmartImage::sGetGroupStamp(group));
+    for (std::thread& t : writers)
+        t.join();
+    ilSmartImage::startMultiThreading(false);
+    std::uint64_t newest = 0;
+    for (ilSmartImage* image : images) {
+        newest = std::max(newest, image->GetOwnContentStamp());
+        ilImage::sRelease(image);
+    }
+    EXPECT_GT(ilSmartImage::sGetGroupStamp(group), before);
+    EXPECT_LE(seen, newest);
 }

@@ -152,6 +152,7 @@ LayerStack::~LayerStack()
     stopMarchingAnts();
     for (Layer* l = m_bottomLayer; l;) {
         Layer* next = l->GetLayerAbove();
+        leaveContentGroup(l);
         releaseLayer(l);
         l = next;
     }
@@ -342,6 +343,9 @@ void LayerStack::AddLayerToStack(Layer* layer, bool keepMasksAttached, int posit
             m_topLayer = layer;
     }
 
+    layer->SetContentGroup(m_contentGroup);
+    ilSmartImage::sMarkGroupChanged(m_contentGroup);
+
     aw::vector<unsigned int> ids;
     for (Layer* l = layer->GetLayerAbove(); l; l = l->GetLayerAbove())
         ids.push_back(static_cast<unsigned int>(l->ResourceID()));
@@ -469,6 +473,13 @@ bool LayerStack::holdsLayer(const Layer* layer) const
     return l == m_bottomLayer;
 }
 
+void LayerStack::leaveContentGroup(Layer* layer) const
+{
+    // A layer another stack took since keeps that stack's group.
+    if (layer->GetContentGroup() == m_contentGroup)
+        layer->SetContentGroup(0);
+}
+
 void LayerStack::RemoveLayerFromStack(Layer* layer)
 {
     if (!layer)
@@ -493,6 +504,8 @@ void LayerStack::RemoveLayerFromStack(Layer* layer)
         if (m_topLayer == layer)
             m_topLayer = below;
         --m_layerCount;
+        leaveContentGroup(layer);
+        ilSmartImage::sMarkGroupChanged(m_contentGroup);
     }
     layer->SetLayerAbove(nullptr);
     layer->SetLayerBelow(nullptr);

@@ -47,6 +47,7 @@
 #include "Resource.h"
 #include "StrokeParameters.h"
 #include "awReference.h"
+#include "ilSmartImage.h"
 #include "ilTile.h"
 
 #include <cstdint>
@@ -407,8 +408,10 @@ public:
     // Layers showing thumbnails whose thumbnail is not ready for the canvas.
     int GetThumbnailNotReadyLayerCount();
     // What the layers' thumbnails depend on, folded into one number: the canvas region, the
-    // stack offset and each layer's pixels key (Layer::GetPixelsKey), bottom up. It changes
-    // with any layer's pixels, offset or image, and with the set and order of the layers.
+    // stack offset and the stamp of the stack's content group, which every change of the set or
+    // order of the layers, of a layer's colour image or whole-pixel offset (Layer::SetContentGroup)
+    // and every write into a layer's colour image or a paged seed behind it moves. It changes
+    // with any of these, and costs the same however many layers the stack holds.
     std::uint64_t GetThumbnailSignature();
     // The layer's thumbnail (see Layer::GetThumbnailImage: the caller owns the count), or null.
     ilSPMemoryImg* getLayerThumbnailImage(int index, float scale);
@@ -620,6 +623,9 @@ private:
     std::int32_t m_stackOffsetX = 0, m_stackOffsetY = 0;
     PaintColor m_backgroundColor;
     std::int32_t m_layerCount = 0;
+    // The stack's content group, taken at construction (ilSmartImage content groups): every
+    // layer of the list is in it; a change of the list moves its stamp.
+    const std::int32_t m_contentGroup = ilSmartImage::sNewContentGroup();
     Layer* m_bottomLayer = nullptr; // one count held on each layer of the list
     Layer* m_topLayer = nullptr;
     // The list by position (entry i is the layer at index i + 1), made again on the first lookup
@@ -631,6 +637,8 @@ private:
     const std::vector<Layer*>& positions() const;
     // layer is in the list (the selection mask layer is not).
     bool holdsLayer(const Layer* layer) const;
+    // A layer leaving the list leaves the stack's content group.
+    void leaveContentGroup(Layer* layer) const;
     Layer* m_selectionMaskLayer = nullptr; // one count held
     std::int32_t m_selectionDrawStyle = 0;
     bool m_selectionMaskInUse = true;

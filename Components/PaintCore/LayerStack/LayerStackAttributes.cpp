@@ -141,9 +141,7 @@ std::uint64_t LayerStack::GetThumbnailSignature()
     for (const int part : {m_canvasBounds.x, m_canvasBounds.y, m_canvasBounds.nx, m_canvasBounds.ny, m_stackOffsetX,
                            m_stackOffsetY})
         key = Layer::sFoldKey(key, static_cast<std::uint32_t>(part));
-    for (Layer* l = m_bottomLayer; l; l = l->GetLayerAbove())
-        key = Layer::sFoldKey(key, l->GetPixelsKey());
-    return key;
+    return Layer::sFoldKey(key, ilSmartImage::sGetGroupStamp(m_contentGroup));
 }
 
 ilSPMemoryImg* LayerStack::getLayerThumbnailImage(int index, float scale)

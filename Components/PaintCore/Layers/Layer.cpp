@@ -136,8 +136,7 @@ void Layer::copyAttributesFrom(const Layer& source)
     m_opacity = source.m_opacity;
     std::memcpy(m_maskDisplayColor, source.m_maskDisplayColor, sizeof(m_maskDisplayColor));
     m_maskDisplayOpacity = source.m_maskDisplayOpacity;
-    m_offsetX = source.m_offsetX;
-    m_offsetY = source.m_offsetY;
+    moveOffset(source.m_offsetX, source.m_offsetY);
     m_proxySavedOffsetX = source.m_proxySavedOffsetX;
     m_proxySavedOffsetY = source.m_proxySavedOffsetY;
     m_proxyShiftX = source.m_proxyShiftX;
@@ -254,6 +253,8 @@ void Layer::replaceColorImage(ilImage* image, bool samePixels)
         return;
     const aw::Reference<ilImage> old = m_colorImage;
     m_colorImage = image;
+    if (!m_shownBeforeProxy.active)
+        noteShownChanged();
     if (m_painter && old && m_painter->target_img() == old.get())
         m_painter->retarget(image, samePixels, samePixels);
 }
@@ -357,8 +358,7 @@ void Layer::SetOffset(LayerStackTransform t, float x, float y)
         return;
     if (x != m_offsetX || y != m_offsetY)
         SetStencilCompositeDirty(true);
-    m_offsetX = x;
-    m_offsetY = y;
+    moveOffset(x, y);
     if (m_inProxy) {
         if (!m_pivotSet)
             ResetPivot();
@@ -370,6 +370,34 @@ void Layer::SetOffset(LayerStackTransform t, float x, float y)
             m_proxySavedOffsetY = (y - m_pivotY - static_cast<float>(m_proxyShiftY)) / t.scaleY + m_pivotY;
     }
     m_thumbDirty = true;
+}
+
+void Layer::moveOffset(float x, float y)
+{
+    const int oldX = PaintCoreMath::truncToInt(m_offsetX), oldY = PaintCoreMath::truncToInt(m_offsetY);
+    m_offsetX = x;
+    m_offsetY = y;
+    if (!m_shownBeforeProxy.active &&
+        (PaintCoreMath::truncToInt(m_offsetX) != oldX || PaintCoreMath::truncToInt(m_offsetY) != oldY))
+        noteShownChanged();
+}
+
+void Layer::noteShownChanged()
+{
+    if (!m_contentGroup)
+        return;
+    if (auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(m_colorImage.get())))
+        paged->JoinContentGroup(m_contentGroup);
+    ilSmartImage::sMarkGroupChanged(m_contentGroup);
+}
+
+void Layer::SetContentGroup(int group)
+{
+    if (group == m_contentGroup)
+        return;
+    m_contentGroup = group;
+    if (auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(m_colorImage.get())))
+        paged->JoinContentGroup(group);
 }
 
 ilTile Layer::getLayerBounds(bool)
@@ -413,8 +441,7 @@ void Layer::NormalizeLayerOffset()
         LayerImagesImpl::copy(image, x, y, copy.get(), b);
         LayerImagesImpl::shrinkExactly(image);
     }
-    m_offsetX = 0.0f;
-    m_offsetY = 0.0f;
+    moveOffset(0.0f, 0.0f);
 }
 
 void Layer::ShrinkAndNormalizeLayerImages()
@@ -433,8 +460,7 @@ void Layer::ShrinkAndNormalizeLayerImages()
         LayerImagesImpl::fillOutside(colour, b, ilTile(0, 0, 0, b.nx, b.ny, 1));
     }
     ShrinkBounds(false, false);
-    m_offsetX += static_cast<float>(b.x);
-    m_offsetY += static_cast<float>(b.y);
+    moveOffset(m_offsetX + static_cast<float>(b.x), m_offsetY + static_cast<float>(b.y));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -454,17 +480,6 @@ bool Layer::IsThumbnailShowingPixels() const
     ilImage* colour = m_colorImage.get();
     return m_thumbnail && m_thumbImage == colour && m_thumbStamp == layerContentStamp(colour) &&
            m_thumbOffsetX == getXOffset() && m_thumbOffsetY == getYOffset();
-}
-
-std::uint64_t Layer::GetPixelsKey() const
-{
-    ilImage* colour = m_colorImage.get();
-    if (!colour)
-        return 0;
-    std::uint64_t key = sFoldKey(0, reinterpret_cast<std::uintptr_t>(colour));
-    key = sFoldKey(key, layerContentStamp(colour));
-    key = sFoldKey(key, static_cast<std::uint32_t>(getXOffset()));
-    return sFoldKey(key, static_cast<std::uint32_t>(getYOffset()));
 }
 
 std::uint64_t Layer::sFoldKey(std::uint64_t key, std::uint64_t part)

@@ -186,6 +186,12 @@ public:
     Layer* GetLayerBelow() const { return m_below; }
     void SetLayerAbove(Layer* layer) { m_above = layer; }
     void SetLayerBelow(Layer* layer) { m_below = layer; }
+    // The content group of the stack the layer is in (ilSmartImage::JoinContentGroup; 0 for
+    // none, as after a copy): the colour image, and every colour image the layer takes later, is
+    // a member, and a change of the colour image or of the whole-pixel offset moves the group's
+    // stamp. So the stack learns of any change to what its layers show from one number.
+    void SetContentGroup(int group);
+    int GetContentGroup() const { return m_contentGroup; }
     // Where the stack last found this layer (1-based). Only a hint: the stack checks it against
     // its own table before trusting it, so a stale or foreign value costs a search, never a
     // wrong answer.
@@ -223,12 +229,7 @@ public:
     // True when the thumbnail shows the layer's pixels (above), was built for exactly this
     // canvas region (width and height raised to 16) and shifts, and was not marked dirty since.
     bool IsThumbnailReady(const ilTile& tile, int dx, int dy) const;
-    // What the thumbnail depends on in the layer itself: the colour image, its content stamp
-    // and the whole-pixel offset, folded into one number (0 for a layer without a colour image).
-    // It changes whenever the layer's pixels or their place change.
-    std::uint64_t GetPixelsKey() const;
-    // key with part folded in (order matters); the folding of GetPixelsKey and the stack's
-    // thumbnail signature.
+    // key with part folded in (order matters); the folding of the stack's thumbnail signature.
     static std::uint64_t sFoldKey(std::uint64_t key, std::uint64_t part);
     // Draws the layer's pixels within the canvas region (the tile, shifted by dx, dy) fitted and
     // centred into the 220 by 124 thumbnail.
@@ -357,6 +358,11 @@ private:
     void copyAttributesFrom(const Layer& source);
     // Shares the source's thumbnail when it is clean (a duplicate of it when duplicate is set).
     void copyThumbnailFrom(const Layer& source, bool duplicate);
+    // The one writer of the offset: a change of the whole-pixel offset moves the content group's
+    // stamp (outside a proxy).
+    void moveOffset(float x, float y);
+    // The colour image takes the content group and its stamp moves (outside a proxy).
+    void noteShownChanged();
     // The stencilled render into painter's target: see LayerStencil.cpp.
     void renderStencilled(PaintOps* painter, const ilTile* tile, float opacity, float displayOpacity, ilImage* colour,
                           ilImage* stencil, bool asMask, bool asStencil);
@@ -398,13 +404,22 @@ private:
     // The layer's pixels the thumbnail was drawn from: the colour image (compared, never used),
     // its content stamp and the offset then.
     const ilImage* m_thumbImage = nullptr;
+    std::int32_t m_contentGroup = 0;
+    // What the layer showed when its proxy began (colour image compared, never used; whole-pixel
+    // offset). A proxy's working images and moves are its own: they stay out of the content group,
+    // and only what differs at the proxy's end counts as a change of the layer.
+    struct ShownBeforeProxy {
+        bool active = false;
+        const ilImage* image = nullptr;
+        std::int32_t x = 0, y = 0;
+    } m_shownBeforeProxy;
     std::uint64_t m_thumbStamp = 0;
     std::int32_t m_thumbOffsetX = 0, m_thumbOffsetY = 0;
     PSDBlendMode m_blendMode = kPSDNormal;
     LayerColorLabel m_colorLabel = eLabelNone;
     float m_opacity = 1.0f;
     float m_maskDisplayOpacity = 0.5f;
-    float m_offsetX = 0.0f, m_offsetY = 0.0f;                   // canvas pixels
+    float m_offsetX = 0.0f, m_offsetY = 0.0f;                     // canvas pixels, set by moveOffset only
     float m_proxySavedOffsetX = 0.0f, m_proxySavedOffsetY = 0.0f; // the offset EndProxy restores
     std::int32_t m_proxyShiftX = 0, m_proxyShiftY = 0;           // placement of the transformed proxy image
     // The live preview cut to what a display shows (SetProxyRegion, ProxyCover): the region for

@@ -654,6 +654,7 @@ void Layer::BeginProxy(ProxyParameters::ScopeHint hint, ProxyParameters::Images 
 {
     if (m_inProxy)
         return;
+    m_shownBeforeProxy = {true, m_colorImage.get(), getXOffset(), getYOffset()};
     m_proxyHint = hint;
     m_proxyImages = images;
     if (!m_stencilImage)
@@ -691,8 +692,7 @@ void Layer::BeginProxy(ProxyParameters::ScopeHint hint, ProxyParameters::Images 
             LayerImagesImpl::copy(movedStencil.get(), s.x - b.x, s.y - b.y, savedStencil, s);
             m_savedColor = movedColor.get();
             m_savedStencil = movedStencil.get();
-            m_offsetX += float(b.x);
-            m_offsetY += float(b.y);
+            moveOffset(m_offsetX + float(b.x), m_offsetY + float(b.y));
         }
         aw::Reference<ilSmartImage> origin(new ilSmartImage(working->getFill()));
         LayerImagesImpl::copy(origin.get(), 0, 0, working, b);
@@ -713,8 +713,7 @@ void Layer::EndProxy(bool)
 {
     if (!m_inProxy)
         return;
-    m_offsetX = m_proxySavedOffsetX;
-    m_offsetY = m_proxySavedOffsetY;
+    moveOffset(m_proxySavedOffsetX, m_proxySavedOffsetY);
     m_proxyShiftX = m_proxyShiftY = 0;
     replaceColorImage(m_savedColor.get(), true);
     m_stencilImage = m_savedStencil;
@@ -727,6 +726,10 @@ void Layer::EndProxy(bool)
     m_proxyCovered = ilTile(0, 0, 0, 0, 0, 1);
     m_proxyBuffers = nullptr;
     m_inProxy = false;
+    const ShownBeforeProxy before = m_shownBeforeProxy;
+    m_shownBeforeProxy = ShownBeforeProxy();
+    if (m_colorImage.get() != before.image || getXOffset() != before.x || getYOffset() != before.y)
+        noteShownChanged();
 }
 
 void Layer::restartProxy()
@@ -762,8 +765,8 @@ void Layer::ProxyXForm(LayerStackTransform t, FilterMethod minify, FilterMethod 
     // never show each other's pixels, and a smaller transform leaves nothing of a larger one.
     // The resampler puts the transformed box at the output's origin; the offset below places it.
     ilImage* saved = m_savedColor ? m_savedColor.get() : working;
-    m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_proxySavedOffsetX) * t.scaleX + t.offsetX;
-    m_offsetY = float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_proxySavedOffsetY) * t.scaleY + t.offsetY;
+    moveOffset(float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_proxySavedOffsetX) * t.scaleX + t.offsetX,
+               float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_proxySavedOffsetY) * t.scaleY + t.offsetY);
     // With a display's region, only what it shows is resampled now (the preview's cost follows
     // the screen, not the layer); ProxyCover resamples more when the display moves.
     m_proxySource = pb;
@@ -944,16 +947,14 @@ ilSmartImage* Layer::getSmartImage(int margin)
         ResetPivot();
     auto* source = new ilSmartImage(colour->getFill());
     LayerImagesImpl::copy(source, 0, 0, colour, b);
-    m_offsetX += float(b.x);
-    m_offsetY += float(b.y);
+    moveOffset(m_offsetX + float(b.x), m_offsetY + float(b.y));
     return source;
 }
 
 ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStackTransform t, FilterMethod minify,
                                      FilterMethod magnify, ilSmartImage* into)
 {
-    m_offsetX -= float(margin);
-    m_offsetY -= float(margin);
+    moveOffset(m_offsetX - float(margin), m_offsetY - float(margin));
     source->SetMinifyScaleMode(static_cast<unsigned>(minify));
     source->SetMagnifyScaleMode(static_cast<unsigned>(magnify));
     source->SetScaleAndRotation(t.scaleX, t.scaleY, t.rotation, m_pivotX - m_offsetX, m_pivotY - m_offsetY);
@@ -965,8 +966,8 @@ ilSmartImage* Layer::getXformedImage(ilSmartImage* source, int margin, LayerStac
         xformResampleInBlocks(source, sb, result);
     else if (!sb.empty())
         xformResample(source, sb, result);
-    m_offsetX = float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_offsetX) * t.scaleX + t.offsetX;
-    m_offsetY = float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_offsetY) * t.scaleY + t.offsetY;
+    moveOffset(float(m_proxyShiftX) + m_pivotX - (m_pivotX - m_offsetX) * t.scaleX + t.offsetX,
+               float(m_proxyShiftY) + m_pivotY - (m_pivotY - m_offsetY) * t.scaleY + t.offsetY);
     m_thumbDirty = true;
     return result;
 }
@@ -980,8 +981,7 @@ ilSmartImage* Layer::getDeformedImage(ilSmartImage* source, const Rect8f& quad, 
     const int y0 = PaintCoreMath::floorToInt(*std::min_element(ys, ys + 4));
     const int w = std::max(0, PaintCoreMath::ceilToInt(*std::max_element(xs, xs + 4)) - x0);
     const int h = std::max(0, PaintCoreMath::ceilToInt(*std::max_element(ys, ys + 4)) - y0);
-    m_offsetX = float(x0);
-    m_offsetY = float(y0);
+    moveOffset(float(x0), float(y0));
     if (!m_pivotSet)
         ResetPivot();
     auto* result = new ilSmartImage(source->getFill());

@@ -15,6 +15,7 @@ list(APPEND paintcore_test_sources
 )
 list(APPEND paintcore_bench_sources
   bench/PaintManagerBench.cpp
+  bench/ThumbnailWatchBench.cpp
 )
 # The reference pictures of the paint manager's tests, and what reads and writes them.
 if(NOT TARGET PaintCoreTestData)

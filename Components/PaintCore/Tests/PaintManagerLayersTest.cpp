@@ -396,6 +396,18 @@ std::vector<std::uint8_t> thumbnailBytes(Layer* layer)
                                                          image->getNumChans());
 }
 
+// A brush preview's dab of radius 4 at (30, 30) on the current layer (its proxy runs until the
+// next screen update ends).
+void previewDab()
+{
+    BrushParameters brush;
+    brush.color[3] = 1.0f;
+    brush.minRadius = brush.maxRadius = 4.0f;
+    brush.minOpacity = brush.maxOpacity = 1.0f;
+    PaintCore.SetBrushParameters(brush, true);
+    PaintCore.BrushPreviewPoint(30.0f, 30.0f, 4.0f, 1.0f, 1.0f, 0.0f);
+}
+
 // Each layer's thumbnail drawn afresh from its own pixels, bottom up.
 std::vector<std::vector<std::uint8_t>> freshThumbnails(LayerStack* stack)
 {
@@ -581,16 +593,132 @@ TEST_F(PaintManagerLayers, TheThumbnailWatchSeesEveryWriteAndNothingElse)
     EXPECT_TRUE(thumbnailBytes(bottom) == after);
     PaintCore.StopTimers();
 
-    BrushParameters brush;
-    brush.color[3] = 1.0f;
-    brush.minRadius = brush.maxRadius = 4.0f;
-    brush.minOpacity = brush.maxOpacity = 1.0f;
-    PaintCore.SetBrushParameters(brush, true);
-    PaintCore.BrushPreviewPoint(30.0f, 30.0f, 4.0f, 1.0f, 1.0f, 0.0f);
+    previewDab();
     PaintCore.WatchThumbnails();
     EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "a preview is not a change";
     PaintCore.BeginScreenUpdate(-2);
     PaintCore.EndScreenUpdate(-2);
     PaintCore.WatchThumbnails();
     EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "the preview's end is not a change";
+}
+
+// In a canvas of many layers, a change of any one of them, or of the list, arms the thumbnail
+// timer at the next tick; reads, and writes into images the canvas does not show, do not.
+TEST_F(PaintManagerLayers, TheThumbnailWatchFiresForAChangeOfAnyOneOfManyLayersAndOnlyThen)
+{
+    constexpr int kLayers = 300, kMiddle = 150;
+    struct Case {
+        const char* what;
+        bool fires;
+        // Runs before the watch settles; may leave an image for act in held.
+        std::function<void(LayerStack*, Layer*, aw::Reference<ilSmartImage>& held)> prepare;
+        std::function<void(LayerStack*, Layer*, aw::Reference<ilSmartImage>& held)> act;
+    };
+    using Held = aw::Reference<ilSmartImage>;
+    const auto none = [](LayerStack*, Layer*, Held&) {};
+    // The middle layer reads through a paged seed (held).
+    const auto seeded = [](LayerStack*, Layer* layer, Held& held) {
+        held = LayerTestSupport::image(4);
+        paint(held.get(), ilTile(0, 0, 0, 40, 40, 1), 0xFF0000FFu);
+        aw::Reference<ilSmartImage> copy(new ilSmartImage(held.get(), 0, 0, 0, -1));
+        layer->SetImage(copy.get());
+    };
+    const Case cases[] = {
+        {"nothing", false, none, none},
+        {"every layer's thumbnail drawn", false, none,
+         [](LayerStack* stack, Layer*, Held&) { (void)freshThumbnails(stack); }},
+        {"a read of the layer", false, none,
+         [](LayerStack*, Layer* layer, Held&) { (void)pixel(layer->GetImage(), 3, 3); }},
+        {"an image of no layer written", false, none,
+         [](LayerStack*, Layer*, Held&) {
+             Held other = LayerTestSupport::image(4);
+             paint(other.get(), ilTile(0, 0, 0, 8, 8, 1), 0xFF00FF00u);
+         }},
+        {"a snapshot of the layer written", false, none,
+         [](LayerStack*, Layer* layer, Held&) {
+             aw::Reference<ilSmartImage> copy(new ilSmartImage(layer->GetImage(), 0, 0, 0, -1));
+             paint(copy.get(), ilTile(0, 0, 0, 8, 8, 1), 0xFF00FF00u);
+         }},
+        {"another canvas's layer written", false,
+         [this](LayerStack*, Layer*, Held& held) {
+             const int current = PaintCore.GetCurrentLayerStack();
+             const int other = newCanvas(32, 32);
+             held = dynamic_cast<ilSmartImage*>(addEmptyLayer(PaintCore.GetLayerStack(other))->GetImage());
+             PaintCore.SetCurrentLayerStack(current);
+         },
+         [](LayerStack*, Layer*, Held& held) { paint(held.get(), ilTile(0, 0, 0, 8, 8, 1), 0xFF00FF00u); }},
+        {"the offset set to what it is", false, none,
+         [](LayerStack*, Layer* layer, Held&) {
+             int x = 0, y = 0;
+             layer->GetOffset(x, y);
+             layer->SetOffset(static_cast<float>(x), static_cast<float>(y));
+         }},
+        {"a brush preview shown and taken away", false, none,
+         [](LayerStack* stack, Layer*, Held&) {
+             stack->SetCurrentLayer(kMiddle, false, false);
+             previewDab();
+             PaintCore.BeginScreenUpdate(-2);
+             PaintCore.EndScreenUpdate(-2);
+         }},
+        {"the layer's pixels written", true, none,
+         [](LayerStack*, Layer* layer, Held&) { paint(layer->GetImage(), ilTile(1, 1, 0, 2, 2, 1), 0xFF00FF00u); }},
+        {"a pixel set through the page grid", true, none,
+         [](LayerStack*, Layer* layer, Held&) {
+             dynamic_cast<ilSmartImage*>(layer->GetImage())->GetPageGrid().SetPixel(3, 3, 0xFF00FF00u);
+         }},
+        {"the layer's seed written", true, seeded,
+         [](LayerStack*, Layer*, Held& held) { paint(held.get(), ilTile(50, 50, 0, 4, 4, 1), 0xFF00FF00u); }},
+        {"the seed of the layer's seed, given later, written", true,
+         [seeded](LayerStack* stack, Layer* layer, Held& held) {
+             seeded(stack, layer, held);
+             Held deeper = LayerTestSupport::image(4);
+             held->SetSeedImage(deeper.get());
+             held = deeper;
+         },
+         [](LayerStack*, Layer*, Held& held) { paint(held.get(), ilTile(50, 50, 0, 4, 4, 1), 0xFF00FF00u); }},
+        {"the offset moved", true, none, [](LayerStack*, Layer* layer, Held&) { layer->SetOffset(7.0f, -3.0f); }},
+        {"the image swapped", true, none,
+         [](LayerStack*, Layer* layer, Held&) { layer->SetImage(LayerTestSupport::image(4).get()); }},
+        {"an undo", true,
+         [](LayerStack* stack, Layer*, Held&) {
+             stack->SetCurrentLayer(kMiddle, false, false);
+             PaintCore.DoSmoothFloodFill(5, 5, 0.0f, PaintColor(0.0f, 1.0f, 0.0f, 1.0f), false,
+                                         Layer::sHandleFromId(-2), -2);
+         },
+         [](LayerStack*, Layer*, Held&) { undoNewest(); }},
+        {"a layer added", true, none, [](LayerStack* stack, Layer*, Held&) { (void)addEmptyLayer(stack); }},
+        {"a layer removed", true, none,
+         [](LayerStack* stack, Layer* layer, Held&) { stack->DeleteLayer(layer); }},
+        {"a layer moved", true, none,
+         [](LayerStack* stack, Layer*, Held&) {
+             stack->SetCurrentLayer(kMiddle, false, false);
+             stack->MoveCurrentLayer(kLayers);
+         }},
+        {"the stack offset moved", true, none,
+         [](LayerStack* stack, Layer*, Held&) { stack->SetLayerStackOffset(16, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newCanvas(64, 64);
+        LayerStack* stack = current();
+        for (int i = 0; i < kLayers; ++i)
+            paint(addEmptyLayer(stack)->GetImage(), ilTile(i % 60, 0, 0, 4, 4, 1), 0xFF000000u | unsigned(i));
+        Layer* layer = stack->GetLayerFromIndex(kMiddle);
+        ASSERT_NE(layer, nullptr);
+        Held held;
+        c.prepare(stack, layer, held);
+        PaintCore.WatchThumbnails();
+        PaintCore.StopTimers();
+        PaintCore.WatchThumbnails();
+        ASSERT_EQ(PaintManager::sThumbnailTimer(), -1) << "the watch settles";
+
+        c.act(stack, layer, held);
+        PaintCore.WatchThumbnails();
+        EXPECT_EQ(PaintManager::sThumbnailTimer() != -1, c.fires);
+        PaintCore.StopTimers();
+        // Once armed for a change, the watch stays quiet until the next one.
+        PaintCore.WatchThumbnails();
+        EXPECT_EQ(PaintManager::sThumbnailTimer(), -1) << "armed again without a change";
+        releaseStacks();
+    }
 }
