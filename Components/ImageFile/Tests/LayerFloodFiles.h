@@ -28,7 +28,13 @@ inline void be32(std::string& out, std::uint32_t v)
     be16(out, v & 0xFFFF);
 }
 
-inline std::string layerName(int i) { return "L" + std::to_string(i); }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) about "L" + std::to_string(i) when inlined.
+inline std::string layerName(int i)
+{
+    std::string name = "L";
+    name += std::to_string(i);
+    return name;
+}
 
 // Version 3: empty records (no pixels, mask, styles or resources), then a grey composite; the
 // whole stream deflated.
