@@ -1,17 +1,21 @@
 // The brush tool's cost per pen sample: from the canvas controller's drag through the pen signal,
 // the Brush action (stamp, record, execute) and the tool to the engine's stroke point, then the
 // engine's update region, on a 4000 by 3000 canvas for three stock presets; with the heap
-// allocations made per sample besides the event itself. And the bytes a recording file takes for
-// 10000 samples of a live stroke.
+// allocations made per sample besides the event itself. One hover sample of a brush that shows
+// its outline and preview dab, with the paint that shows it, on canvases of 1 to 32,767 empty
+// layers (the middle one current), so that any work per hover sample that grows with the layers
+// shows. And the bytes a recording file takes for 10000 samples of a live stroke.
 
 #include "TpBrush.h"
 #include "TpBrushAction.h"
 #include "TpEngineTimers.h"
 #include "TpEventFactory.h"
 #include "TpHostCallbacks.h"
+#include "TpLSVBase.h"
 #include "TpMemoryCanvasView.h"
 #include "TpMemoryZazevaDeroController.h"
 
+#include "LayerStack.h"
 #include "PaintManager.h"
 #include "awActionIO.h"
 #include "awPlaybackManager.h"
@@ -103,6 +107,42 @@ void BM_SamplePencil2B(benchmark::State& state) { sampleToUpdateRegion(state, aw
 void BM_SampleAirbrushLarge(benchmark::State& state) { sampleToUpdateRegion(state, awBrushPreset::airbrushLarge); }
 void BM_SampleMarkerFine(benchmark::State& state) { sampleToUpdateRegion(state, awBrushPreset::markerFine); }
 
+// The pen moves in the air over the canvas (the outline overlay and the preview dab move under
+// the pen, the dab composited under the viewer's redraw block) and the view paints what waits.
+void BM_HoverSampleToScreen(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    BrushCanvas canvas(awBrushPreset::airbrushLarge);
+    LayerStack* stack = canvas.ok ? PaintCore.GetLayerStack(canvas.view->layerStackHandle()) : nullptr;
+    if (!stack) {
+        state.SkipWithError("no canvas");
+        return;
+    }
+    const bool suspended = PaintCore.SuspendUndo(true);
+    for (int i = stack->GetLayerCount(); i < layers; ++i)
+        (void)stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+    PaintCore.SuspendUndo(suspended);
+    stack->SetCurrentLayer(layers / 2, false, false);
+    canvas.view->redrawAll();
+    canvas.view->display();
+    TpLSVBase* viewer = canvas.controller->getLayerStackViewer();
+    float x = 200.0f;
+    const auto hover = [&] {
+        x = x > 1400.0f ? 200.0f : x + 3.0f;
+        canvas.controller->penMoveInView(BrushCanvas::pen(x, 600.0f + 40.0f * std::sin(x * 0.01f)));
+        canvas.view->display();
+    };
+    const int paints = viewer->paintCount();
+    hover();
+    if (!canvas.tool->outlineImage() || viewer->paintCount() == paints) {
+        state.SkipWithError("the hover shows no outline, or nothing is painted");
+        return;
+    }
+    for (auto _ : state)
+        hover();
+    state.SetLabel(std::to_string(stack->GetLayerCount()) + " layers");
+}
+
 // 10000 live samples recorded and written as a recording file (plain XML): its size.
 void BM_RecordingBytesPer10kSamples(benchmark::State& state)
 {
@@ -144,4 +184,6 @@ void BM_RecordingBytesPer10kSamples(benchmark::State& state)
 BENCHMARK(BM_SamplePencil2B)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleAirbrushLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SampleMarkerFine)->Unit(benchmark::kMicrosecond);
+// Each count's stack is built once: the largest takes a while.
+BENCHMARK(BM_HoverSampleToScreen)->Arg(1)->Arg(100)->Arg(10000)->Arg(32767)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordingBytesPer10kSamples)->Iterations(1)->Unit(benchmark::kMillisecond);
