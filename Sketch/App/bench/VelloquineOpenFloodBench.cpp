@@ -9,6 +9,7 @@
 // The time of an iteration runs from the fork to the program's end; a run that fails (any status
 // but 0) stops the benchmark with its status.
 
+#include "BenchProgramHome.h"
 #include "Tests/LayerFloodFiles.h"
 
 #include <benchmark/benchmark.h>
@@ -48,14 +49,8 @@ std::string openRecording(const std::string& file)
 // The program's exit status, or -1 when it did not end normally.
 int runProgram(const fs::path& home)
 {
-    const std::vector<std::string> env = {
-        "HOME=" + home.string(),
-        "XDG_DATA_HOME=" + (home / ".data").string(),
-        "XDG_CACHE_HOME=" + (home / ".cache").string(),
-        "XDG_CONFIG_HOME=" + (home / ".config").string(),
-        "XDG_RUNTIME_DIR=" + (home / ".run").string(),
-        "QT_QPA_PLATFORM=offscreen",
-    };
+    std::vector<std::string> env = benchProgramHome(home);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
     const std::string recording = (home / "open.xml").string(), saved = (home / "out.tif").string();
     const pid_t pid = ::fork();
     if (pid == 0) {

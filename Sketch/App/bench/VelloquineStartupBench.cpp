@@ -17,6 +17,8 @@
 // marks) and each start writes "startup-trace <monotonic ms> fork" and "... mapped" beside them,
 // on the same clock.
 
+#include "BenchProgramHome.h"
+
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
@@ -95,13 +97,7 @@ void drainEvents(xcb_connection_t* c)
 
 pid_t startProgram(const std::string& program, const fs::path& home)
 {
-    const std::vector<std::string> env = {
-        "HOME=" + home.string(),
-        "XDG_DATA_HOME=" + (home / ".data").string(),
-        "XDG_CACHE_HOME=" + (home / ".cache").string(),
-        "XDG_CONFIG_HOME=" + (home / ".config").string(),
-        "XDG_RUNTIME_DIR=" + (home / ".run").string(),
-    };
+    const std::vector<std::string> env = benchProgramHome(home);
     const pid_t pid = ::fork();
     if (pid != 0)
         return pid;

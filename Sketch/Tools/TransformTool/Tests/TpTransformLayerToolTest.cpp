@@ -401,6 +401,21 @@ TEST_F(TpTransformLayerToolTest, AMoveCommitsOffsetsOnlyInItsGroup)
     EXPECT_EQ(std::fabs(dy), 5.0f);
 }
 
+namespace {
+
+// A turn, a scale and a move with the transform puck (gesture): the tool started at (px, py), the
+// pen pressed (ox, oy) from there, on the puck's part for the edit, and dragged to (toX, toY).
+const struct PuckEdit {
+    const char* name;
+    float px, py, ox, oy, toX, toY;
+} kPuckEdits[] = {
+    {"turn", 600, 120, 30, 0, 900, 40},
+    {"scale", 500, 120, 10, 0, 550, 161},
+    {"move", 500, 120, 55, 0, 567, 115},
+};
+
+} // namespace
+
 // A turn, a scale and a move, committed by leaving the tool, each give back the layer as shown
 // (pixels and offset) byte for byte on undo of their steps and on redo, cycle after cycle. The layer
 // is a soft ring (anti-aliased edges, partial alpha).
@@ -413,15 +428,7 @@ TEST_F(TpTransformLayerToolTest, EveryTransformUndoesAndRedoesByteForByte)
         PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
         return layerBytes(-ox, -oy, kWidth, kHeight);
     };
-    const struct {
-        const char* name;
-        float px, py, ox, oy, toX, toY;
-    } edits[] = {
-        {"turn", 600, 120, 30, 0, 900, 40},
-        {"scale", 500, 120, 10, 0, 550, 161},
-        {"move", 500, 120, 55, 0, 567, 115},
-    };
-    for (const auto& edit : edits) {
+    for (const PuckEdit& edit : kPuckEdits) {
         SCOPED_TRACE(edit.name);
         const std::vector<unsigned char> before = shown();
         for (int cycle = 0; cycle < 3; ++cycle) {
@@ -457,21 +464,14 @@ TEST_F(TpTransformLayerToolTest, EveryTransformUndoesAndRedoesByteForByte)
 TEST_F(TpTransformLayerToolTest, AfterACommitOrACancelAndARedoTheViewShowsTheDrawing)
 {
     ASSERT_TRUE(paintSoftRing(PaintCore.GetCurrentLayerImage(PaintManager::kCurrentSlot), 400, 20, 200));
-    const struct {
-        const char* name;
-        float px, py, ox, oy, toX, toY;
-    } edits[] = {
-        {"turn", 600, 120, 30, 0, 900, 40},
-        {"scale", 500, 120, 10, 0, 550, 161},
-        {"move", 500, 120, 55, 0, 567, 115},
-    };
-    for (const auto& edit : edits)
+    for (const PuckEdit& edit : kPuckEdits)
         for (const bool cancelled : {false, true}) {
             SCOPED_TRACE(testing::Message() << edit.name << (cancelled ? ", cancelled" : ", committed"));
             view->redrawAll();
             gesture(edit.px, edit.py, edit.ox, edit.oy, {{edit.toX, edit.toY}});
-            if (cancelled)
+            if (cancelled) {
                 ASSERT_TRUE(undo()->undoIt());
+            }
             leaveTool();
             EXPECT_EQ(CanvasTestSupport::pixelsOffTheDrawing(*view), 0) << "after leaving the tool";
             if (!cancelled) {
