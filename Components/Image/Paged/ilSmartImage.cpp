@@ -45,12 +45,12 @@ constexpr ilTile kSmartEmptyBounds(0, 0, 0, 0, 0, 1);
 
 bool smartTileEmpty(const ilTile& t) { return t.nx <= 0 || t.ny <= 0; }
 
+} // namespace
+
 ilSmartImage* smartAsPaged(ilImage* image)
 {
     return isSmartImage(image) ? dynamic_cast<ilSmartImage*>(image) : nullptr;
 }
-
-} // namespace
 
 ilImage* isSmartImage(ilImage* image)
 {

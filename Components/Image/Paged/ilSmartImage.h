@@ -319,3 +319,5 @@ private:
 // image when it is a paged image (class number 100, or with the old recognition the class name
 // "ilSmartImage"), else null (also for null).
 ilImage* isSmartImage(ilImage* image);
+// image as a paged image when isSmartImage says it is one, else null.
+ilSmartImage* smartAsPaged(ilImage* image);

@@ -270,7 +270,7 @@ ilStatus ilAWTiledImage::copyIntoThis(const ilTile& tile, ilImage* other, int ox
 {
     const Rect rect(tile);
     ilStatus st = ilStatusOK;
-    auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(other));
+    auto* paged = smartAsPaged(other);
     if (paged && tile.x == ox && tile.y == oy && paged->getNumChans() == m_size.c) {
         // Page by page, solid pages as solid tiles; beyond the paged image's bounds its pixels
         // are its fill value.

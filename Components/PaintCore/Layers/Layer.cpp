@@ -31,7 +31,7 @@ constexpr int kThumbMinRegion = 16;
 // dirty flag alone speaks for it).
 std::uint64_t layerContentStamp(ilImage* image)
 {
-    auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(image));
+    auto* paged = smartAsPaged(image);
     return paged ? paged->GetContentStamp() : 0;
 }
 
@@ -386,7 +386,7 @@ void Layer::noteShownChanged()
 {
     if (!m_contentGroup)
         return;
-    if (auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(m_colorImage.get())))
+    if (auto* paged = smartAsPaged(m_colorImage.get()))
         paged->JoinContentGroup(m_contentGroup);
     ilSmartImage::sMarkGroupChanged(m_contentGroup);
 }
@@ -396,7 +396,7 @@ void Layer::SetContentGroup(int group)
     if (group == m_contentGroup)
         return;
     m_contentGroup = group;
-    if (auto* paged = dynamic_cast<ilSmartImage*>(isSmartImage(m_colorImage.get())))
+    if (auto* paged = smartAsPaged(m_colorImage.get()))
         paged->JoinContentGroup(group);
 }
 

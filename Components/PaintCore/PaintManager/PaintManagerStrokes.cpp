@@ -738,7 +738,7 @@ void PaintManager::CreateProcessedLayerImage()
     else if (!(m_sharpenBrush && stack->IsSharpenAllowed()))
         return;
     Layer* layer = stack->GetCurrentLayerPtr();
-    auto* image = layer ? dynamic_cast<ilSmartImage*>(isSmartImage(layer->GetImage())) : nullptr;
+    auto* image = layer ? smartAsPaged(layer->GetImage()) : nullptr;
     if (!image)
         return;
     PaintCoreHost::busyCursor(true);

@@ -12,13 +12,11 @@
 
 namespace {
 
-ilSmartImage* asPaged(ilImage* image) { return dynamic_cast<ilSmartImage*>(isSmartImage(image)); }
-
 // A fresh paged image over seed (which reads through until a page is written), with the
 // record's counts on both.
 ilSmartImage* seededImage(ilImage* seed, ilImage*& seedHeld)
 {
-    if (!asPaged(seed))
+    if (!smartAsPaged(seed))
         return nullptr;
     auto* image = new ilSmartImage(seed, 0, 0, 0, -1);
     image->ref();
@@ -55,7 +53,7 @@ void say(const char* text) { std::printf("%s\n", text); }
 // edits reads through it from an image of its own.
 ilSmartImage* chainLinkSeededBy(ilSmartImage* successor, ilSmartImage* archived)
 {
-    for (ilSmartImage* link = successor; link; link = asPaged(link->GetSeedImage()))
+    for (ilSmartImage* link = successor; link; link = smartAsPaged(link->GetSeedImage()))
         if (link->GetSeedImage() == archived)
             return link;
     return nullptr;
@@ -71,7 +69,7 @@ void foldImage(ilSmartImage* archived, ilSmartImage* successor, ilImage*& succes
         return;
     }
     ilImage* seed = archived->GetSeedImage();
-    if (!seed || !asPaged(seed))
+    if (!seed || !smartAsPaged(seed))
         say(m.noSeed);
     if (!successor->GetSeedImage()) {
         // Every record seeds its image from the layer's: this one could put nothing back.

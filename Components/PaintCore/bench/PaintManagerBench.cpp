@@ -6,9 +6,9 @@
 // paper where no layer lies and the layers where they lie, and the same after the timed
 // operation's first run; the stroke paints its colour along its path.
 
-#include "FakePaintHost.h"
 #include "Layer.h"
 #include "LayerStack.h"
+#include "PaintCoreBenchSupport.h"
 #include "PaintManager.h"
 #include "StampStrokeImpl.h"
 #include "ViewerParms.h"
@@ -46,13 +46,7 @@ struct CanvasInPaintCore {
     LayerStack* stack() const { return PaintCore.GetLayerStack(slot); }
 };
 
-void startEngine()
-{
-    FakePaintHost::sInstall();
-    PaintCore.InitPaintManager();
-    // Strokes leave no records: the benchmarks measure painting, not the history.
-    PaintCore.SuspendUndo(true);
-}
+using PaintCoreBench::startEngine;
 
 // Ten layers of translucent noise, each over one half of the canvas (alternately the left and
 // the bottom half), the third at opacity 0.5, the fifth current; with multiply, the seventh
@@ -174,14 +168,7 @@ void BM_PaintManagerStroke(benchmark::State& state)
     CanvasInPaintCore canvas;
     makeCanvas(canvas, 2048, false);
     const float radius = static_cast<float>(state.range(0));
-    BrushParameters brush;
-    brush.color[2] = brush.color[3] = 1.0f;
-    brush.minRadius = brush.maxRadius = radius;
-    brush.minOpacity = brush.maxOpacity = 1.0f;
-    PaintCore.SetBrushParameters(brush, true);
-    StrokeParameters stroke;
-    stroke.largestRadius = radius;
-    PaintCore.SetStrokeParameters(stroke);
+    PaintCoreBench::useSolidBrush(radius);
     const auto paint = [&] {
         PaintCore.m_dabsDrawn = false;
         PaintCore.BeginBrushStroke();

@@ -5,9 +5,9 @@
 // stroke on the middle layer of such a canvas, each followed by a tick's watch (samples per
 // second), so that any work per sample that grows with the layers shows.
 
-#include "FakePaintHost.h"
 #include "Layer.h"
 #include "LayerStack.h"
+#include "PaintCoreBenchSupport.h"
 #include "PaintManager.h"
 #include "ViewerParms.h"
 
@@ -30,9 +30,7 @@ ManyLayers& canvasOf(int count)
     static ManyLayers canvas;
     if (canvas.count == count && canvas.stack())
         return canvas;
-    FakePaintHost::sInstall();
-    PaintCore.InitPaintManager();
-    PaintCore.SuspendUndo(true);
+    PaintCoreBench::startEngine();
     if (canvas.slot >= 0 && PaintCore.GetLayerStack(canvas.slot)) {
         void* viewer = PaintCore.GetViewer(canvas.slot);
         PaintCore.DeleteLayerStack(canvas.slot);
@@ -89,31 +87,35 @@ void BM_ThumbnailWatchPenSamples(benchmark::State& state)
     ManyLayers& canvas = canvasOf(count);
     LayerStack* stack = canvas.stack();
     stack->SetCurrentLayer((count + 1) / 2, false, false);
-    BrushParameters brush;
-    brush.color[2] = brush.color[3] = 1.0f;
-    brush.minRadius = brush.maxRadius = 3.0f;
-    brush.minOpacity = brush.maxOpacity = 1.0f;
-    PaintCore.SetBrushParameters(brush, true);
-    StrokeParameters stroke;
-    stroke.largestRadius = 3.0f;
-    PaintCore.SetStrokeParameters(stroke);
+    PaintCoreBench::useSolidBrush(3.0f);
     constexpr int kSamples = 64;
-    ilImage* layer = stack->GetCurrentLayerPtr()->GetImage();
-    std::int64_t samples = 0;
-    for (auto _ : state) {
+    const auto stroke = [] {
         PaintCore.BeginBrushStroke();
         for (int i = 0; i < kSamples; ++i) {
             PaintCore.AddStrokePoint(4.0f + static_cast<float>(i), 28.0f, 3.0f, 1.0f, 1.0f, 0.0f, false, false);
             PaintCore.WatchThumbnails();
         }
         PaintCore.EndBrushStroke();
+    };
+    // Checked once before timing: the stroke paints the current layer, and the first tick after
+    // it sees the change.
+    PaintCore.StopTimers();
+    stroke();
+    PaintCore.WatchThumbnails();
+    const bool armed = PaintManager::sThumbnailTimer() != -1;
+    PaintCore.StopTimers();
+    std::uint32_t word = 0;
+    (void)stack->GetCurrentLayerPtr()->GetImage()->getTile3D(30, 28, 0, 1, 1, 1, &word);
+    if ((word >> 24) < 200 || !armed) {
+        state.SkipWithError("the stroke does not paint the current layer, or the watch misses it");
+        return;
+    }
+    std::int64_t samples = 0;
+    for (auto _ : state) {
+        stroke();
         samples += kSamples;
     }
     PaintCore.StopTimers();
-    std::uint32_t word = 0;
-    (void)layer->getTile3D(30, 28, 0, 1, 1, 1, &word);
-    if ((word >> 24) < 200)
-        state.SkipWithError("the stroke does not paint the current layer");
     state.SetItemsProcessed(samples);
     state.SetLabel("pen samples");
 }

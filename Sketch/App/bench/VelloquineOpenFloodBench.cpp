@@ -7,7 +7,8 @@
 //     Sketch_App_open_flood_bench
 //
 // The time of an iteration runs from the fork to the program's end; a run that fails (any status
-// but 0) stops the benchmark with its status.
+// but 0) stops the benchmark with its status. An untimed run first checks that the drawing is
+// written.
 
 #include "BenchProgramHome.h"
 #include "Tests/LayerFloodFiles.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -78,6 +80,16 @@ void BM_VelloquineOpenFlood(benchmark::State& state)
     fs::permissions(home / ".run", fs::perms::owner_all, fs::perm_options::replace);
     std::ofstream(home / "flood.tzd", std::ios::binary) << LayerFloodFiles::tzd(layers);
     std::ofstream(home / "open.xml") << openRecording((home / "flood.tzd").string());
+    // Checked once before timing: the program opens the file and writes the drawing.
+    const int checked = runProgram(home);
+    std::error_code error;
+    if (checked != 0 || fs::file_size(home / "out.tif", error) == 0 || error) {
+        state.SkipWithError(("the untimed run ended with status " + std::to_string(checked) +
+                             (checked == 0 ? " and wrote no drawing" : ""))
+                                .c_str());
+        fs::remove_all(home);
+        return;
+    }
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         const int status = runProgram(home);
