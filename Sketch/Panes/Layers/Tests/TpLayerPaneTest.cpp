@@ -16,30 +16,33 @@
 
 #include "ActionTestSupport.h"
 #include "CommandTestSupport.h"
+#include "LayerStack.h"
 #include "LayerTextObj.h"
+#include "TpMMControls.h"
+#include "TpMarkingMenu.h"
 #include "TpModelessDialogManager.h"
 #include "TpPaneGenericItemRep.h"
 #include "TpPaneMgr.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLinkRouter.h"
+#include "TpRedoAction.h"
 #include "TpUndoAction.h"
 #include "awActionList.h"
-#include "awPlaybackManager.h"
-#include "awUICursor.h"
-#include "awUIResizeBar.h"
-#include "TpMMControls.h"
-#include "TpMarkingMenu.h"
 #include "awMMIconItem.h"
-#include "awUserPreference.h"
 #include "awMarkItem.h"
 #include "awMarkMenu.h"
+#include "awPlaybackManager.h"
 #include "awPortableMarkMenu.h"
+#include "awUICursor.h"
+#include "awUIResizeBar.h"
+#include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,25 +385,6 @@ TEST_F(TpLayerPaneTest, PressOnARowSelectsItsLayer)
 }
 
 // --- The list
-
-TEST_F(TpLayerPaneTest, RowsAreAddedAndOnlyHidden)
-{
-    growTo(10);
-    showPane();
-    EXPECT_EQ(list()->rows().size(), 10);
-    growTo(12);
-    controller->updateLayerPane(true);
-    ASSERT_EQ(list()->rows().size(), 12);
-    EXPECT_TRUE(list()->rows()[11]->isVisible());
-    controller->handleMenuSelection(E::eDeleteLayer);
-    controller->handleMenuSelection(E::eDeleteLayer);
-    ASSERT_EQ(count(), 10);
-    controller->updateLayerPane(true);
-    EXPECT_EQ(list()->rows().size(), 12);
-    EXPECT_FALSE(list()->rows()[10]->isVisible());
-    EXPECT_FALSE(list()->rows()[11]->isVisible());
-    EXPECT_TRUE(list()->rows()[9]->isVisible());
-}
 
 TEST_F(TpLayerPaneTest, ForcedRefreshAfterMoreThanTwoLayers)
 {
@@ -829,6 +813,186 @@ TEST_F(TpLayerPaneDragTest, AutoScrollAboveThePaneRaisesTheTargetUntilTheTop)
     EXPECT_EQ(world.factory.fireTimers(), 1);
     EXPECT_EQ(recorded().back(), "ReorderLayers");
     EXPECT_EQ(count(), 8);
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
+// --- A long stack: the list binds rows for the window it shows, never for every layer
+
+struct TpLayerPaneLongStackTest : TpLayerPaneDragTest {
+    static constexpr int kLayers = 3000;
+    static constexpr int kStep = 67;
+
+    // Layers added straight to the engine, as a file open makes them.
+    void addEngineLayers(int n)
+    {
+        LayerStack* stack = PaintCore.GetLayerStack(slot);
+        ASSERT_NE(stack, nullptr);
+        const bool suspended = PaintCore.SuspendUndo(true);
+        while (count() < n)
+            (void)stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+        (void)PaintCore.SuspendUndo(suspended);
+    }
+    // A visible row that is not the current one's.
+    TpLayerLayout* otherRow()
+    {
+        for (TpLayerLayout* r : list()->rows())
+            if (r->isVisible() && r->getLayerIndex() != current())
+                return r;
+        return nullptr;
+    }
+    // Every row on the screen shows its own layer at its own place, the rows cover the window,
+    // and the work since the counts given was that of the rows shown.
+    void expectRowsShowTheirLayers(long long composedBefore, long long boundBefore)
+    {
+        const awUI::Rectangle v = list()->getVisibleRect();
+        const int first = static_cast<int>(v.y()) / kStep;
+        const int last = std::min(count() - 1, (static_cast<int>(std::ceil(v.y() + v.height())) - 1) / kStep);
+        const int onScreen = last - first + 1;
+        int shown = 0;
+        for (TpLayerLayout* r : list()->rows()) {
+            if (!r->isVisible())
+                continue;
+            ++shown;
+            const int layer = r->getLayerIndex();
+            SCOPED_TRACE(layer);
+            EXPECT_GE(layer - 1, first);
+            EXPECT_LE(layer - 1, last);
+            EXPECT_EQ(std::string(r->name().asChar()), "LayerPane.layerLayout" + std::to_string(layer));
+            EXPECT_EQ(r->pictureLayer(), layer);
+            EXPECT_EQ(r->eye()->state() == TpLayerDoubleStateLayoutItem::eOff, controller->isHidden(layer));
+            EXPECT_EQ(r->lock()->state() == TpLayerDoubleStateLayoutItem::eOff, controller->isTransparencyLocked(layer));
+            EXPECT_EQ(r->status() == TpLayerLayout::eCurrent, layer == current());
+            double x = 0, y = 0;
+            ASSERT_TRUE(r->getPos(x, y));
+            EXPECT_EQ(y, (layer - 1) * kStep - v.y());
+        }
+        EXPECT_EQ(shown, onScreen);
+        EXPECT_LE(list()->rows().size(), onScreen + 1);
+        // A refresh draws each row once; a few rows more for the steps an operation takes.
+        EXPECT_LE(controller->composedCount() - composedBefore, 4 * (onScreen + 1));
+        EXPECT_LE(list()->boundCount() - boundBefore, 4 * (onScreen + 1));
+    }
+    bool redo()
+    {
+        TpRedoAction action;
+        return action.performAction();
+    }
+};
+
+TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOfTheRowsShown)
+{
+    addEngineLayers(kLayers);
+    long long composed = controller->composedCount();
+    long long bound = 0;
+    showPane();
+    ASSERT_GT(list()->getFullHeight(), list()->getVisibleRect().height());
+    {
+        SCOPED_TRACE("shown");
+        expectRowsShowTheirLayers(composed, bound);
+    }
+    std::vector<unsigned char> before;
+    auto picture = [&](TpLayerLayout* r) {
+        ilSPMemoryImg* image = r != nullptr && r->itemRep() != nullptr && r->itemRep()->image() != nullptr
+                                   ? r->itemRep()->image()->memImg()
+                                   : nullptr;
+        if (image == nullptr)
+            return std::vector<unsigned char>();
+        const auto* p = static_cast<const unsigned char*>(image->getDataPtr());
+        return std::vector<unsigned char>(p, p + image->getWidth() * image->getHeight() * 4);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    int selected = 0, hidden = 0, moved = 0;
+    void* dragged = nullptr;
+    const std::vector<Case> cases = {
+        {"open", [&] { controller->updateLayerPane(true); }, [&] { EXPECT_EQ(list()->syncedLayerCount(), kLayers); }},
+        {"add", [&] { controller->handleMenuSelection(E::eAddLayer); }, [&] { EXPECT_EQ(count(), kLayers + 1); }},
+        {"delete", [&] { controller->handleMenuSelection(E::eDeleteLayer); }, [&] { EXPECT_EQ(count(), kLayers); }},
+        {"move",
+         [&] {
+             moved = current();
+             dragged = PaintCore.GetLayerHandle(moved, slot);
+             controller->reorderLayers(moved, moved - 2);
+         },
+         [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved - 2, slot), dragged); }},
+        {"merge", [&] { controller->handleMenuSelection(E::eMergeWithBelow); }, [&] { EXPECT_EQ(count(), kLayers - 1); }},
+        {"scroll to the bottom", [&] { pane->onSliderScroll(nullptr, 1.0); },
+         [&] { EXPECT_EQ(list()->getVisibleRect().y(), 0); }},
+        {"scroll to the middle", [&] { pane->onSliderScroll(nullptr, 0.5); },
+         [&] { EXPECT_NEAR(pane->scrollValue(), 0.5, 0.01); }},
+        {"scroll a step down", [&] { pane->onScrollDown(nullptr, 0); }, [] {}},
+        {"select after the scroll",
+         [&] {
+             TpLayerLayout* r = otherRow();
+             ASSERT_NE(r, nullptr);
+             selected = r->getLayerIndex();
+             const awUI::Rectangle at = regionOf(r);
+             clickAt(awLinear::Point2(at.x() + at.width() - 10, at.y() + 3));
+         },
+         [&] {
+             EXPECT_EQ(current(), selected);
+             EXPECT_EQ(list()->getActiveLayerIndex(), selected);
+         }},
+        {"hide a row",
+         [&] {
+             TpLayerLayout* r = otherRow();
+             ASSERT_NE(r, nullptr);
+             hidden = r->getLayerIndex();
+             clickAt(middleOf(r->eye()));
+         },
+         [&] { EXPECT_TRUE(controller->isHidden(hidden)); }},
+        {"lock the current row",
+         [&] {
+             ASSERT_NE(list()->getActiveLayer(), nullptr);
+             clickAt(middleOf(list()->getActiveLayer()->lock()));
+         },
+         [&] { EXPECT_TRUE(controller->isTransparencyLocked(current())); }},
+        {"reorder by a drag",
+         [&] {
+             TpLayerLayout* r = list()->getActiveLayer();
+             ASSERT_NE(r, nullptr);
+             moved = current();
+             dragged = PaintCore.GetLayerHandle(moved, slot);
+             const awUI::Rectangle handle = regionOf(r->moveHandle());
+             const awUI::Rectangle row = regionOf(r);
+             ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+             const double centre = static_cast<int>(row.y() + row.height() * 0.5);
+             dragTo(awLinear::Point2(handle.x(), centre + 136));
+             releaseAt(awLinear::Point2(handle.x(), centre + 136));
+             world.factory.fireTimers();
+         },
+         [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved + 2, slot), dragged); }},
+        {"undo", [&] { ASSERT_TRUE(undo()); }, [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved, slot), dragged); }},
+        {"redo", [&] { ASSERT_TRUE(redo()); }, [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved + 2, slot), dragged); }},
+        {"paint, then the thumbnail refresh",
+         [&] {
+             before = picture(list()->getActiveLayer());
+             PaintCore.FillCurrentLayerWithCheckers(4, slot);
+             TpPanelLink::sRefreshLayerPanel();
+         },
+         [&] {
+             EXPECT_FALSE(before.empty());
+             EXPECT_NE(picture(list()->getActiveLayer()), before);
+         }},
+        {"scroll to the top", [&] { pane->onSliderScroll(nullptr, 0.0); },
+         [&] { EXPECT_EQ(list()->getVisibleRectTopSpan(), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        composed = controller->composedCount();
+        bound = list()->boundCount();
+        c.act();
+        c.check();
+        expectRowsShowTheirLayers(composed, bound);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace layerpanetest
