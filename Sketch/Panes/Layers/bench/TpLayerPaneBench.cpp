@@ -152,21 +152,26 @@ void BM_LayerPaneUpdate(benchmark::State& state)
     (void)PaintCore.SetCurrentLayer((layers + 1) / 2, stack.slot, true, false);
     controller->updateLayerPane(true);
     pane->onSliderScroll(nullptr, 0.5);
-    paneStep(pane, kind, false);
-    paneStep(pane, kind, true);
+    // The delete step deletes a layer added first.
+    paneStep(pane, kind, kind == eDelete);
+    paneStep(pane, kind, kind != eDelete);
     if (!rowsNameTheirLayers(pane) || PaintCore.GetLayerCount(stack.slot) != layers) {
         state.SkipWithError("the rows do not show their own layers");
         return;
     }
-    const bool undoneUntimed = kind == eAdd || kind == eDelete;
     bool odd = false;
     for (auto _ : state) {
+        if (kind == eDelete) {
+            state.PauseTiming();
+            paneStep(pane, kind, true);
+            state.ResumeTiming();
+        }
         paneStep(pane, kind, odd);
-        if (undoneUntimed) {
+        if (kind == eAdd) {
             state.PauseTiming();
             paneStep(pane, kind, !odd);
             state.ResumeTiming();
-        } else {
+        } else if (kind != eDelete) {
             odd = !odd;
         }
     }
