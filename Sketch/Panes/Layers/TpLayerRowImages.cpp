@@ -5,6 +5,8 @@
 
 #include "TpLayersEditorController.h"
 
+#include "Layer.h"
+#include "LayerStack.h"
 #include "PSDBlendMode.h"
 #include "PaintManager.h"
 #include "TpDrawImage.h"
@@ -244,10 +246,12 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::getTextNameImage(int laye
 void TpLayersEditorController::createDefaultAuxImage(int layer)
 {
     const int slot = layerStack();
-    void* handle = PaintCore.GetLayerHandle(layer, slot);
-    if (handle == nullptr)
+    // By index: a lookup by handle walks the stack, and every layer of a long file may need a card.
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    Layer* target = stack != nullptr ? stack->GetLayerFromIndex(layer) : nullptr;
+    if (target == nullptr)
         return;
-    const unsigned flags = PaintCore.GetLayerFlags(handle, slot);
+    const unsigned flags = target->GetLayerFlags();
     // The card is 150 x 66 whatever the scale: its pieces at scale 1.
     const int scale = viewScale();
     setViewScale(1);
@@ -285,7 +289,40 @@ void TpLayersEditorController::createDefaultAuxImage(int layer)
     }
     setViewScale(scale);
     (void)chooseLayerName(layer);
-    PaintCore.ReplaceLayerAuxImage(card.get(), handle, slot);
+    target->SetAuxImage(card.get());
+}
+
+bool TpLayersEditorController::prepareLayerRow(int layer)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(layerStack());
+    Layer* target = stack != nullptr ? stack->GetLayerFromIndex(layer) : nullptr;
+    if (target == nullptr)
+        return false;
+    bool flagged = false;
+    if (!target->IsEdited()) {
+        unsigned flags = target->GetLayerFlags() & ~(kRowFlagShowThumbnail | kRowFlagShowName);
+        if (rowPreference(L"Display Layer Thumbnail"))
+            flags |= kRowFlagShowThumbnail;
+        if (rowPreference(L"Display Layer Text Name"))
+            flags |= kRowFlagShowName;
+        stack->setLayerFlags(flags, layer);
+        stack->SetLayerEdited(layer, true);
+        flagged = true;
+    }
+    if (target->GetAuxImage() == nullptr)
+        createDefaultAuxImage(layer);
+    return flagged;
+}
+
+void TpLayersEditorController::prepareLayerRows(int temp)
+{
+    const int count = numLayers();
+    bool flagged = false;
+    for (int layer = 1; layer <= count; ++layer)
+        if (layer != temp)
+            flagged = prepareLayerRow(layer) || flagged;
+    if (flagged)
+        PaintCore.updateLayerFlags(PaintManager::kCurrentSlot);
 }
 
 aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int layer, bool moving, bool far,
@@ -306,21 +343,12 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
     const bool current = isLayerCurrent(layer);
     void* handle = PaintCore.GetLayerHandle(layer, slot);
 
-    unsigned flags = PaintCore.GetLayerFlags(handle, slot);
-    if (!PaintCore.isLayerEdited(layer, slot)) {
-        flags &= ~(kRowFlagShowThumbnail | kRowFlagShowName);
-        if (rowPreference(L"Display Layer Thumbnail"))
-            flags |= kRowFlagShowThumbnail;
-        if (rowPreference(L"Display Layer Text Name"))
-            flags |= kRowFlagShowName;
-        PaintCore.SetLayerFlags(flags, handle, slot);
-        PaintCore.SetLayerEdited(true, layer, slot);
-    }
+    // Normally done at the refresh already, for every layer in order.
+    if (prepareLayerRow(layer))
+        PaintCore.updateLayerFlags(PaintManager::kCurrentSlot);
+    const unsigned flags = PaintCore.GetLayerFlags(handle, slot);
     const bool showThumbnail = (flags & kRowFlagShowThumbnail) != 0;
     const bool showName = (flags & kRowFlagShowName) != 0;
-
-    if (handle != nullptr && PaintCore.GetLayerAuxImage(handle, slot) == nullptr)
-        createDefaultAuxImage(layer);
 
     aw::Reference<ilSPMemoryImg> shown;
     int x = 0, y = 0;

@@ -106,7 +106,8 @@ awString::CString TpLayersEditorController::chooseLayerName(int layer)
     char name[32];
     if (layer == 1) {
         std::snprintf(name, sizeof name, "Background");
-    } else if ((PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(layer, slot), slot) & kFlag3DLayer) != 0) {
+    } else if (LayerStack* stack = PaintCore.GetLayerStack(slot);
+               stack != nullptr && (stack->getLayerFlags(layer) & kFlag3DLayer) != 0) {
         std::snprintf(name, sizeof name, "3D Layer");
     } else {
         std::snprintf(name, sizeof name, "%s", sFormatLayerNumber(m_layerCounter).asChar());

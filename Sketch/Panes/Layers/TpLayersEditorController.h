@@ -225,6 +225,13 @@ public:
     static aw::Reference<ilSPMemoryImg> scaleThumbnail(ilSPMemoryImg* image, float factor, int filter);
     // Makes and installs the layer's name card (150 x 66) and gives the layer its display name.
     void createDefaultAuxImage(int layer);
+    // What a layer needs before its row is first drawn: its show-thumbnail and show-name flags
+    // from the preferences, and its name card (which names an engine-named layer and takes a
+    // number of the counter). True when the flags were set (the stack's flags want an update).
+    bool prepareLayerRow(int layer);
+    // The same for every layer but temp, bottom up: names are stored in the drawing, so they
+    // follow the layer order, not which rows are on the screen.
+    void prepareLayerRows(int temp);
 
     // --- Current layer and reordering.
     void changeDisplayedCurrentLayer(int layer);

@@ -181,6 +181,8 @@ void TpLayersLayout::refresh(awUI::Rectangle const& window)
     m_syncedCount = controller->numLayers();
     // Asked once: each of these reads the whole stack.
     m_tempIndex = controller->tempSelectionLayerIndex();
+    // Every listed layer, shown or not, gets its flags and name card in layer order.
+    controller->editor().prepareLayerRows(m_tempIndex);
     const int current = controller->displayedCurrentLayer();
     if (current != m_tempIndex || current <= 0)
         m_currentIndex = current;

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -992,6 +993,41 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
         expectRowsShowTheirLayers(composed, bound);
         if (HasFatalFailure())
             return;
+    }
+}
+
+TEST_F(TpLayerPaneLongStackTest, LayersOffTheScreenAreNamedInLayerOrderAtTheRefresh)
+{
+    addEngineLayers(kLayers);
+    showPane();
+    auto name = [&](int layer) { return std::string(PaintCore.GetLayerName(layer, slot)); };
+    auto numbered = [](int n) { return std::string(E::sFormatLayerNumber(n).asChar()); };
+    // Shown: every layer is named, bottom up, whether its row is on the screen or not.
+    ASSERT_EQ(name(1), "Background");
+    const int first = std::atoi(name(2).c_str() + 6);
+    for (int layer : {2, 3, kLayers / 2, kLayers - 1, kLayers})
+        EXPECT_EQ(name(layer), numbered(first + layer - 2)) << layer;
+    EXPECT_EQ(controller->editor().layerCounter(), first + kLayers - 1);
+    struct Case {
+        const char* name;
+        double scroll; // where the pane shows before the layers come
+        int below;     // the layer the new ones go above
+    };
+    for (const Case& c : {Case{"pane at the bottom, added on top", 1.0, kLayers},
+                          Case{"pane at the top, added near the bottom", 0.0, 2},
+                          Case{"pane at the top, added in the middle", 0.0, kLayers / 2}}) {
+        SCOPED_TRACE(c.name);
+        pane->onSliderScroll(nullptr, c.scroll);
+        const int counter = controller->editor().layerCounter();
+        // Three layers straight to the engine (as a script or a paste makes them), then the refresh.
+        (void)PaintCore.SetCurrentLayer(c.below, slot, true, false);
+        addEngineLayers(count() + 3);
+        const long long composed = controller->composedCount(), bound = list()->boundCount();
+        controller->updateLayerPane(true);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(name(c.below + k), numbered(counter + k - 1)) << k;
+        EXPECT_EQ(controller->editor().layerCounter(), counter + 3);
+        expectRowsShowTheirLayers(composed, bound);
     }
 }
 
