@@ -126,10 +126,11 @@ void TpLayersLayout::bindRow(TpLayerLayout* row, int layer, bool fresh)
     row->setMovingAbove(layer == m_dropAbove);
     row->setMovingBelow(layer == m_dropBelow);
     if (rebound) {
-        // Never the picture of the layer the row showed before.
+        // Never the picture of the layer the row showed before; the dragged layer's row, back in
+        // view during an auto-scrolled reorder drag, keeps its moving look.
         row->ensureRepValid();
         row->update(false);
-        row->updateThumbnail(false, false);
+        row->updateThumbnail(m_pane->isMovingLayer() && layer == m_currentIndex, false);
     } else if (fresh) {
         row->update(true);
     }

@@ -881,6 +881,19 @@ struct TpLayerPaneLongStackTest : TpLayerPaneDragTest {
         TpRedoAction action;
         return action.performAction();
     }
+    static std::vector<unsigned char> pixelsOf(ilSPMemoryImg* image)
+    {
+        if (image == nullptr)
+            return {};
+        const auto* p = static_cast<const unsigned char*>(image->getDataPtr());
+        return std::vector<unsigned char>(p, p + image->getWidth() * image->getHeight() * 4);
+    }
+    static std::vector<unsigned char> picture(TpLayerLayout* r)
+    {
+        return pixelsOf(r != nullptr && r->itemRep() != nullptr && r->itemRep()->image() != nullptr
+                            ? r->itemRep()->image()->memImg()
+                            : nullptr);
+    }
 };
 
 TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOfTheRowsShown)
@@ -895,15 +908,6 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
         expectRowsShowTheirLayers(composed, bound);
     }
     std::vector<unsigned char> before;
-    auto picture = [&](TpLayerLayout* r) {
-        ilSPMemoryImg* image = r != nullptr && r->itemRep() != nullptr && r->itemRep()->image() != nullptr
-                                   ? r->itemRep()->image()->memImg()
-                                   : nullptr;
-        if (image == nullptr)
-            return std::vector<unsigned char>();
-        const auto* p = static_cast<const unsigned char*>(image->getDataPtr());
-        return std::vector<unsigned char>(p, p + image->getWidth() * image->getHeight() * 4);
-    };
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -971,6 +975,52 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
          [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved + 2, slot), dragged); }},
         {"undo", [&] { ASSERT_TRUE(undo()); }, [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved, slot), dragged); }},
         {"redo", [&] { ASSERT_TRUE(redo()); }, [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved + 2, slot), dragged); }},
+        {"auto-scroll a hidden dragged row away and back",
+         [&] {
+             TpLayerLayout* r = list()->getActiveLayer();
+             ASSERT_NE(r, nullptr);
+             const int layer = current();
+             // Hidden, the dragged row's moving look differs from a plain row's.
+             clickAt(middleOf(r->eye()));
+             ASSERT_TRUE(controller->isHidden(layer));
+             const awUI::Rectangle handle = regionOf(r->moveHandle());
+             const awUI::Rectangle row = regionOf(r);
+             const double centre = static_cast<int>(row.y() + row.height() * 0.5);
+             ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+             const int ticks = static_cast<int>(list()->rows().size()) + 2;
+             for (const double y : {pane->getFrame().height() + 30, -30.0}) {
+                 dragTo(awLinear::Point2(handle.x(), y));
+                 for (int i = 0; i < ticks; ++i) {
+                     // A tick scrolls by a row: it places the rows shown and draws the one coming in.
+                     const long long c = controller->composedCount(), b = list()->boundCount();
+                     ASSERT_GT(world.factory.fireTimers(), 0);
+                     EXPECT_LE(controller->composedCount() - c, 2);
+                     EXPECT_LE(list()->boundCount() - b, static_cast<long long>(list()->rows().size()));
+                 }
+                 if (y > 0)
+                     ASSERT_EQ(list()->getActiveLayer(), nullptr);
+             }
+             // Back on the screen in a row bound afresh: the moving look, not a plain row's.
+             r = list()->getActiveLayer();
+             ASSERT_NE(r, nullptr);
+             const std::vector<unsigned char> shown = picture(r);
+             auto look = [&](bool moving) {
+                 return pixelsOf(
+                     controller->updateLayerItemImage(layer, moving, false, r->movingAbove(), r->movingBelow(), false)
+                         .get());
+             };
+             EXPECT_EQ(shown, look(true));
+             EXPECT_NE(shown, look(false));
+             dragTo(awLinear::Point2(handle.x(), centre));
+             releaseAt(awLinear::Point2(handle.x(), centre));
+             world.factory.fireTimers();
+             EXPECT_EQ(current(), layer);
+             clickAt(middleOf(list()->getActiveLayer()->eye()));
+             EXPECT_FALSE(controller->isHidden(layer));
+             composed = controller->composedCount();
+             bound = list()->boundCount();
+         },
+         [] {}},
         {"paint, then the thumbnail refresh",
          [&] {
              before = picture(list()->getActiveLayer());
