@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -252,42 +253,61 @@ void TpLayersEditorController::createDefaultAuxImage(int layer)
     if (target == nullptr)
         return;
     const unsigned flags = target->GetLayerFlags();
-    // The card is 150 x 66 whatever the scale: its pieces at scale 1.
-    const int scale = viewScale();
-    setViewScale(1);
-    aw::Reference<ilSPMemoryImg> card = rowImage(150, 66);
     const char* baseName = (flags & kRowFlag3D) != 0     ? "Text3DLayerImage.png"
                            : (flags & kRowFlagText) != 0 ? "TextTextImage.png"
                                                          : "TextLayerImage.png";
-    aw::Reference<ilSPMemoryImg> base = loadImg(baseName);
     const char* engineName = PaintCore.GetLayerName(layer, slot);
-    // Card coordinates are given from the top; rows count from the bottom.
-    auto place = [&card](ilSPMemoryImg* piece, int x, int top, int w, int h) {
-        if (piece != nullptr)
-            rowCompose(card.get(), piece, x, 66 - top - std::min(h, piece->getHeight()), w, h);
-    };
-    if (engineName == nullptr || engineName[0] == '\0') {
-        place(loadImg("CameraImage.png").get(), 45, 15, 64, 64);
-    } else if (layer == 1) {
-        place(loadImg("TextBackgroundImage.png").get(), 0, 0, 140, 64);
-    } else if ((flags & kRowFlag3D) != 0) {
-        place(base.get(), 8, 25, 120, 54);
-    } else {
-        const int n = layerCounter();
-        place(base.get(), 8, 22, 78, 20);
-        char digit[32];
+    enum CardKind { eCamera,
+                    eBackground,
+                    e3D,
+                    eNumbered };
+    const CardKind kind = engineName == nullptr || engineName[0] == '\0' ? eCamera
+                          : layer == 1                                   ? eBackground
+                          : (flags & kRowFlag3D) != 0                    ? e3D
+                                                                         : eNumbered;
+    const int n = layerCounter();
+    // A numbered card shows the counter's last two digits (one below 10).
+    const int shown = kind != eNumbered ? 0 : n > 9 ? 100 + n % 100
+                                                    : n;
+    // Cards are few and never drawn into (a rename makes a new one): layers with the same card
+    // share it, so that a file of thousands of layers does not compose and load pictures for each.
+    if (awResourceManager::_theOne != m_cardsFrom) {
+        m_cards.clear();
+        m_cardsFrom = awResourceManager::_theOne;
+    }
+    aw::Reference<ilSPMemoryImg>& card = m_cards[std::string(kind == eNumbered ? baseName : "") + "#" +
+                                                 std::to_string(kind) + "#" + std::to_string(shown)];
+    if (!card) {
+        // The card is 150 x 66 whatever the scale: its pieces at scale 1.
+        const int scale = viewScale();
+        setViewScale(1);
+        card = rowImage(150, 66);
+        // Card coordinates are given from the top; rows count from the bottom.
+        auto place = [&card](ilSPMemoryImg* piece, int x, int top, int w, int h) {
+            if (piece != nullptr)
+                rowCompose(card.get(), piece, x, 66 - top - std::min(h, piece->getHeight()), w, h);
+        };
         auto drawDigit = [&](int d, int x) {
+            char digit[32];
             std::snprintf(digit, sizeof digit, "Number%dImage.png", d);
             place(loadImg(digit).get(), x, 0, 32, 64);
         };
-        if (n > 9) {
-            drawDigit((n % 100) / 10, 78);
-            drawDigit(n % 10, 94);
-        } else {
-            drawDigit(n, 78);
+        switch (kind) {
+        case eCamera: place(loadImg("CameraImage.png").get(), 45, 15, 64, 64); break;
+        case eBackground: place(loadImg("TextBackgroundImage.png").get(), 0, 0, 140, 64); break;
+        case e3D: place(loadImg(baseName).get(), 8, 25, 120, 54); break;
+        case eNumbered:
+            place(loadImg(baseName).get(), 8, 22, 78, 20);
+            if (n > 9) {
+                drawDigit((n % 100) / 10, 78);
+                drawDigit(n % 10, 94);
+            } else {
+                drawDigit(n, 78);
+            }
+            break;
         }
+        setViewScale(scale);
     }
-    setViewScale(scale);
     (void)chooseLayerName(layer);
     target->SetAuxImage(card.get());
 }

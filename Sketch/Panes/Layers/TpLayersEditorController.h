@@ -18,8 +18,11 @@
 #include "awStringIString.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class awAction;
+class awResourceManager;
 class ilSPMemoryImg;
 class TpMarkingMenu;
 namespace awUndo {
@@ -267,6 +270,9 @@ private:
     static constexpr int kTempIndexNotHeld = -2;
     int m_heldTempIndex = kTempIndexNotHeld;
     int m_layerCounter = 0;
+    // Name cards made, by what they show, and the resource manager their pictures came from.
+    std::unordered_map<std::string, aw::Reference<ilSPMemoryImg>> m_cards;
+    awResourceManager* m_cardsFrom = nullptr;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;
     bool m_updatesHeld = false;
