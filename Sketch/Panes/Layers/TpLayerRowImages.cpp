@@ -32,6 +32,14 @@ constexpr unsigned kRowFlagBelowGeometry = 16;
 constexpr unsigned kRowFlagShowThumbnail = 32;
 constexpr unsigned kRowFlagShowName = 128;
 
+// A layer of the slot's stack by index: the engine's lookups by handle walk the stack, which
+// every row drawn would pay once per layer.
+Layer* rowLayer(int layer, int slot)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    return stack != nullptr ? stack->GetLayerFromIndex(layer) : nullptr;
+}
+
 std::uint32_t rowPacked(PaintColor const& c)
 {
     // Premultiplied, red in the low byte.
@@ -194,7 +202,8 @@ void TpLayersEditorController::updateColors(int layer, bool moving, bool hidden,
                                             PaintColor& border, PaintColor& separator) const
 {
     const int slot = layerStack();
-    const unsigned flags = PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(layer, slot), slot);
+    const Layer* target = rowLayer(layer, slot);
+    const unsigned flags = target != nullptr ? target->GetLayerFlags() : 0u;
     if (moving && far) {
         background = LAYER_COLOR_MOVING_FAR;
         border = separator = LAYER_COLOR_MOVING_FAR_BORDER;
@@ -247,9 +256,8 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::getTextNameImage(int laye
 void TpLayersEditorController::createDefaultAuxImage(int layer)
 {
     const int slot = layerStack();
-    // By index: a lookup by handle walks the stack, and every layer of a long file may need a card.
-    LayerStack* stack = PaintCore.GetLayerStack(slot);
-    Layer* target = stack != nullptr ? stack->GetLayerFromIndex(layer) : nullptr;
+    // Every layer of a long file may need a card.
+    Layer* target = rowLayer(layer, slot);
     if (target == nullptr)
         return;
     const unsigned flags = target->GetLayerFlags();
@@ -366,7 +374,8 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
     // Normally done at the refresh already, for every layer in order.
     if (prepareLayerRow(layer))
         PaintCore.updateLayerFlags(PaintManager::kCurrentSlot);
-    const unsigned flags = PaintCore.GetLayerFlags(handle, slot);
+    Layer* target = rowLayer(layer, slot);
+    const unsigned flags = target != nullptr ? target->GetLayerFlags() : 0u;
     const bool showThumbnail = (flags & kRowFlagShowThumbnail) != 0;
     const bool showName = (flags & kRowFlagShowName) != 0;
 
@@ -380,7 +389,7 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
             y = std::max(0, (66 * s - shown->getHeight()) >> 1);
         }
     } else if (handle != nullptr) {
-        auto* card = dynamic_cast<ilSPMemoryImg*>(PaintCore.GetLayerAuxImage(handle, slot));
+        auto* card = target != nullptr ? dynamic_cast<ilSPMemoryImg*>(target->GetAuxImage()) : nullptr;
         if (card != nullptr)
             shown = s == 1 ? aw::Reference<ilSPMemoryImg>(card) : scaleThumbnail(card, s * 60.0f / card->getHeight(), 1);
     }
@@ -443,7 +452,7 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
             named = true;
         }
     }
-    const int mode = handle != nullptr ? static_cast<int>(PaintCore.GetLayerBlendMode(handle, slot)) : 0;
+    const int mode = target != nullptr ? static_cast<int>(target->GetLayerBlendMode()) : 0;
     const char* caption = mode == kPSDMultiply ? "Multiply" : mode == kPSDScreen ? "Screen"
                                                           : mode == kPSDAdd      ? "Add"
                                                                                  : nullptr;

@@ -26,6 +26,27 @@ private:
     std::unordered_set<awUI::WindowLayoutItem const*>& m_items;
 };
 
+// The temporary selection layer's index found once for the scope: each lookup reads the name of
+// every layer, and drawing a row asks for it several times. The outermost hold releases it.
+class HeldTempIndex {
+public:
+    HeldTempIndex() : m_owner(!listController()->editor().tempSelectionIndexHeld())
+    {
+        if (m_owner)
+            listController()->editor().holdTempSelectionIndex(true);
+    }
+    ~HeldTempIndex()
+    {
+        if (m_owner)
+            listController()->editor().holdTempSelectionIndex(false);
+    }
+    HeldTempIndex(HeldTempIndex const&) = delete;
+    HeldTempIndex& operator=(HeldTempIndex const&) = delete;
+
+private:
+    bool m_owner;
+};
+
 } // namespace
 
 TpLayersLayout::TpLayersLayout(awString::CString const& name, TpLayerPane* pane)
@@ -174,11 +195,7 @@ void TpLayersLayout::refresh(awUI::Rectangle const& window)
 {
     TpLayerPaneController* controller = listController();
     // The stack stays as it is while the rows are rebuilt.
-    struct HeldTempIndex {
-        TpLayersEditorController& editor;
-        explicit HeldTempIndex(TpLayersEditorController& e) : editor(e) { editor.holdTempSelectionIndex(true); }
-        ~HeldTempIndex() { editor.holdTempSelectionIndex(false); }
-    } held(controller->editor());
+    const HeldTempIndex held;
     m_syncedCount = controller->numLayers();
     // Asked once: each of these reads the whole stack.
     m_tempIndex = controller->tempSelectionLayerIndex();
@@ -223,6 +240,7 @@ awUI::Rectangle TpLayersLayout::getVisibleRect() const
 
 void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
 {
+    const HeldTempIndex held;
     const awUI::Rectangle old = getVisibleRect();
     if (rect == old)
         return;
@@ -240,6 +258,7 @@ void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
 
 bool TpLayersLayout::scrollUp()
 {
+    const HeldTempIndex held;
     const awUI::Rectangle v = m_visible;
     const double full = getFullHeight();
     const double step = getFullHeight(1);
@@ -252,6 +271,7 @@ bool TpLayersLayout::scrollUp()
 
 bool TpLayersLayout::scrollDown()
 {
+    const HeldTempIndex held;
     const awUI::Rectangle v = m_visible;
     const double step = getFullHeight(1);
     if (v.isEmpty() || v.y() == 0)
