@@ -1,12 +1,14 @@
 // The layer pane: a full rebuild of its list (rows, list layout, scroll bar and pane height) for
 // 10, 50 and 200 layers at scale 1 and 2 over a recording factory; the pane's update after each
 // change a person makes, from 1 to 32,767 layers (the most a file holds): a newly opened stack,
-// a layer added, deleted or moved, a scroll by a step and by a page, the thumbnail refresh; and
+// a layer added, deleted or moved, a scroll by a step and by a page, the thumbnail refresh, the
+// first refresh of a loaded stack (every layer given its flags and name card); and
 // one live step of the opacity drag (the engine's opacity and the document marked) on a 4000 by
 // 3000 canvas of ten layers.
 
 #include "FakeLinks.h"
 #include "FakePaintHost.h"
+#include "Layer.h"
 #include "LayerStack.h"
 #include "PaintManager.h"
 #include "PntUndoList.h"
@@ -106,14 +108,27 @@ enum PaneStep { eOpen,
                 eMove,
                 eScrollStep,
                 eScrollPage,
-                eThumbnails };
+                eThumbnails,
+                eFirstOpen };
+
+// Every layer as a file loads it: without the flags and name card its row's first drawing gives.
+void forgetRowState(int slot)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    for (int i = 1; stack != nullptr && i <= stack->GetLayerCount(); ++i)
+        if (Layer* layer = stack->GetLayerFromIndex(i)) {
+            layer->SetAuxImage(nullptr);
+            layer->SetEdited(false);
+        }
+}
 
 // One step of kind, alternating its direction with odd so that the stack stays as it was.
 void paneStep(TpLayerPane* pane, int kind, bool odd)
 {
     TpLayerPaneController* controller = TpLayerPaneController::instance();
     switch (kind) {
-    case eOpen: pane->updateAllLayout(true, true); break;
+    case eOpen:
+    case eFirstOpen: pane->updateAllLayout(true, true); break;
     case eAdd:
     case eDelete:
         controller->handleMenuSelection((kind == eAdd) != odd ? TpLayersEditorController::eAddLayer
@@ -138,7 +153,8 @@ void paneStep(TpLayerPane* pane, int kind, bool odd)
 
 // The pane shown over a stack of range(0) layers, the middle layer current and the list
 // scrolled to it; then the step of range(1), timed (the add and delete steps time only their own
-// kind, the step undoing it untimed).
+// kind, the step undoing it untimed; the first open times a refresh after every layer's name
+// card and flags were dropped, untimed).
 void BM_LayerPaneUpdate(benchmark::State& state)
 {
     TpRecordingResources resources;
@@ -161,9 +177,12 @@ void BM_LayerPaneUpdate(benchmark::State& state)
     }
     bool odd = false;
     for (auto _ : state) {
-        if (kind == eDelete) {
+        if (kind == eDelete || kind == eFirstOpen) {
             state.PauseTiming();
-            paneStep(pane, kind, true);
+            if (kind == eDelete)
+                paneStep(pane, kind, true);
+            else
+                forgetRowState(stack.slot);
             state.ResumeTiming();
         }
         paneStep(pane, kind, odd);
@@ -178,7 +197,7 @@ void BM_LayerPaneUpdate(benchmark::State& state)
     TpPaneMgr::instance()->closeAllPanes();
 }
 BENCHMARK(BM_LayerPaneUpdate)
-    ->ArgsProduct({{1, 10, 1000, 2048, 32767}, {eOpen, eAdd, eDelete, eMove, eScrollStep, eScrollPage, eThumbnails}})
+    ->ArgsProduct({{1, 10, 1000, 2048, 32767}, {eOpen, eAdd, eDelete, eMove, eScrollStep, eScrollPage, eThumbnails, eFirstOpen}})
     ->ArgNames({"layers", "step"})
     ->Unit(benchmark::kMicrosecond);
 
