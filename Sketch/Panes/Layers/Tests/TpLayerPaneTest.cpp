@@ -997,8 +997,9 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
                      EXPECT_LE(controller->composedCount() - c, 2);
                      EXPECT_LE(list()->boundCount() - b, static_cast<long long>(list()->rows().size()));
                  }
-                 if (y > 0)
+                 if (y > 0) {
                      ASSERT_EQ(list()->getActiveLayer(), nullptr);
+                 }
              }
              // Back on the screen in a row bound afresh: the moving look, not a plain row's.
              r = list()->getActiveLayer();
@@ -1444,6 +1445,32 @@ TEST_F(TpLayerRowImageTest, TenthAutomaticLayerCardShowsBothDigits)
     if (before.rfind("PaintLayer-", 0) == 0) {
         EXPECT_EQ(std::string(PaintCore.GetLayerName(5, slot)), "Layer 10");
     }
+}
+
+// A file of thousands of layers needs a card for each: cards showing the same number are one
+// picture, never one showing another number.
+TEST_F(TpLayerRowImageTest, CardsShowingTheSameNumberAreOneSharedPicture)
+{
+    growTo(10);
+    editor().resetLayerCounter();
+    resources.sizes["Number1Image.png"] = {32, 64};
+    resources.sizes["Number0Image.png"] = {32, 64};
+    auto cardOf = [&](int layer) {
+        return dynamic_cast<ilSPMemoryImg*>(PaintCore.GetLayerAuxImage(PaintCore.GetLayerHandle(layer, slot), slot));
+    };
+    std::vector<ilSPMemoryImg*> made; // by counter, from 10
+    while (editor().layerCounter() <= 111) {
+        editor().createDefaultAuxImage(5);
+        made.push_back(cardOf(5));
+    }
+    ASSERT_EQ(made.size(), 102u);
+    EXPECT_EQ(made[100], made[0]); // 110 shows "10"
+    EXPECT_EQ(made[101], made[1]); // 111 shows "11"
+    EXPECT_NE(made[1], made[0]);
+    EXPECT_EQ(pixelAt(made[100], 100, 30), TpRecordingResources::pixelOf("Number0Image.png"));
+    EXPECT_EQ(pixelAt(made[101], 100, 30), TpRecordingResources::pixelOf("Number1Image.png"));
+    editor().createDefaultAuxImage(1);
+    EXPECT_EQ(std::count(made.begin(), made.end(), cardOf(1)), 0);
 }
 
 TEST_F(TpLayerRowImageTest, DisplayPreferencesAreCopiedOnceIntoTheLayer)
