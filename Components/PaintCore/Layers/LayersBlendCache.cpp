@@ -1,6 +1,8 @@
 #include "LayersBlendCache.h"
 
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -113,9 +115,13 @@ void LayersBlendCache::NotifyCacheImage(const aw::vector<unsigned int>& ids, ilS
 
 void LayersBlendCache::NotifyLayersChanged(const aw::vector<unsigned int>& ids)
 {
+    if (m_entries.empty() || ids.empty())
+        return;
+    // A layer added low in a long stack changes every layer above it: a set keeps this linear.
+    const std::unordered_set<unsigned int> changed(ids.begin(), ids.end());
     eraseIf([&](const LayerGroupCache& e) {
-        for (unsigned int id : ids)
-            if (cacheContains(e.layerIds, id))
+        for (unsigned int v : e.layerIds)
+            if (changed.count(v) != 0)
                 return true;
         return false;
     });
@@ -131,12 +137,16 @@ void LayersBlendCache::Clear() { m_entries.clear(); }
 
 void LayersBlendCache::RemapLayerIds(const aw::vector<unsigned int>& oldIds, const aw::vector<unsigned int>& newIds)
 {
+    if (m_entries.empty())
+        return;
+    // Every layer of a copied stack is remapped: a map keeps the copy linear in its layers.
     const int n = oldIds.size() < newIds.size() ? oldIds.size() : newIds.size();
+    std::unordered_map<unsigned int, unsigned int> to;
+    to.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        (void)to.emplace(oldIds[k], newIds[k]); // the first k wins
     for (LayerGroupCache& e : m_entries)
         for (unsigned int& v : e.layerIds)
-            for (int k = 0; k < n; ++k)
-                if (v == oldIds[k]) {
-                    v = newIds[k];
-                    break;
-                }
+            if (const auto it = to.find(v); it != to.end())
+                v = it->second;
 }

@@ -129,24 +129,22 @@
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
+#include "Layer.h"
+#include "LayerStack.h"
+#include "LayerTextObj.h"
 #include "PaintManager.h"
+#include "Tests/LayerFloodFiles.h"
 #include "TpBrush.h"
 #include "TpBrushEditorController.h"
+#include "TpBrushLink.h"
 #include "TpBrushPane.h"
 #include "TpBrushPaneController.h"
-#include "TpModelessDialogManager.h"
-#include "TpQtBrushEditorController.h"
-#include "TpQtBrushEditorDialog.h"
-#include "TpQtBrushPreview.h"
-#include "TpBrushLink.h"
 #include "TpBrushPresets.h"
 #include "TpBrushResizePad.h"
 #include "TpChangeColorAction.h"
 #include "TpColorPad.h"
+#include "TpCoords.h"
 #include "TpDrawImage.h"
-#include "Layer.h"
-#include "LayerStack.h"
-#include "LayerTextObj.h"
 #include "TpHUD.h"
 #include "TpLSVBase.h"
 #include "TpLagoonImage.h"
@@ -154,44 +152,47 @@
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
 #include "TpLayerPaneFooter.h"
-#include "TpQtLayerDialogs.h"
-#include "TpQtEditTextDialog.h"
-#include "TpQtLayersIntroWindow.h"
-#include "TpQtRenameLayerDialog.h"
-#include "TpPanItems.h"
-#include "TpPuck.h"
 #include "TpLayersEditorControllerProxy.h"
 #include "TpLayersIntroController.h"
 #include "TpLayersLayout.h"
-#include "awUIResizeBar.h"
 #include "TpMM.h"
+#include "TpModelessDialogManager.h"
+#include "TpPanItems.h"
 #include "TpPaneMgr.h"
+#include "TpPaneUtil.h"
 #include "TpPanelLink.h"
 #include "TpPanelLinkRouter.h"
-#include "TpSketchLagoon.h"
-#include "awQtMarkMenu.h"
-#include "awQtScreen.h"
-#include "awQtMarkMenuView.h"
+#include "TpPuck.h"
+#include "TpQtBrushEditorController.h"
+#include "TpQtBrushEditorDialog.h"
+#include "TpQtBrushPreview.h"
 #include "TpQtDialogs.h"
+#include "TpQtEditTextDialog.h"
+#include "TpQtLayerDialogs.h"
+#include "TpQtLayersIntroWindow.h"
+#include "TpQtRenameLayerDialog.h"
 #include "TpQtSystemFileBrowserControllerImpl.h"
-#include "TpZazevaDeroController.h"
 #include "TpSketchDocument.h"
+#include "TpSketchLagoon.h"
+#include "TpSketchToolManager.h"
 #include "TpSketchWindowController.h"
 #include "TpToolLink.h"
-#include "TpPaneUtil.h"
 #include "TpToolPane.h"
 #include "TpTransformLayerTool.h"
 #include "TpWarpTool.h"
-#include "TpCoords.h"
-#include "TpSketchToolManager.h"
+#include "TpZazevaDeroController.h"
+#include "WindowDriver.h"
+#include "awPlaybackManager.h"
+#include "awQtMarkMenu.h"
+#include "awQtMarkMenuView.h"
+#include "awQtScreen.h"
+#include "awQuickTimeImageIO.h"
 #include "awUIFactory.h"
 #include "awUIQtPaneView.h"
 #include "awUIQtPanelWindow.h"
-#include "awPlaybackManager.h"
-#include "awQuickTimeImageIO.h"
+#include "awUIResizeBar.h"
 #include "ilSPMemoryImg.h"
 #include "ilSmartImage.h"
-#include "WindowDriver.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -227,24 +228,25 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <linux/capability.h>
+#include <numbers>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <numbers>
-#include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
 using namespace windowdriver;
@@ -284,19 +286,47 @@ void sendTablet(QWidget* view, QEvent::Type type, QPointF at, double pressure, Q
 
 class Driver final : public WindowDriver {
 public:
-    enum Phase { ePaint, eReopen, eBrushes, eShapes, eLayers, eLagoon, eToolPane, ePaintTools, eColor, eColorAgain, eLayerPane, eEditor, eEditorAgain,
+    enum Phase { ePaint,
+                 eReopen,
+                 eBrushes,
+                 eShapes,
+                 eLayers,
+                 eLagoon,
+                 eToolPane,
+                 ePaintTools,
+                 eColor,
+                 eColorAgain,
+                 eLayerPane,
+                 eEditor,
+                 eEditorAgain,
                  eDisplay,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
-                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
-                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes,
-                 ePutDown, eLiveUndo, eWarpCancel };
+                 eClear,
+                 eFailedOpen,
+                 eTextRows,
+                 eTextRowsAgain,
+                 eThumbnails,
+                 eMenuEsc,
+                 ePaneResize,
+                 eFileErrors,
+                 eThinStrokes,
+                 eLayerMenuAtEdges,
+                 eTextTurn,
+                 eSavedState,
+                 eSavedText,
+                 eDeleteUndo,
+                 eRecordShapes,
+                 ePutDown,
+                 eLiveUndo,
+                 eWarpCancel,
+                 ePaneScale };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel"};
+        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel", "panescale"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -383,6 +413,8 @@ public:
             liveUndoRun();
         else if (m_phase == eWarpCancel)
             warpCancelRun();
+        else if (m_phase == ePaneScale)
+            paneScaleRun();
         else
             brushesRun();
     }
@@ -3405,6 +3437,53 @@ private:
     // The layer pane with three layers, used with the mouse: over its resize bar the pointer is
     // the up-down arrow, over a row the arrow again; the bar dragged up shortens the pane by a row
     // with its top kept, dragged down again gives the row back.
+    // With the layer pane shown, File > Open of a TZD of few and of many empty layers, then Ctrl+L
+    // on each: the seconds each took until the program was idle again, printed for the test to
+    // compare; and the pane scrolled to the top of the long stack, each row naming its own layer.
+    void paneScaleRun()
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayerPane* pane = shown.pane;
+        const char* many = std::getenv("VQ_PANESCALE_MANY");
+        const char* few = std::getenv("VQ_PANESCALE_FEW");
+        auto timed = [](auto&& act) {
+            const auto start = std::chrono::steady_clock::now();
+            act();
+            settle();
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        for (const int layers : {few != nullptr ? std::atoi(few) : 256, many != nullptr ? std::atoi(many) : 8192}) {
+            const std::string name = "flood" + std::to_string(layers) + ".tzd";
+            std::ofstream(m_folder + "/" + name, std::ios::binary) << LayerFloodFiles::tzd(layers);
+            answerNextPanel(name);
+            const double opened = timed([this] { menuItem("onFileOpen")->trigger(); });
+            check(PaintCore.GetLayerCount(slot) == layers && pane->isVisible(),
+                  name + " opens with the pane shown (" + std::to_string(PaintCore.GetLayerCount(slot)) + " layers)");
+            const double added = timed([this] { QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier); });
+            check(PaintCore.GetLayerCount(slot) == layers + 1, "Ctrl+L adds a layer to " + name);
+            std::printf("panescale: layers %d open %.3f s add %.3f s\n", layers, opened, added);
+        }
+        // The list scrolled to the top: each row on the screen names its own layer.
+        pane->onSliderScroll(nullptr, 0.0);
+        settle();
+        int rows = 0;
+        bool own = true;
+        for (TpLayerLayout* row : pane->list()->rows()) {
+            if (!row->isVisible())
+                continue;
+            ++rows;
+            const int layer = row->getLayerIndex();
+            own = own && row->pictureLayer() == layer && layer > PaintCore.GetLayerCount(slot) - 8 &&
+                  std::string(row->name().asChar()) == "LayerPane.layerLayout" + std::to_string(layer);
+        }
+        check(rows > 0 && own, "scrolled to the top, each row shows its own layer");
+        checkPaneOnScreen(shown.view, "s0-top", 6);
+        quitWithoutSaving();
+    }
+
     void paneResizeRun()
     {
         QTest::keyClick(m_view, Qt::Key_L, Qt::ControlModifier);

@@ -517,6 +517,33 @@ TEST(M2, MenuClosedWithEscapeKeepsTheNextStroke)
     EXPECT_TRUE(runPasses(folder.path(), "menuesc", "the first stroke after it paints (onToolBarToggle)"));
 }
 
+// With the layer pane shown, a TZD of many empty layers opens, and takes a layer added by Ctrl+L,
+// in about the time of one of few layers: the pane's work is the rows it shows. Generous bounds
+// relative to the same run (a busy two-core machine, a sanitized build).
+TEST(M2, LayerPaneKeepsPaceWithLongStacks)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2k");
+    const ProgramRun run = runDriver(folder.path(), "panescale");
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
+    ASSERT_NE(run.out.find("ok: scrolled to the top, each row shows its own layer"), std::string::npos) << run.out;
+    struct Figures {
+        int layers = 0;
+        double open = 0, add = 0;
+    };
+    std::vector<Figures> runs;
+    for (std::size_t at = 0; (at = run.out.find("panescale: ", at)) != std::string::npos; ++at) {
+        Figures f;
+        if (std::sscanf(run.out.c_str() + at, "panescale: layers %d open %lf s add %lf s", &f.layers, &f.open, &f.add) == 3)
+            runs.push_back(f);
+    }
+    ASSERT_EQ(runs.size(), 2u) << run.out;
+    EXPECT_LE(runs[1].open, 4 * runs[0].open + 3.0) << runs[0].layers << " and " << runs[1].layers << " layers";
+    EXPECT_LE(runs[1].add, 4 * runs[0].add + 1.0) << runs[0].layers << " and " << runs[1].layers << " layers";
+}
+
 // The layer pane used with the mouse: its resize bar's up-down pointer, the arrow again over a
 // row, the pane shortened and lengthened by dragging the bar.
 TEST(M2, LayerPaneResizedByTheMouse)

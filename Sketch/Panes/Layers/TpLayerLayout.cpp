@@ -205,8 +205,10 @@ void TpLayerLayout::updateThumbnail(bool moving, bool far)
         return;
     aw::Reference<ilSPMemoryImg> picture =
         controller->updateLayerItemImage(m_layerIndex, moving, far, m_movingAbove, m_movingBelow, false);
-    if (picture)
+    if (picture) {
         itemRep()->setImage(new awUI::Image(picture.get(), static_cast<float>(controller->viewScale())));
+        m_pictureLayer = m_layerIndex;
+    }
 }
 
 aw::Reference<awUI::Image> TpLayerLayout::getPreviewImage()

@@ -115,6 +115,8 @@ public:
     TpLayerLayoutItem* moveHandle() const { return m_moveHandle; }
     TpLayerLayoutItem* colorLabel() const { return m_colorLabel; }
     int shownColorLabel() const { return m_shownLabel; }
+    // The layer whose picture the row shows; 0 before one is drawn.
+    int pictureLayer() const { return m_pictureLayer; }
 
 private:
     void init();
@@ -136,6 +138,7 @@ private:
     TpLayerLayoutItem* m_colorLabel = nullptr;
     aw::vector<awUI::WindowLayoutItem*> m_currentItems;
     int m_shownLabel = 0;
+    int m_pictureLayer = 0;
     bool m_movingAbove = false;
     bool m_movingBelow = false;
 };

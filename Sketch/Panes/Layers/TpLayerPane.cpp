@@ -242,25 +242,24 @@ void TpLayerPane::updateAllLayout(bool force, bool allowGrow)
         }
     }
 
-    {
-        std::optional<awBusyCursor> busy;
-        if (controller->showBusyCursor())
-            busy.emplace();
-        PCoreMemMgr::lockFixedAllocators();
-        m_list->refresh();
-        PCoreMemMgr::unlockFixedAllocators();
-    }
-
+    // The window the list shows, found before the rows are bound so that only its rows are.
+    awUI::Rectangle window;
     if (!keep) {
         const double fullHeight = m_list->getFullHeight();
         const double height = std::min(static_cast<double>(static_cast<int>(saved.height())), fullHeight);
         double y = static_cast<int>(fullHeight - topSpan - saved.height());
         if (y < 0)
             y = 0;
-        const awUI::Rectangle r(saved.x(), y, saved.width(), height);
-        if (r.y() > 0 && fullHeight > r.y() + r.height())
-            m_list->setVisibleRect(awUI::Rectangle(r.x(), r.y(), r.width(), fullHeight - r.y()));
-        m_list->setVisibleRect(r);
+        window = awUI::Rectangle(saved.x(), y, saved.width(), height);
+    }
+
+    {
+        std::optional<awBusyCursor> busy;
+        if (controller->showBusyCursor())
+            busy.emplace();
+        PCoreMemMgr::lockFixedAllocators();
+        m_list->refresh(window);
+        PCoreMemMgr::unlockFixedAllocators();
     }
 
     m_scrollBar->setSize(static_cast<int>(m_list->getVisibleRect().height()));
@@ -313,16 +312,9 @@ void TpLayerPane::getLayerPosition(int layer, int& x, int& y)
 
 // --- drawing
 
-bool TpLayerPane::isListScrolled() const
-{
-    return m_list != nullptr && m_list->getFullHeight() > m_list->getVisibleRect().height();
-}
-
 bool TpLayerPane::isInScrolledList(awUI::WindowLayoutItem const* item) const
 {
-    if (item == nullptr || item == m_list || !isListScrolled())
-        return false;
-    return awUI::WindowLayoutItemFinder().find(m_list, item);
+    return item != nullptr && m_list != nullptr && m_list->isScrolled() && m_list->contains(item);
 }
 
 bool TpLayerPane::onUpdate(awUI::WindowUpdateContext* ctx, awUI::WindowLayoutItem const* item)
@@ -546,7 +538,7 @@ bool TpLayerPane::handleMousePress(awUI::MouseEvent& event)
         updateItem(item, true, false);
         return consumed;
     }
-    if (!awUI::WindowLayoutItemFinder().find(m_list, item))
+    if (!m_list->contains(item))
         return false;
     TpLayerPaneController* controller = layerController();
     TpLayerLayout* current = m_list->getActiveLayer();
@@ -695,14 +687,14 @@ bool TpLayerPane::handleMouseRelease(awUI::MouseEvent& event)
     }
     if (m_movingLayer) {
         m_movingLayer = false;
-        if (TpLayerLayout* current = m_list->getActiveLayer()) {
+        // The dragged layer's row may have scrolled off the screen: the drop stands without it.
+        if (TpLayerLayout* current = m_list->getActiveLayer())
             current->stopMoveLayer();
-            m_dragStartCentre = -1;
-            m_autoScrollUp = m_autoScrollDown = false;
-            m_scrollTimer->stop();
-            if (m_dropTarget > 0 && m_dropTarget != m_list->getActiveLayerIndex())
-                m_reorderTimer->start();
-        }
+        m_dragStartCentre = -1;
+        m_autoScrollUp = m_autoScrollDown = false;
+        m_scrollTimer->stop();
+        if (m_dropTarget > 0 && m_dropTarget != m_list->getActiveLayerIndex())
+            m_reorderTimer->start();
         if (m_dragCursor && cursor() == m_dragCursor.get())
             setCursor(layerPaneCursor(awUI::Cursor::eArrow));
         m_dragCursor = nullptr;
@@ -802,13 +794,7 @@ void TpLayerPane::scrollListTo(double value)
     const awUI::Rectangle v = m_list->getVisibleRect();
     const double full = m_list->getFullHeight();
     const awUI::Rectangle target(0, full - ((full - v.height()) * value + v.height()), v.width(), v.height());
-    const double bottom = std::min(v.y(), target.y());
-    const double top = std::max(v.y() + v.height(), target.y() + target.height());
-    const awUI::Rectangle both(std::min(v.x(), target.x()), bottom, std::max(v.width(), target.width()), top - bottom);
-    if (both != v)
-        m_list->setVisibleRect(both);
-    if (target != m_list->getVisibleRect())
-        m_list->setVisibleRect(target);
+    m_list->setVisibleRect(target);
     updateItem(m_listContainer, true, false);
 }
 
@@ -824,13 +810,7 @@ void TpLayerPane::onResize(int newHeight)
     const double l = newHeight - calculateNoScrollHeight();
     const double full = m_list->getFullHeight();
     const double y = static_cast<int>(full - l - m_list->getVisibleRectTopSpan() + 0.5);
-    awUI::Rectangle r(0, y, v.width(), l);
-    if (y < 0) {
-        const awUI::Rectangle first(0, 0, v.width(), l + y);
-        if (first != v)
-            m_list->setVisibleRect(first);
-        r = awUI::Rectangle(0, 0, v.width(), l);
-    }
+    const awUI::Rectangle r(0, std::max(0.0, y), v.width(), l);
     if (r == v)
         return;
     m_list->setVisibleRect(r);

@@ -102,7 +102,8 @@ public:
     TpLayersLayout* list() const { return m_list; }
     TpPaneScrollBar* scrollBar() const { return m_scrollBar; }
     awUI::ResizeBar* resizeBar() const { return m_resizeBar; }
-    // Whether item lies inside the list while the list is scrolled (the list itself not).
+    // Whether item lies inside one of the list's rows while the list is scrolled (the list
+    // itself not); a set lookup, not a walk of the layout.
     bool isInScrolledList(awUI::WindowLayoutItem const* item) const;
     awUI::Timer* scrollTimer() const { return m_scrollTimer.get(); }
     awUI::Timer* reorderTimer() const { return m_reorderTimer.get(); }
@@ -114,7 +115,6 @@ public:
 
 private:
     TpLayerPaneController* layerController() const;
-    bool isListScrolled() const;
     void syncScrollBar();
     void scrollListTo(double value);
     // The opacity of a pointer height over the current row's slider, 0 to 1; -1 without one.

@@ -204,6 +204,7 @@ void TpLayerPaneController::onActiveLayerChanged(int layer)
 aw::Reference<ilSPMemoryImg> TpLayerPaneController::updateLayerItemImage(int layer, bool moving, bool far,
                                                                         bool dropAbove, bool dropBelow, bool preview)
 {
+    ++m_composed;
     return m_editor->updateLayerItemImage(layer, moving, far, dropAbove, dropBelow, preview);
 }
 

@@ -73,6 +73,8 @@ public:
     aw::Reference<ilSPMemoryImg> updateLayerItemImage(int layer, bool moving, bool far, bool dropAbove, bool dropBelow,
                                                       bool preview);
     int viewScale() const;
+    // Row pictures composed since the controller was made (the pane's work per update).
+    long long composedCount() const { return m_composed; }
     bool showBusyCursor() const;
 
     // --- Readers for the rows.
@@ -163,4 +165,5 @@ private:
     std::unique_ptr<TpMarkingMenu> m_colorLabelMenu;
     std::unique_ptr<TpMarkingMenu> m_textLayerMenu;
     TpLayerPaneView* m_view = nullptr;
+    long long m_composed = 0;
 };

@@ -5,6 +5,8 @@
 
 #include "TpLayersEditorController.h"
 
+#include "Layer.h"
+#include "LayerStack.h"
 #include "PSDBlendMode.h"
 #include "PaintManager.h"
 #include "TpDrawImage.h"
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -28,6 +31,14 @@ constexpr unsigned kRowFlagAboveGeometry = 8;
 constexpr unsigned kRowFlagBelowGeometry = 16;
 constexpr unsigned kRowFlagShowThumbnail = 32;
 constexpr unsigned kRowFlagShowName = 128;
+
+// A layer of the slot's stack by index: the engine's lookups by handle walk the stack, which
+// every row drawn would pay once per layer.
+Layer* rowLayer(int layer, int slot)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    return stack != nullptr ? stack->GetLayerFromIndex(layer) : nullptr;
+}
 
 std::uint32_t rowPacked(PaintColor const& c)
 {
@@ -191,7 +202,8 @@ void TpLayersEditorController::updateColors(int layer, bool moving, bool hidden,
                                             PaintColor& border, PaintColor& separator) const
 {
     const int slot = layerStack();
-    const unsigned flags = PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(layer, slot), slot);
+    const Layer* target = rowLayer(layer, slot);
+    const unsigned flags = target != nullptr ? target->GetLayerFlags() : 0u;
     if (moving && far) {
         background = LAYER_COLOR_MOVING_FAR;
         border = separator = LAYER_COLOR_MOVING_FAR_BORDER;
@@ -244,48 +256,101 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::getTextNameImage(int laye
 void TpLayersEditorController::createDefaultAuxImage(int layer)
 {
     const int slot = layerStack();
-    void* handle = PaintCore.GetLayerHandle(layer, slot);
-    if (handle == nullptr)
+    // Every layer of a long file may need a card.
+    Layer* target = rowLayer(layer, slot);
+    if (target == nullptr)
         return;
-    const unsigned flags = PaintCore.GetLayerFlags(handle, slot);
-    // The card is 150 x 66 whatever the scale: its pieces at scale 1.
-    const int scale = viewScale();
-    setViewScale(1);
-    aw::Reference<ilSPMemoryImg> card = rowImage(150, 66);
+    const unsigned flags = target->GetLayerFlags();
     const char* baseName = (flags & kRowFlag3D) != 0     ? "Text3DLayerImage.png"
                            : (flags & kRowFlagText) != 0 ? "TextTextImage.png"
                                                          : "TextLayerImage.png";
-    aw::Reference<ilSPMemoryImg> base = loadImg(baseName);
     const char* engineName = PaintCore.GetLayerName(layer, slot);
-    // Card coordinates are given from the top; rows count from the bottom.
-    auto place = [&card](ilSPMemoryImg* piece, int x, int top, int w, int h) {
-        if (piece != nullptr)
-            rowCompose(card.get(), piece, x, 66 - top - std::min(h, piece->getHeight()), w, h);
-    };
-    if (engineName == nullptr || engineName[0] == '\0') {
-        place(loadImg("CameraImage.png").get(), 45, 15, 64, 64);
-    } else if (layer == 1) {
-        place(loadImg("TextBackgroundImage.png").get(), 0, 0, 140, 64);
-    } else if ((flags & kRowFlag3D) != 0) {
-        place(base.get(), 8, 25, 120, 54);
-    } else {
-        const int n = layerCounter();
-        place(base.get(), 8, 22, 78, 20);
-        char digit[32];
+    enum CardKind { eCamera,
+                    eBackground,
+                    e3D,
+                    eNumbered };
+    const CardKind kind = engineName == nullptr || engineName[0] == '\0' ? eCamera
+                          : layer == 1                                   ? eBackground
+                          : (flags & kRowFlag3D) != 0                    ? e3D
+                                                                         : eNumbered;
+    const int n = layerCounter();
+    // A numbered card shows the counter's last two digits (one below 10).
+    const int shown = kind != eNumbered ? 0 : n > 9 ? 100 + n % 100
+                                                    : n;
+    // Cards are few and never drawn into (a rename makes a new one): layers with the same card
+    // share it, so that a file of thousands of layers does not compose and load pictures for each.
+    if (awResourceManager::_theOne != m_cardsFrom) {
+        m_cards.clear();
+        m_cardsFrom = awResourceManager::_theOne;
+    }
+    aw::Reference<ilSPMemoryImg>& card = m_cards[std::string(kind == eNumbered ? baseName : "") + "#" +
+                                                 std::to_string(kind) + "#" + std::to_string(shown)];
+    if (!card) {
+        // The card is 150 x 66 whatever the scale: its pieces at scale 1.
+        const int scale = viewScale();
+        setViewScale(1);
+        card = rowImage(150, 66);
+        // Card coordinates are given from the top; rows count from the bottom.
+        auto place = [&card](ilSPMemoryImg* piece, int x, int top, int w, int h) {
+            if (piece != nullptr)
+                rowCompose(card.get(), piece, x, 66 - top - std::min(h, piece->getHeight()), w, h);
+        };
         auto drawDigit = [&](int d, int x) {
+            char digit[32];
             std::snprintf(digit, sizeof digit, "Number%dImage.png", d);
             place(loadImg(digit).get(), x, 0, 32, 64);
         };
-        if (n > 9) {
-            drawDigit((n % 100) / 10, 78);
-            drawDigit(n % 10, 94);
-        } else {
-            drawDigit(n, 78);
+        switch (kind) {
+        case eCamera: place(loadImg("CameraImage.png").get(), 45, 15, 64, 64); break;
+        case eBackground: place(loadImg("TextBackgroundImage.png").get(), 0, 0, 140, 64); break;
+        case e3D: place(loadImg(baseName).get(), 8, 25, 120, 54); break;
+        case eNumbered:
+            place(loadImg(baseName).get(), 8, 22, 78, 20);
+            if (n > 9) {
+                drawDigit((n % 100) / 10, 78);
+                drawDigit(n % 10, 94);
+            } else {
+                drawDigit(n, 78);
+            }
+            break;
         }
+        setViewScale(scale);
     }
-    setViewScale(scale);
     (void)chooseLayerName(layer);
-    PaintCore.ReplaceLayerAuxImage(card.get(), handle, slot);
+    target->SetAuxImage(card.get());
+}
+
+bool TpLayersEditorController::prepareLayerRow(int layer)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(layerStack());
+    Layer* target = stack != nullptr ? stack->GetLayerFromIndex(layer) : nullptr;
+    if (target == nullptr)
+        return false;
+    bool flagged = false;
+    if (!target->IsEdited()) {
+        unsigned flags = target->GetLayerFlags() & ~(kRowFlagShowThumbnail | kRowFlagShowName);
+        if (rowPreference(L"Display Layer Thumbnail"))
+            flags |= kRowFlagShowThumbnail;
+        if (rowPreference(L"Display Layer Text Name"))
+            flags |= kRowFlagShowName;
+        stack->setLayerFlags(flags, layer);
+        stack->SetLayerEdited(layer, true);
+        flagged = true;
+    }
+    if (target->GetAuxImage() == nullptr)
+        createDefaultAuxImage(layer);
+    return flagged;
+}
+
+void TpLayersEditorController::prepareLayerRows(int temp)
+{
+    const int count = numLayers();
+    bool flagged = false;
+    for (int layer = 1; layer <= count; ++layer)
+        if (layer != temp)
+            flagged = prepareLayerRow(layer) || flagged;
+    if (flagged)
+        PaintCore.updateLayerFlags(PaintManager::kCurrentSlot);
 }
 
 aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int layer, bool moving, bool far,
@@ -306,21 +371,13 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
     const bool current = isLayerCurrent(layer);
     void* handle = PaintCore.GetLayerHandle(layer, slot);
 
-    unsigned flags = PaintCore.GetLayerFlags(handle, slot);
-    if (!PaintCore.isLayerEdited(layer, slot)) {
-        flags &= ~(kRowFlagShowThumbnail | kRowFlagShowName);
-        if (rowPreference(L"Display Layer Thumbnail"))
-            flags |= kRowFlagShowThumbnail;
-        if (rowPreference(L"Display Layer Text Name"))
-            flags |= kRowFlagShowName;
-        PaintCore.SetLayerFlags(flags, handle, slot);
-        PaintCore.SetLayerEdited(true, layer, slot);
-    }
+    // Normally done at the refresh already, for every layer in order.
+    if (prepareLayerRow(layer))
+        PaintCore.updateLayerFlags(PaintManager::kCurrentSlot);
+    Layer* target = rowLayer(layer, slot);
+    const unsigned flags = target != nullptr ? target->GetLayerFlags() : 0u;
     const bool showThumbnail = (flags & kRowFlagShowThumbnail) != 0;
     const bool showName = (flags & kRowFlagShowName) != 0;
-
-    if (handle != nullptr && PaintCore.GetLayerAuxImage(handle, slot) == nullptr)
-        createDefaultAuxImage(layer);
 
     aw::Reference<ilSPMemoryImg> shown;
     int x = 0, y = 0;
@@ -332,7 +389,7 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
             y = std::max(0, (66 * s - shown->getHeight()) >> 1);
         }
     } else if (handle != nullptr) {
-        auto* card = dynamic_cast<ilSPMemoryImg*>(PaintCore.GetLayerAuxImage(handle, slot));
+        auto* card = target != nullptr ? dynamic_cast<ilSPMemoryImg*>(target->GetAuxImage()) : nullptr;
         if (card != nullptr)
             shown = s == 1 ? aw::Reference<ilSPMemoryImg>(card) : scaleThumbnail(card, s * 60.0f / card->getHeight(), 1);
     }
@@ -395,7 +452,7 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
             named = true;
         }
     }
-    const int mode = handle != nullptr ? static_cast<int>(PaintCore.GetLayerBlendMode(handle, slot)) : 0;
+    const int mode = target != nullptr ? static_cast<int>(target->GetLayerBlendMode()) : 0;
     const char* caption = mode == kPSDMultiply ? "Multiply" : mode == kPSDScreen ? "Screen"
                                                           : mode == kPSDAdd      ? "Add"
                                                                                  : nullptr;

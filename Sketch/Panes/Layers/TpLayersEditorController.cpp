@@ -1,9 +1,10 @@
 #include "TpLayersEditorController.h"
 
+#include "LayerStack.h"
+#include "LayerTextObj.h"
 #include "PSDBlendMode.h"
 #include "PaintManager.h"
 #include "PntUndoLayerStack.h"
-#include "LayerTextObj.h"
 #include "RTFController.h"
 #include "TpCanvasLink.h"
 #include "TpChangeLayerAction.h"
@@ -11,12 +12,12 @@
 #include "TpDrawImage.h"
 #include "TpEditTextLayerAction.h"
 #include "TpEditTextLayerController.h"
-#include "TpRenameLayerAction.h"
-#include "TpRenameLayerController.h"
 #include "TpLayerPaneController.h"
-#include "TpMarkingMenu.h"
 #include "TpLayerTransparencyAction.h"
 #include "TpLayersEditorOperationAction.h"
+#include "TpMarkingMenu.h"
+#include "TpRenameLayerAction.h"
+#include "TpRenameLayerController.h"
 #include "TpReorderLayersAction.h"
 #include "TpToolLink.h"
 #include "awAlertMessage.h"
@@ -105,7 +106,8 @@ awString::CString TpLayersEditorController::chooseLayerName(int layer)
     char name[32];
     if (layer == 1) {
         std::snprintf(name, sizeof name, "Background");
-    } else if ((PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(layer, slot), slot) & kFlag3DLayer) != 0) {
+    } else if (LayerStack* stack = PaintCore.GetLayerStack(slot);
+               stack != nullptr && (stack->getLayerFlags(layer) & kFlag3DLayer) != 0) {
         std::snprintf(name, sizeof name, "3D Layer");
     } else {
         std::snprintf(name, sizeof name, "%s", sFormatLayerNumber(m_layerCounter).asChar());
@@ -154,11 +156,12 @@ bool TpLayersEditorController::isLayerCurrent(int layer) const
 
 int TpLayersEditorController::numVisibleLayers() const
 {
-    const int slot = layerStack();
     const int count = numLayers();
     int shown = count - tempSelectionOffset();
-    for (int i = 1; i <= count; ++i)
-        if ((PaintCore.GetLayerFlags(PaintCore.GetLayerHandle(i, slot), slot) & kFlagUnlisted) != 0)
+    // By index: a lookup by handle searches the stack, which would make this quadratic.
+    LayerStack* stack = PaintCore.GetLayerStack(layerStack());
+    for (int i = 1; stack != nullptr && i <= count; ++i)
+        if ((stack->getLayerFlags(i) & kFlagUnlisted) != 0)
             --shown;
     return shown;
 }

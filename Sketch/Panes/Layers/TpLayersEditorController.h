@@ -18,8 +18,11 @@
 #include "awStringIString.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 class awAction;
+class awResourceManager;
 class ilSPMemoryImg;
 class TpMarkingMenu;
 namespace awUndo {
@@ -112,6 +115,7 @@ public:
     // While held (a refresh of the list, in which the stack does not change), the index is
     // looked up once instead of by every row's questions.
     void holdTempSelectionIndex(bool hold);
+    bool tempSelectionIndexHeld() const { return m_heldTempIndex != kTempIndexNotHeld; }
     // 1 while it exists, else 0.
     int tempSelectionOffset() const { return tempSelectionLayerIndex() > 0 ? 1 : 0; }
     bool isLayerCurrent(int layer) const;
@@ -225,6 +229,13 @@ public:
     static aw::Reference<ilSPMemoryImg> scaleThumbnail(ilSPMemoryImg* image, float factor, int filter);
     // Makes and installs the layer's name card (150 x 66) and gives the layer its display name.
     void createDefaultAuxImage(int layer);
+    // What a layer needs before its row is first drawn: its show-thumbnail and show-name flags
+    // from the preferences, and its name card (which names an engine-named layer and takes a
+    // number of the counter). True when the flags were set (the stack's flags want an update).
+    bool prepareLayerRow(int layer);
+    // The same for every layer but temp, bottom up: names are stored in the drawing, so they
+    // follow the layer order, not which rows are on the screen.
+    void prepareLayerRows(int temp);
 
     // --- Current layer and reordering.
     void changeDisplayedCurrentLayer(int layer);
@@ -260,6 +271,9 @@ private:
     static constexpr int kTempIndexNotHeld = -2;
     int m_heldTempIndex = kTempIndexNotHeld;
     int m_layerCounter = 0;
+    // Name cards made, by what they show, and the resource manager their pictures came from.
+    std::unordered_map<std::string, aw::Reference<ilSPMemoryImg>> m_cards;
+    awResourceManager* m_cardsFrom = nullptr;
     int m_layerStack = -1;
     int m_updateBlockCount = 0;
     bool m_updatesHeld = false;

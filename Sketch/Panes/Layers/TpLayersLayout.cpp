@@ -4,8 +4,8 @@
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
 #include "TpLayersEditorControllerProxy.h"
-#include "awUIWindowPosAlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,9 +13,39 @@ namespace {
 
 TpLayerPaneController* listController() { return TpLayerPaneController::instance(); }
 
-// Whether layer (1-based) gets a row: every layer but the temporary selection layer (temp). A
-// text layer has its row too, or it could not be selected, hidden, renamed or deleted.
-bool layerHasRow(int layer, int temp) { return layer != temp; }
+// Collects a row and everything inside it.
+class RowItemsContext final : public awUI::IWindowCustomVisitContext {
+public:
+    explicit RowItemsContext(std::unordered_set<awUI::WindowLayoutItem const*>& items)
+        : IWindowCustomVisitContext("com.vrnh.qvx.layerRowItems"), m_items(items)
+    {
+    }
+    void visit(awUI::WindowLayoutItem const* item) override { m_items.insert(item); }
+
+private:
+    std::unordered_set<awUI::WindowLayoutItem const*>& m_items;
+};
+
+// The temporary selection layer's index found once for the scope: each lookup reads the name of
+// every layer, and drawing a row asks for it several times. The outermost hold releases it.
+class HeldTempIndex {
+public:
+    HeldTempIndex() : m_owner(!listController()->editor().tempSelectionIndexHeld())
+    {
+        if (m_owner)
+            listController()->editor().holdTempSelectionIndex(true);
+    }
+    ~HeldTempIndex()
+    {
+        if (m_owner)
+            listController()->editor().holdTempSelectionIndex(false);
+    }
+    HeldTempIndex(HeldTempIndex const&) = delete;
+    HeldTempIndex& operator=(HeldTempIndex const&) = delete;
+
+private:
+    bool m_owner;
+};
 
 } // namespace
 
@@ -32,9 +62,11 @@ TpLayerLayout* TpLayersLayout::appendRow()
 {
     auto* row = new TpLayerLayout(this);
     row->setVisible(false);
-    row->setMargin(1, 0, 0, m_rows.empty() ? 0 : 1);
+    row->setMargin(1, 0, 0, 1);
     addItem(row);
     m_rows.push_back(row);
+    aw::Reference<RowItemsContext> collect(new RowItemsContext(m_rowItems));
+    row->visit(collect.get());
     return row;
 }
 
@@ -43,14 +75,9 @@ int TpLayersLayout::layerImageWidth() const { return m_pane->layerImageWidth(); 
 
 int TpLayersLayout::numShownRows() const
 {
+    // Every layer has a row but the temporary selection layer.
     TpLayerPaneController* controller = listController();
-    const int count = controller->numLayers();
-    const int temp = controller->tempSelectionLayerIndex();
-    int shown = 0;
-    for (int layer = 1; layer <= count; ++layer)
-        if (layerHasRow(layer, temp))
-            ++shown;
-    return shown;
+    return controller->numLayers() - (controller->tempSelectionLayerIndex() > 0 ? 1 : 0);
 }
 
 int TpLayersLayout::getFullHeight(int n) const
@@ -66,13 +93,16 @@ int TpLayersLayout::getFullWidth() const { return layerImageWidth() + 1; }
 
 int TpLayersLayout::getEndViewIndex() const { return listController()->numVisibleLayers(); }
 
+int TpLayersLayout::layerOfRow(int n) const { return n + 1 + (m_tempIndex > 0 && n + 1 >= m_tempIndex ? 1 : 0); }
+
+int TpLayersLayout::rowOfLayer(int layer) const { return layer - 1 - (m_tempIndex > 0 && layer > m_tempIndex ? 1 : 0); }
+
 TpLayerLayout* TpLayersLayout::getLayer(int index) const
 {
-    TpLayerLayout* found = nullptr;
     for (TpLayerLayout* row : m_rows)
-        if (row->getLayerIndex() == index)
-            found = row;
-    return found;
+        if (row->isVisible() && row->getLayerIndex() == index)
+            return row;
+    return nullptr;
 }
 
 bool TpLayersLayout::changeActiveLayer(int layer)
@@ -86,18 +116,17 @@ void TpLayersLayout::updateActiveLayer(int layer)
 {
     if (layer == m_currentIndex)
         return;
-    if (!m_rows.empty()) {
-        if (TpLayerLayout* old = getLayer(m_currentIndex)) {
-            old->setStatus(TpLayerLayout::eNormal);
-            old->update(true);
-            updateLayer(old);
-        }
-        if (TpLayerLayout* row = getLayer(layer)) {
-            m_currentIndex = layer;
-            row->setStatus(TpLayerLayout::eCurrent);
-            row->update(true);
-            updateLayer(row);
-        }
+    TpLayerLayout* old = getLayer(m_currentIndex);
+    m_currentIndex = layer;
+    if (old != nullptr) {
+        old->setStatus(TpLayerLayout::eNormal);
+        old->update(true);
+        updateLayer(old);
+    }
+    if (TpLayerLayout* row = getLayer(layer)) {
+        row->setStatus(TpLayerLayout::eCurrent);
+        row->update(true);
+        updateLayer(row);
     }
     m_pane->updateBlendModelControl();
 }
@@ -108,47 +137,86 @@ void TpLayersLayout::updateLayer(TpLayerLayout* row)
         m_pane->updateItem(row, true, false);
 }
 
-void TpLayersLayout::refresh()
+void TpLayersLayout::bindRow(TpLayerLayout* row, int layer, bool fresh)
+{
+    const bool rebound = !row->isVisible() || row->getLayerIndex() != layer;
+    ++m_boundCount;
+    row->setLayerIndex(layer);
+    row->setVisible(true);
+    row->setStatus(layer == m_currentIndex ? TpLayerLayout::eCurrent : TpLayerLayout::eNormal);
+    row->setMovingAbove(layer == m_dropAbove);
+    row->setMovingBelow(layer == m_dropBelow);
+    if (rebound) {
+        // Never the picture of the layer the row showed before; the dragged layer's row, back in
+        // view during an auto-scrolled reorder drag, keeps its moving look.
+        row->ensureRepValid();
+        row->update(false);
+        row->updateThumbnail(m_pane->isMovingLayer() && layer == m_currentIndex, false);
+    } else if (fresh) {
+        row->update(true);
+    }
+}
+
+void TpLayersLayout::bindRows(awUI::Rectangle const& window, bool fresh)
+{
+    const int step = layerImageHeight() + 1;
+    const int shown = std::max(0, m_syncedCount - (m_tempIndex > 0 ? 1 : 0));
+    const int top = static_cast<int>(std::ceil(window.y() + window.height()));
+    const int first = std::max(0, static_cast<int>(std::floor(window.y())) / step);
+    const int last = std::min(shown - 1, (top - 1) / step);
+    const int need = std::max(0, last - first + 1);
+    while (m_rows.size() < need)
+        appendRow();
+    // Rows still on the screen keep their layer; the others take the rows coming into view.
+    aw::vector<TpLayerLayout*> placed(need, nullptr);
+    aw::vector<TpLayerLayout*> spare;
+    for (TpLayerLayout* row : m_rows) {
+        const int n = row->isVisible() ? rowOfLayer(row->getLayerIndex()) - first : -1;
+        if (n >= 0 && n < need && placed[n] == nullptr && row->getLayerIndex() <= m_syncedCount)
+            placed[n] = row;
+        else
+            spare.push_back(row);
+    }
+    int nextSpare = 0;
+    for (int n = 0; n < need; ++n) {
+        TpLayerLayout* row = placed[n];
+        if (row == nullptr) {
+            row = spare[nextSpare++];
+            row->setVisible(false);
+        }
+        row->setPos(1.0, static_cast<double>((first + n) * step) - window.y());
+        bindRow(row, layerOfRow(first + n), fresh);
+    }
+    for (; nextSpare < spare.size(); ++nextSpare)
+        spare[nextSpare]->setVisible(false);
+}
+
+void TpLayersLayout::refresh(awUI::Rectangle const& window)
 {
     TpLayerPaneController* controller = listController();
     // The stack stays as it is while the rows are rebuilt.
-    struct HeldTempIndex {
-        TpLayersEditorController& editor;
-        explicit HeldTempIndex(TpLayersEditorController& e) : editor(e) { editor.holdTempSelectionIndex(true); }
-        ~HeldTempIndex() { editor.holdTempSelectionIndex(false); }
-    } held(controller->editor());
-    m_visible = awUI::Rectangle();
-    const int count = controller->numLayers();
-    m_syncedCount = count;
-    while (m_rows.size() < count)
-        appendRow();
+    const HeldTempIndex held;
+    m_syncedCount = controller->numLayers();
     // Asked once: each of these reads the whole stack.
-    const int temp = controller->tempSelectionLayerIndex();
+    m_tempIndex = controller->tempSelectionLayerIndex();
+    // Every listed layer, shown or not, gets its flags and name card in layer order.
+    controller->editor().prepareLayerRows(m_tempIndex);
     const int current = controller->displayedCurrentLayer();
-    for (int k = 0; k < m_rows.size(); ++k) {
-        TpLayerLayout* row = m_rows[k];
-        const int layer = k + 1;
-        row->setLayerIndex(layer);
-        row->setVisible(k < count && layerHasRow(layer, temp));
+    if (current != m_tempIndex || current <= 0)
+        m_currentIndex = current;
+    m_dropAbove = m_dropBelow = -1;
+    const int full = getFullHeight();
+    awUI::Rectangle shown = window;
+    if (window.isEmpty() || window.height() >= full) {
+        m_visible = awUI::Rectangle();
+        m_topSpan = 0;
+        shown = awUI::Rectangle(0, 0, getFullWidth(), full);
+    } else {
+        m_visible = window;
+        m_topSpan = static_cast<int>(full - (window.y() + window.height()));
     }
-    for (int k = 0; k < m_rows.size(); ++k) {
-        TpLayerLayout* row = m_rows[k];
-        if (!row->isVisible())
-            continue;
-        if (k + 1 == current) {
-            row->setStatus(TpLayerLayout::eCurrent);
-            m_currentIndex = k + 1;
-        } else {
-            row->setStatus(TpLayerLayout::eNormal);
-        }
-        row->setMovingAbove(false);
-        row->setMovingBelow(false);
-        row->update(true);
-    }
-    setSizeUninited();
-    for (TpLayerLayout* row : m_rows)
-        row->setPosUninited();
-    calcAndUpdateLayoutRect();
+    setSize(shown.width(), shown.height());
+    bindRows(shown, true);
 }
 
 bool TpLayersLayout::canAutoGrow() const
@@ -172,10 +240,10 @@ awUI::Rectangle TpLayersLayout::getVisibleRect() const
 
 void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
 {
+    const HeldTempIndex held;
     const awUI::Rectangle old = getVisibleRect();
     if (rect == old)
         return;
-    awUI::WindowLayoutResizeAlg().resize(this, old, rect);
     const int full = getFullHeight();
     if (rect.height() < full) {
         m_visible = rect;
@@ -184,39 +252,31 @@ void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
         m_visible = awUI::Rectangle();
         m_topSpan = 0;
     }
+    setSize(rect.width(), rect.height());
+    bindRows(rect, false);
 }
 
 bool TpLayersLayout::scrollUp()
 {
+    const HeldTempIndex held;
     const awUI::Rectangle v = m_visible;
     const double full = getFullHeight();
     const double step = getFullHeight(1);
     if (v.isEmpty() || v.y() + v.height() == full)
         return false;
-    double height = v.height() + step;
-    if (full - (v.y() + v.height() + step) < 0)
-        height = full - v.y();
-    setVisibleRect(awUI::Rectangle(v.x(), v.y(), v.width(), height));
-    double y = v.y() + step;
-    if (y + v.height() >= full)
-        y = full - v.height();
+    const double y = std::min(v.y() + step, full - v.height());
     setVisibleRect(awUI::Rectangle(v.x(), y, v.width(), v.height()));
     return true;
 }
 
 bool TpLayersLayout::scrollDown()
 {
+    const HeldTempIndex held;
     const awUI::Rectangle v = m_visible;
     const double step = getFullHeight(1);
     if (v.isEmpty() || v.y() == 0)
         return false;
-    double y = v.y() - step;
-    double height = v.height() + step;
-    if (y < 0) {
-        height += y;
-        y = 0;
-    }
-    setVisibleRect(awUI::Rectangle(v.x(), y, v.width(), height));
+    const double y = std::max(0.0, v.y() - step);
     setVisibleRect(awUI::Rectangle(v.x(), y, v.width(), v.height()));
     return true;
 }
@@ -224,18 +284,14 @@ bool TpLayersLayout::scrollDown()
 void TpLayersLayout::moveLayerTo(int index)
 {
     const int c = m_currentIndex;
-    const int above = c < index ? index : -1;
-    const int below = index < c ? index : -1;
+    m_dropAbove = c < index ? index : -1;
+    m_dropBelow = index < c ? index : -1;
     for (TpLayerLayout* row : m_rows) {
-        if (row->getLayerIndex() == below) {
-            row->setMovingAbove(false);
-            row->setMovingBelow(true);
-        } else {
-            row->setMovingAbove(row->getLayerIndex() == above);
-            row->setMovingBelow(false);
-        }
-        if (row->isVisible())
-            row->updateThumbnail(row->getLayerIndex() == c, false);
+        if (!row->isVisible())
+            continue;
+        row->setMovingAbove(row->getLayerIndex() == m_dropAbove);
+        row->setMovingBelow(row->getLayerIndex() == m_dropBelow);
+        row->updateThumbnail(row->getLayerIndex() == c, false);
     }
     m_pane->updateItem(this, true, false);
 }

@@ -16,30 +16,34 @@
 
 #include "ActionTestSupport.h"
 #include "CommandTestSupport.h"
+#include "LayerStack.h"
 #include "LayerTextObj.h"
+#include "TpMMControls.h"
+#include "TpMarkingMenu.h"
 #include "TpModelessDialogManager.h"
 #include "TpPaneGenericItemRep.h"
 #include "TpPaneMgr.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLinkRouter.h"
+#include "TpRedoAction.h"
 #include "TpUndoAction.h"
 #include "awActionList.h"
-#include "awPlaybackManager.h"
-#include "awUICursor.h"
-#include "awUIResizeBar.h"
-#include "TpMMControls.h"
-#include "TpMarkingMenu.h"
 #include "awMMIconItem.h"
-#include "awUserPreference.h"
 #include "awMarkItem.h"
 #include "awMarkMenu.h"
+#include "awPlaybackManager.h"
 #include "awPortableMarkMenu.h"
+#include "awUICursor.h"
+#include "awUIResizeBar.h"
+#include "awUserPreference.h"
 #include "ilSPMemoryImg.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -382,25 +386,6 @@ TEST_F(TpLayerPaneTest, PressOnARowSelectsItsLayer)
 }
 
 // --- The list
-
-TEST_F(TpLayerPaneTest, RowsAreAddedAndOnlyHidden)
-{
-    growTo(10);
-    showPane();
-    EXPECT_EQ(list()->rows().size(), 10);
-    growTo(12);
-    controller->updateLayerPane(true);
-    ASSERT_EQ(list()->rows().size(), 12);
-    EXPECT_TRUE(list()->rows()[11]->isVisible());
-    controller->handleMenuSelection(E::eDeleteLayer);
-    controller->handleMenuSelection(E::eDeleteLayer);
-    ASSERT_EQ(count(), 10);
-    controller->updateLayerPane(true);
-    EXPECT_EQ(list()->rows().size(), 12);
-    EXPECT_FALSE(list()->rows()[10]->isVisible());
-    EXPECT_FALSE(list()->rows()[11]->isVisible());
-    EXPECT_TRUE(list()->rows()[9]->isVisible());
-}
 
 TEST_F(TpLayerPaneTest, ForcedRefreshAfterMoreThanTwoLayers)
 {
@@ -835,6 +820,272 @@ TEST_F(TpLayerPaneDragTest, AutoScrollAboveThePaneRaisesTheTargetUntilTheTop)
 
 namespace layerpanetest {
 
+// --- A long stack: the list binds rows for the window it shows, never for every layer
+
+struct TpLayerPaneLongStackTest : TpLayerPaneDragTest {
+    static constexpr int kLayers = 3000;
+    static constexpr int kStep = 67;
+
+    // Layers added straight to the engine, as a file open makes them.
+    void addEngineLayers(int n)
+    {
+        LayerStack* stack = PaintCore.GetLayerStack(slot);
+        ASSERT_NE(stack, nullptr);
+        const bool suspended = PaintCore.SuspendUndo(true);
+        while (count() < n)
+            (void)stack->AddLayer(nullptr, nullptr, false, false, false, false, 0, -2, false, 0, 0, false);
+        (void)PaintCore.SuspendUndo(suspended);
+    }
+    // A visible row that is not the current one's.
+    TpLayerLayout* otherRow()
+    {
+        for (TpLayerLayout* r : list()->rows())
+            if (r->isVisible() && r->getLayerIndex() != current())
+                return r;
+        return nullptr;
+    }
+    // Every row on the screen shows its own layer at its own place, the rows cover the window,
+    // and the work since the counts given was that of the rows shown.
+    void expectRowsShowTheirLayers(long long composedBefore, long long boundBefore)
+    {
+        const awUI::Rectangle v = list()->getVisibleRect();
+        const int first = static_cast<int>(v.y()) / kStep;
+        const int last = std::min(count() - 1, (static_cast<int>(std::ceil(v.y() + v.height())) - 1) / kStep);
+        const int onScreen = last - first + 1;
+        int shown = 0;
+        for (TpLayerLayout* r : list()->rows()) {
+            if (!r->isVisible())
+                continue;
+            ++shown;
+            const int layer = r->getLayerIndex();
+            SCOPED_TRACE(layer);
+            EXPECT_GE(layer - 1, first);
+            EXPECT_LE(layer - 1, last);
+            EXPECT_EQ(std::string(r->name().asChar()), "LayerPane.layerLayout" + std::to_string(layer));
+            EXPECT_EQ(r->pictureLayer(), layer);
+            EXPECT_EQ(r->eye()->state() == TpLayerDoubleStateLayoutItem::eOff, controller->isHidden(layer));
+            EXPECT_EQ(r->lock()->state() == TpLayerDoubleStateLayoutItem::eOff, controller->isTransparencyLocked(layer));
+            EXPECT_EQ(r->status() == TpLayerLayout::eCurrent, layer == current());
+            double x = 0, y = 0;
+            ASSERT_TRUE(r->getPos(x, y));
+            EXPECT_EQ(y, (layer - 1) * kStep - v.y());
+        }
+        EXPECT_EQ(shown, onScreen);
+        EXPECT_LE(list()->rows().size(), onScreen + 1);
+        // A refresh draws each row once; a few rows more for the steps an operation takes.
+        EXPECT_LE(controller->composedCount() - composedBefore, 4 * (onScreen + 1));
+        EXPECT_LE(list()->boundCount() - boundBefore, 4 * (onScreen + 1));
+    }
+    bool redo()
+    {
+        TpRedoAction action;
+        return action.performAction();
+    }
+    static std::vector<unsigned char> pixelsOf(ilSPMemoryImg* image)
+    {
+        if (image == nullptr)
+            return {};
+        const auto* p = static_cast<const unsigned char*>(image->getDataPtr());
+        return std::vector<unsigned char>(p, p + image->getWidth() * image->getHeight() * 4);
+    }
+    static std::vector<unsigned char> picture(TpLayerLayout* r)
+    {
+        return pixelsOf(r != nullptr && r->itemRep() != nullptr && r->itemRep()->image() != nullptr
+                            ? r->itemRep()->image()->memImg()
+                            : nullptr);
+    }
+};
+
+TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOfTheRowsShown)
+{
+    addEngineLayers(kLayers);
+    long long composed = controller->composedCount();
+    long long bound = 0;
+    showPane();
+    ASSERT_GT(list()->getFullHeight(), list()->getVisibleRect().height());
+    {
+        SCOPED_TRACE("shown");
+        expectRowsShowTheirLayers(composed, bound);
+    }
+    std::vector<unsigned char> before;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    int selected = 0, hidden = 0, moved = 0;
+    void* dragged = nullptr;
+    const std::vector<Case> cases = {
+        {"open", [&] { controller->updateLayerPane(true); }, [&] { EXPECT_EQ(list()->syncedLayerCount(), kLayers); }},
+        {"add", [&] { controller->handleMenuSelection(E::eAddLayer); }, [&] { EXPECT_EQ(count(), kLayers + 1); }},
+        {"delete", [&] { controller->handleMenuSelection(E::eDeleteLayer); }, [&] { EXPECT_EQ(count(), kLayers); }},
+        {"move",
+         [&] {
+             moved = current();
+             dragged = PaintCore.GetLayerHandle(moved, slot);
+             controller->reorderLayers(moved, moved - 2);
+         },
+         [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved - 2, slot), dragged); }},
+        {"merge", [&] { controller->handleMenuSelection(E::eMergeWithBelow); }, [&] { EXPECT_EQ(count(), kLayers - 1); }},
+        {"scroll to the bottom", [&] { pane->onSliderScroll(nullptr, 1.0); },
+         [&] { EXPECT_EQ(list()->getVisibleRect().y(), 0); }},
+        {"scroll to the middle", [&] { pane->onSliderScroll(nullptr, 0.5); },
+         [&] { EXPECT_NEAR(pane->scrollValue(), 0.5, 0.01); }},
+        {"scroll a step down", [&] { pane->onScrollDown(nullptr, 0); }, [] {}},
+        {"select after the scroll",
+         [&] {
+             TpLayerLayout* r = otherRow();
+             ASSERT_NE(r, nullptr);
+             selected = r->getLayerIndex();
+             const awUI::Rectangle at = regionOf(r);
+             clickAt(awLinear::Point2(at.x() + at.width() - 10, at.y() + 3));
+         },
+         [&] {
+             EXPECT_EQ(current(), selected);
+             EXPECT_EQ(list()->getActiveLayerIndex(), selected);
+         }},
+        {"hide a row",
+         [&] {
+             TpLayerLayout* r = otherRow();
+             ASSERT_NE(r, nullptr);
+             hidden = r->getLayerIndex();
+             clickAt(middleOf(r->eye()));
+         },
+         [&] { EXPECT_TRUE(controller->isHidden(hidden)); }},
+        {"lock the current row",
+         [&] {
+             ASSERT_NE(list()->getActiveLayer(), nullptr);
+             clickAt(middleOf(list()->getActiveLayer()->lock()));
+         },
+         [&] { EXPECT_TRUE(controller->isTransparencyLocked(current())); }},
+        {"reorder by a drag",
+         [&] {
+             TpLayerLayout* r = list()->getActiveLayer();
+             ASSERT_NE(r, nullptr);
+             moved = current();
+             dragged = PaintCore.GetLayerHandle(moved, slot);
+             const awUI::Rectangle handle = regionOf(r->moveHandle());
+             const awUI::Rectangle row = regionOf(r);
+             ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+             const double centre = static_cast<int>(row.y() + row.height() * 0.5);
+             dragTo(awLinear::Point2(handle.x(), centre + 136));
+             releaseAt(awLinear::Point2(handle.x(), centre + 136));
+             world.factory.fireTimers();
+         },
+         [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved + 2, slot), dragged); }},
+        {"undo", [&] { ASSERT_TRUE(undo()); }, [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved, slot), dragged); }},
+        {"redo", [&] { ASSERT_TRUE(redo()); }, [&] { EXPECT_EQ(PaintCore.GetLayerHandle(moved + 2, slot), dragged); }},
+        {"auto-scroll a hidden dragged row away and back",
+         [&] {
+             TpLayerLayout* r = list()->getActiveLayer();
+             ASSERT_NE(r, nullptr);
+             const int layer = current();
+             // Hidden, the dragged row's moving look differs from a plain row's.
+             clickAt(middleOf(r->eye()));
+             ASSERT_TRUE(controller->isHidden(layer));
+             const awUI::Rectangle handle = regionOf(r->moveHandle());
+             const awUI::Rectangle row = regionOf(r);
+             const double centre = static_cast<int>(row.y() + row.height() * 0.5);
+             ASSERT_TRUE(pressAt(awLinear::Point2(handle.x() + 5, handle.y() + 5)));
+             const int ticks = static_cast<int>(list()->rows().size()) + 2;
+             for (const double y : {pane->getFrame().height() + 30, -30.0}) {
+                 dragTo(awLinear::Point2(handle.x(), y));
+                 for (int i = 0; i < ticks; ++i) {
+                     // A tick scrolls by a row: it places the rows shown and draws the one coming in.
+                     const long long c = controller->composedCount(), b = list()->boundCount();
+                     ASSERT_GT(world.factory.fireTimers(), 0);
+                     EXPECT_LE(controller->composedCount() - c, 2);
+                     EXPECT_LE(list()->boundCount() - b, static_cast<long long>(list()->rows().size()));
+                 }
+                 if (y > 0) {
+                     ASSERT_EQ(list()->getActiveLayer(), nullptr);
+                 }
+             }
+             // Back on the screen in a row bound afresh: the moving look, not a plain row's.
+             r = list()->getActiveLayer();
+             ASSERT_NE(r, nullptr);
+             const std::vector<unsigned char> shown = picture(r);
+             auto look = [&](bool moving) {
+                 return pixelsOf(
+                     controller->updateLayerItemImage(layer, moving, false, r->movingAbove(), r->movingBelow(), false)
+                         .get());
+             };
+             EXPECT_EQ(shown, look(true));
+             EXPECT_NE(shown, look(false));
+             dragTo(awLinear::Point2(handle.x(), centre));
+             releaseAt(awLinear::Point2(handle.x(), centre));
+             world.factory.fireTimers();
+             EXPECT_EQ(current(), layer);
+             clickAt(middleOf(list()->getActiveLayer()->eye()));
+             EXPECT_FALSE(controller->isHidden(layer));
+             composed = controller->composedCount();
+             bound = list()->boundCount();
+         },
+         [] {}},
+        {"paint, then the thumbnail refresh",
+         [&] {
+             before = picture(list()->getActiveLayer());
+             PaintCore.FillCurrentLayerWithCheckers(4, slot);
+             TpPanelLink::sRefreshLayerPanel();
+         },
+         [&] {
+             EXPECT_FALSE(before.empty());
+             EXPECT_NE(picture(list()->getActiveLayer()), before);
+         }},
+        {"scroll to the top", [&] { pane->onSliderScroll(nullptr, 0.0); },
+         [&] { EXPECT_EQ(list()->getVisibleRectTopSpan(), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        composed = controller->composedCount();
+        bound = list()->boundCount();
+        c.act();
+        c.check();
+        expectRowsShowTheirLayers(composed, bound);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(TpLayerPaneLongStackTest, LayersOffTheScreenAreNamedInLayerOrderAtTheRefresh)
+{
+    addEngineLayers(kLayers);
+    showPane();
+    auto name = [&](int layer) { return std::string(PaintCore.GetLayerName(layer, slot)); };
+    auto numbered = [](int n) { return std::string(E::sFormatLayerNumber(n).asChar()); };
+    // Shown: every layer is named, bottom up, whether its row is on the screen or not.
+    ASSERT_EQ(name(1), "Background");
+    const int first = std::atoi(name(2).c_str() + 6);
+    for (int layer : {2, 3, kLayers / 2, kLayers - 1, kLayers})
+        EXPECT_EQ(name(layer), numbered(first + layer - 2)) << layer;
+    EXPECT_EQ(controller->editor().layerCounter(), first + kLayers - 1);
+    struct Case {
+        const char* name;
+        double scroll; // where the pane shows before the layers come
+        int below;     // the layer the new ones go above
+    };
+    for (const Case& c : {Case{"pane at the bottom, added on top", 1.0, kLayers},
+                          Case{"pane at the top, added near the bottom", 0.0, 2},
+                          Case{"pane at the top, added in the middle", 0.0, kLayers / 2}}) {
+        SCOPED_TRACE(c.name);
+        pane->onSliderScroll(nullptr, c.scroll);
+        const int counter = controller->editor().layerCounter();
+        // Three layers straight to the engine (as a script or a paste makes them), then the refresh.
+        (void)PaintCore.SetCurrentLayer(c.below, slot, true, false);
+        addEngineLayers(count() + 3);
+        const long long composed = controller->composedCount(), bound = list()->boundCount();
+        controller->updateLayerPane(true);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(name(c.below + k), numbered(counter + k - 1)) << k;
+        EXPECT_EQ(controller->editor().layerCounter(), counter + 3);
+        expectRowsShowTheirLayers(composed, bound);
+    }
+}
+
+} // namespace layerpanetest
+
+namespace layerpanetest {
+
 // --- Footer and blend strip
 
 struct TpLayerPaneFooterTest : TpLayerPaneDragTest {
@@ -1194,6 +1445,32 @@ TEST_F(TpLayerRowImageTest, TenthAutomaticLayerCardShowsBothDigits)
     if (before.rfind("PaintLayer-", 0) == 0) {
         EXPECT_EQ(std::string(PaintCore.GetLayerName(5, slot)), "Layer 10");
     }
+}
+
+// A file of thousands of layers needs a card for each: cards showing the same number are one
+// picture, never one showing another number.
+TEST_F(TpLayerRowImageTest, CardsShowingTheSameNumberAreOneSharedPicture)
+{
+    growTo(10);
+    editor().resetLayerCounter();
+    resources.sizes["Number1Image.png"] = {32, 64};
+    resources.sizes["Number0Image.png"] = {32, 64};
+    auto cardOf = [&](int layer) {
+        return dynamic_cast<ilSPMemoryImg*>(PaintCore.GetLayerAuxImage(PaintCore.GetLayerHandle(layer, slot), slot));
+    };
+    std::vector<ilSPMemoryImg*> made; // by counter, from 10
+    while (editor().layerCounter() <= 111) {
+        editor().createDefaultAuxImage(5);
+        made.push_back(cardOf(5));
+    }
+    ASSERT_EQ(made.size(), 102u);
+    EXPECT_EQ(made[100], made[0]); // 110 shows "10"
+    EXPECT_EQ(made[101], made[1]); // 111 shows "11"
+    EXPECT_NE(made[1], made[0]);
+    EXPECT_EQ(pixelAt(made[100], 100, 30), TpRecordingResources::pixelOf("Number0Image.png"));
+    EXPECT_EQ(pixelAt(made[101], 100, 30), TpRecordingResources::pixelOf("Number1Image.png"));
+    editor().createDefaultAuxImage(1);
+    EXPECT_EQ(std::count(made.begin(), made.end(), cardOf(1)), 0);
 }
 
 TEST_F(TpLayerRowImageTest, DisplayPreferencesAreCopiedOnceIntoTheLayer)

@@ -1,13 +1,18 @@
 // The layer pane: a full rebuild of its list (rows, list layout, scroll bar and pane height) for
-// 10, 50 and 200 layers at scale 1 and 2 over a recording factory; and one live step of the
-// opacity drag (the engine's opacity and the document marked) on a 4000 by 3000 canvas of ten
-// layers.
+// 10, 50 and 200 layers at scale 1 and 2 over a recording factory; the pane's update after each
+// change a person makes, from 1 to 32,767 layers (the most a file holds): a newly opened stack,
+// a layer added, deleted or moved, a scroll by a step and by a page, the thumbnail refresh, the
+// first refresh of a loaded stack (every layer given its flags and name card); and
+// one live step of the opacity drag (the engine's opacity and the document marked) on a 4000 by
+// 3000 canvas of ten layers.
 
 #include "FakeLinks.h"
 #include "FakePaintHost.h"
+#include "Layer.h"
 #include "LayerStack.h"
 #include "PaintManager.h"
 #include "PntUndoList.h"
+#include "TpLayerLayout.h"
 #include "TpLayerPane.h"
 #include "TpLayerPaneController.h"
 #include "TpLayersEditorController.h"
@@ -19,6 +24,8 @@
 #include "awUndoManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -78,6 +85,120 @@ void BM_LayerListRefresh(benchmark::State& state)
 BENCHMARK(BM_LayerListRefresh)
     ->ArgsProduct({{10, 50, 200}, {1, 2}})
     ->ArgNames({"layers", "scale"})
+    ->Unit(benchmark::kMicrosecond);
+
+// Each row on the screen names its own layer, and there is one.
+bool rowsNameTheirLayers(TpLayerPane* pane)
+{
+    int shown = 0;
+    for (TpLayerLayout* row : pane->list()->rows()) {
+        if (!row->isVisible())
+            continue;
+        ++shown;
+        const std::string name = "LayerPane.layerLayout" + std::to_string(row->getLayerIndex());
+        if (name != row->name().asChar())
+            return false;
+    }
+    return shown > 0;
+}
+
+enum PaneStep { eOpen,
+                eAdd,
+                eDelete,
+                eMove,
+                eScrollStep,
+                eScrollPage,
+                eThumbnails,
+                eFirstOpen };
+
+// Every layer as a file loads it: without the flags and name card its row's first drawing gives.
+void forgetRowState(int slot)
+{
+    LayerStack* stack = PaintCore.GetLayerStack(slot);
+    for (int i = 1; stack != nullptr && i <= stack->GetLayerCount(); ++i)
+        if (Layer* layer = stack->GetLayerFromIndex(i)) {
+            layer->SetAuxImage(nullptr);
+            layer->SetEdited(false);
+        }
+}
+
+// One step of kind, alternating its direction with odd so that the stack stays as it was.
+void paneStep(TpLayerPane* pane, int kind, bool odd)
+{
+    TpLayerPaneController* controller = TpLayerPaneController::instance();
+    switch (kind) {
+    case eOpen:
+    case eFirstOpen: pane->updateAllLayout(true, true); break;
+    case eAdd:
+    case eDelete:
+        controller->handleMenuSelection((kind == eAdd) != odd ? TpLayersEditorController::eAddLayer
+                                                              : TpLayersEditorController::eDeleteLayer);
+        break;
+    case eMove: {
+        const int current = controller->displayedCurrentLayer();
+        controller->reorderLayers(current, odd ? current + 1 : current - 1);
+        break;
+    }
+    case eScrollStep:
+        if (odd)
+            pane->onScrollUp(nullptr, 0);
+        else
+            pane->onScrollDown(nullptr, 0);
+        break;
+    case eScrollPage: pane->onSliderScroll(nullptr, odd ? 0.45 : 0.55); break;
+    // Where the engine's thumbnail delay ends (the layer panel's refresh).
+    case eThumbnails: controller->updateLayerPane(false); break;
+    }
+}
+
+// The pane shown over a stack of range(0) layers, the middle layer current and the list
+// scrolled to it; then the step of range(1), timed (the add and delete steps time only their own
+// kind, the step undoing it untimed; the first open times a refresh after every layer's name
+// card and flags were dropped, untimed).
+void BM_LayerPaneUpdate(benchmark::State& state)
+{
+    TpRecordingResources resources;
+    PaneWorld world;
+    const int layers = static_cast<int>(state.range(0));
+    const int kind = static_cast<int>(state.range(1));
+    BenchStack stack(64, 48, layers);
+    TpLayerPaneController* controller = TpLayerPaneController::instance();
+    TpLayerPane* pane = TpPaneMgr::instance()->layerPane();
+    world.realize(*pane);
+    (void)PaintCore.SetCurrentLayer((layers + 1) / 2, stack.slot, true, false);
+    controller->updateLayerPane(true);
+    pane->onSliderScroll(nullptr, 0.5);
+    // The delete step deletes a layer added first.
+    paneStep(pane, kind, kind == eDelete);
+    paneStep(pane, kind, kind != eDelete);
+    if (!rowsNameTheirLayers(pane) || PaintCore.GetLayerCount(stack.slot) != layers) {
+        state.SkipWithError("the rows do not show their own layers");
+        return;
+    }
+    bool odd = false;
+    for (auto _ : state) {
+        if (kind == eDelete || kind == eFirstOpen) {
+            state.PauseTiming();
+            if (kind == eDelete)
+                paneStep(pane, kind, true);
+            else
+                forgetRowState(stack.slot);
+            state.ResumeTiming();
+        }
+        paneStep(pane, kind, odd);
+        if (kind == eAdd) {
+            state.PauseTiming();
+            paneStep(pane, kind, !odd);
+            state.ResumeTiming();
+        } else if (kind != eDelete) {
+            odd = !odd;
+        }
+    }
+    TpPaneMgr::instance()->closeAllPanes();
+}
+BENCHMARK(BM_LayerPaneUpdate)
+    ->ArgsProduct({{1, 10, 1000, 2048, 32767}, {eOpen, eAdd, eDelete, eMove, eScrollStep, eScrollPage, eThumbnails, eFirstOpen}})
+    ->ArgNames({"layers", "step"})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_OpacityDragStep(benchmark::State& state)
