@@ -55,7 +55,13 @@ TpLayersEditorController::TpLayersEditorController()
     awPersistentData::registerResetHandler(this);
 }
 
-TpLayersEditorController::~TpLayersEditorController() { awPersistentData::revokeResetHandler(this); }
+TpLayersEditorController::~TpLayersEditorController()
+{
+    // The history must not call back a controller that is gone.
+    if (awUndo::Group* live = liveStep())
+        delete live;
+    awPersistentData::revokeResetHandler(this);
+}
 
 int TpLayersEditorController::layerStack() const
 {
@@ -330,17 +336,14 @@ void TpLayersEditorController::doChangeTransparency(float opacity, bool record)
                                                                : opacity;
     const int layer = currentLayer();
     if (record) {
-        if (value != m_startOpacity) {
-            sRecord(new TpLayerTransparencyAction(value, m_startOpacity, layer));
-            m_startOpacity = value;
-        }
+        recordTransparency(value);
     } else {
         // The live change is the step's from the first: the record takes over the live step
         // (undo then gives back an unedited drawing), a cancel leaves the history as it was.
         if (liveStep() == nullptr) {
             m_liveManager = awUndo::getInstalledManager();
             awUndo::Group* group =
-                m_liveManager != nullptr ? m_liveManager->newPreviewGroup("LayerTransparency") : nullptr;
+                m_liveManager != nullptr ? m_liveManager->newPreviewGroup("LayerTransparency", this) : nullptr;
             m_liveStep = group != nullptr ? group->getID() : 0;
         }
         PaintCore.SetLayerOpacity(value, layer, layerStack());
@@ -357,18 +360,34 @@ awUndo::Group* TpLayersEditorController::liveStep() const
     return group != nullptr && group->isPreview() && group->getNumCommands() == 0 ? group : nullptr;
 }
 
-void TpLayersEditorController::stopChangeTransparency()
+void TpLayersEditorController::recordTransparency(float value)
 {
-    if (awUndo::Group* live = liveStep()) {
-        if (getCurrentLayerTransparency() == m_startOpacity)
-            delete live;
-        else
-            live->setAsPreview(false);
-    }
+    awUndo::Group* live = liveStep();
     m_liveStep = 0;
     m_liveManager = nullptr;
-    showLayerOpacity(false);
+    const float start = m_startOpacity;
+    if (value != start) {
+        m_startOpacity = value;
+        sRecord(new TpLayerTransparencyAction(value, start, currentLayer()));
+    } else if (live != nullptr) {
+        delete live;
+    }
+}
+
+void TpLayersEditorController::stopChangeTransparency()
+{
+    const bool changing = m_changingTransparency || liveStep() != nullptr;
     m_changingTransparency = false;
+    showLayerOpacity(false);
+    if (changing)
+        recordTransparency(getCurrentLayerTransparency());
+}
+
+void TpLayersEditorController::endLiveStep()
+{
+    // Only the step still open: the record of a release meets this call too.
+    if (liveStep() != nullptr)
+        stopChangeTransparency();
 }
 
 void TpLayersEditorController::addLayer() { sRecordOperation(eAddLayer, -1); }

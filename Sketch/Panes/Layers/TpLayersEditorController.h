@@ -16,6 +16,7 @@
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
+#include "awUndoManager.h"
 
 #include <memory>
 
@@ -27,7 +28,7 @@ class Group;
 class Manager;
 } // namespace awUndo
 
-class TpLayersEditorController : public awPreferenceResetEventHandler {
+class TpLayersEditorController : public awPreferenceResetEventHandler, private awUndo::LiveStepOwner {
 public:
     // The layer operations: command ids of the command table.
     enum Operation : int {
@@ -163,8 +164,10 @@ public:
     // opacity at the start (nothing when equal); else it is applied live, held by a live step of
     // the undo history (awUndo::Manager::newPreviewGroup) that the record then takes over.
     void doChangeTransparency(float opacity, bool record);
-    // A live step left: withdrawn when the opacity is back at the start, else kept (the change
-    // stays, with no undo).
+    // Ends the drag as letting go does: the shown value recorded as one step from the start
+    // (taking the live step's place), or the live step withdrawn when the opacity is back where
+    // it began. The history calls it too when anything else needs it during the drag (another
+    // step, undo, a save), so the drag's change is always a step of its own.
     void stopChangeTransparency();
     bool isChangingTransparency() const { return m_changingTransparency; }
     float getCurrentLayerTransparency() const;
@@ -271,4 +274,8 @@ private:
     int m_liveStep = 0;
     // The live step while it is open in the installed history, else null.
     awUndo::Group* liveStep() const;
+    // value as one step from the start opacity, or the live step withdrawn when they are equal.
+    // The live step is let go first: the step the record opens takes its place.
+    void recordTransparency(float value);
+    void endLiveStep() override;
 };
