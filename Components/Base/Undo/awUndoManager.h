@@ -15,6 +15,10 @@ public:
     // End the live step now, as letting it go would: kept as one step of its own (or replaced by
     // the step that records the change) when the drawing changed, deleted when it did not.
     virtual void endLiveStep() = 0;
+    // Before a save: by default the step ends. An owner whose step can stay open with what is
+    // shown in the file (the warp's drags) settles only what it must, so the saved state is the
+    // drawing as shown.
+    virtual void liveStepSaved() { endLiveStep(); }
 
 protected:
     ~LiveStepOwner() = default;

@@ -298,16 +298,25 @@ Group* ManagerImpl::newPreviewGroup(const char* name, LiveStepOwner* owner)
 
 void ManagerImpl::endLiveStep()
 {
+    askLiveOwner(false);
+}
+
+void ManagerImpl::askLiveOwner(bool saving)
+{
     Group* live = liveStep();
     if (live == nullptr || live != m_ownedLive || m_ending)
         return;
     awUndoReport("awUndo::Manager: endLiveStep (%s)\n", live->getName());
     // A group the owner opens now meets this flag and simply takes the step's place.
     m_ending = true;
-    m_liveOwner->endLiveStep();
+    if (saving)
+        m_liveOwner->liveStepSaved();
+    else
+        m_liveOwner->endLiveStep();
     m_ending = false;
-    // An owner that left it open has given it up: it is settled like one without an owner.
-    if (m_ownedLive == live) {
+    // An owner that left it open has given it up (a save's may keep it): it is settled like one
+    // without an owner.
+    if (m_ownedLive == live && !saving) {
         m_ownedLive = nullptr;
         m_liveOwner = nullptr;
     }
@@ -598,8 +607,9 @@ int ManagerImpl::appliedStep(const Group* group)
 
 void ManagerImpl::setCleanPoint()
 {
-    // The saved state is the drawing as shown: a live change in it ends as a step of its own.
-    endLiveStep();
+    // The saved state is the drawing as shown: a live change in it ends as a step of its own
+    // (or is settled so far that the step stands for what was saved).
+    askLiveOwner(true);
     m_hasClean = true;
     m_cleanAfter = m_cursor == m_groups.begin() ? nullptr : *std::prev(m_cursor);
     m_cleanStepped = steppedGroup();

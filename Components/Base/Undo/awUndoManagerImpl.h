@@ -58,6 +58,8 @@ private:
     // Before undo or redo: a live step with no commands of its own to step through ends.
     void endLiveStepBeforeUndo();
     bool liveStepEndsFirst(const Group* live) const;
+    // Asks the open live step's owner to end it, or with saving to settle it for a save.
+    void askLiveOwner(bool saving);
     // A new group of this manager, listened to, in no list yet.
     GroupImpl* makeGroup(const char* name, bool dynamic);
     // The live step: a preview group at the cursor or just before it; null when none is open.

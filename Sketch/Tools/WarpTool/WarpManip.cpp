@@ -1,5 +1,6 @@
 #include "WarpManip.h"
 
+#include "TpCommandSupport.h"
 #include "TpCoords.h"
 #include "TpLSVBase.h"
 #include "TpPaintCoreCommand.h"
@@ -181,6 +182,9 @@ void WarpManip::exit(bool bake)
 {
     if (!m_ready)
         return;
+    if (bake)
+        finishDrag();
+    m_dragging = false;
     fetchViewer();
     {
         WarpRedrawBlock block(m_viewer);
@@ -380,8 +384,10 @@ bool WarpManip::onManipDown(float x, float y, bool hitAnew)
     m_axisLock = 0;
     m_lastX = x, m_lastY = y;
     updateManip(id, ePressed);
-    if (id != eOK && id != eCancel)
+    if (id != eOK && id != eCancel) {
+        m_dragging = true;
         (void)warp_start(id);
+    }
     return true;
 }
 
@@ -409,14 +415,33 @@ bool WarpManip::onManipUp(float x, float y)
     int hit = -1;
     (void)hitTest(x, y, hit);
     if (pressed != eOK && pressed != eCancel) {
-        (void)warp_end();
-        m_axisLock = 0;
-        placeBiasGrip();
+        if (m_dragging)
+            finishDrag();
     } else if (hit == pressed && terminateHandler) {
         terminateHandler(pressed == eOK, true);
     }
     return true;
 }
+
+void WarpManip::finishDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    (void)warp_end();
+    m_axisLock = 0;
+    placeBiasGrip();
+    // Ended before its release (a save, another step): what is left of it is not the warp's.
+    m_current = -1;
+}
+
+void WarpManip::endLiveStep()
+{
+    if (m_ready)
+        exit(true);
+}
+
+void WarpManip::liveStepSaved() { finishDrag(); }
 
 void WarpManip::placeBiasGrip()
 {
@@ -563,8 +588,15 @@ bool WarpManip::warp_interact(int id, float x, float y)
     {
         WarpRedrawBlock block(m_viewer);
         ilTile rendered;
-        if (m_engine->doWarp(rendered))
+        if (m_engine->doWarp(rendered)) {
+            // The drag's step is open from its first change, so the mark shows and anything else
+            // using the history meets it; without a history the change still marks the drawing.
+            if (!m_changed) {
+                (void)openLiveStep();
+                TpCommandSupport::markDocumentDirty();
+            }
             m_changed = m_pending = true;
+        }
         (void)updateManipFromWarpEngine(m_current, false);
         if (m_viewer != nullptr)
             m_viewer->BlockRedraw(false);
@@ -670,24 +702,26 @@ bool WarpManip::warp_end()
     return true;
 }
 
+awUndo::Group* WarpManip::openLiveStep()
+{
+    if (awUndo::Group* group = openGroup())
+        return group;
+    awUndo::Manager* manager = awUndo::getInstalledManager();
+    // No undo history, or none kept: the warp runs without steps. A live step: until OK the
+    // redo list and the saved state stay as they were, so cancel takes nothing from them.
+    awUndo::Group* group = manager != nullptr ? manager->newPreviewGroup("WarpLayer", this) : nullptr;
+    m_groupId = group != nullptr ? group->getID() : 0;
+    if (group != nullptr)
+        group->setCommandUndoRedoStep(1);
+    return group;
+}
+
 void WarpManip::_tryTxn()
 {
     if (!m_before || !m_after || !m_changed)
         return;
-    awUndo::Group* group = openGroup();
-    if (group == nullptr) {
-        awUndo::Manager* manager = awUndo::getInstalledManager();
-        // No undo history, or none kept: the warp runs without steps. A live step: until OK the
-        // redo list and the saved state stay as they were, so cancel takes nothing from them.
-        group = manager != nullptr ? manager->newPreviewGroup("WarpLayer") : nullptr;
-        if (group == nullptr) {
-            m_groupId = 0;
-            return;
-        }
-        m_groupId = group->getID();
-        group->setCommandUndoRedoStep(1);
-    }
-    (void)new TpWarpCommand(group, nullptr, m_before, m_after);
+    if (awUndo::Group* group = openLiveStep())
+        (void)new TpWarpCommand(group, nullptr, m_before, m_after);
 }
 
 void WarpManip::_commitTxn()
