@@ -454,6 +454,12 @@ TEST_F(TpWarpToolTest, AnInterruptedWarpEndsAsAStepOfItsOwn)
          },
          false, 1, false},
         {"save", true, [&] { ASSERT_TRUE(drawing->save()); }, false, 1, true},
+        {"save, then another step", true,
+         [&] {
+             ASSERT_TRUE(drawing->save());
+             otherStep();
+         },
+         true, 2, true},
         {"save during a drag, let go where it was", false,
          [&] {
              held();
