@@ -52,9 +52,9 @@ ProgramRun runDriver(const std::string& folder, const char* phase, bool wm = fal
 std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
 
 // A run of the driver in folder whose checks all passed, among them the one saying ok.
-::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok)
+::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok, bool wm = false)
 {
-    const ProgramRun run = runDriver(folder, phase);
+    const ProgramRun run = runDriver(folder, phase, wm);
     if (run.status != 0 || run.out.find("FAIL") != std::string::npos) {
         awTest::keepPictures(folder, std::string(phase) + "-");  // the run's folder goes with the test
         return ::testing::AssertionFailure() << "the " << phase << " run failed (status " << run.status << "):\n" << run.out;
@@ -471,7 +471,10 @@ TEST(M2, LiveChangeUndoneAndWarpCancelledLeaveTheDrawingUnedited)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2l");
-    EXPECT_TRUE(runPasses(folder.path(), "liveundo", "after the opacity's undo: Ctrl+Q quits without asking"));
+    // Under a window manager, which moves the activation between the pane's window and the
+    // drawing's: the pane's drag must still end at its own release.
+    ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0) << "openbox (scripts/deps.sh installs it)";
+    EXPECT_TRUE(runPasses(folder.path(), "liveundo", "after the opacity's undo: Ctrl+Q quits without asking", true));
     EXPECT_TRUE(runPasses(folder.path(), "warpcancel", "after the cancelled warp: Ctrl+Q quits without asking"));
 }
 
