@@ -69,6 +69,10 @@ public:
     virtual Group* newPreviewGroup(const char* name, LiveStepOwner* owner = nullptr) = 0;
     // Asks the owner of the open live step, if any, to end it now.
     virtual void endLiveStep() = 0;
+    // Before a save: asks the owner of the open live step, if any, to settle it for the save
+    // (LiveStepOwner::liveStepSaved), so that what is written is the drawing as shown.
+    // setCleanPoint asks it too.
+    virtual void settleLiveStepForSave() = 0;
     // i >= 0 from the oldest (0), i < 0 from the newest (-1); null out of range.
     virtual Group* getGroup(int i) const = 0;
     // The group at the cursor; null when the history is empty or the cursor is at the end.

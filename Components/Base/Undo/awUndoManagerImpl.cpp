@@ -301,6 +301,11 @@ void ManagerImpl::endLiveStep()
     askLiveOwner(false);
 }
 
+void ManagerImpl::settleLiveStepForSave()
+{
+    askLiveOwner(true);
+}
+
 void ManagerImpl::askLiveOwner(bool saving)
 {
     Group* live = liveStep();

@@ -21,6 +21,7 @@ public:
     Group* newGroup(const char* name, bool dynamic) override;
     Group* newPreviewGroup(const char* name, LiveStepOwner* owner) override;
     void endLiveStep() override;
+    void settleLiveStepForSave() override;
     Group* getGroup(int i) const override;
     Group* getCurrentGroup() const override;
     int getNumGroups(bool logical) const override;

@@ -55,13 +55,7 @@ TpLayersEditorController::TpLayersEditorController()
     awPersistentData::registerResetHandler(this);
 }
 
-TpLayersEditorController::~TpLayersEditorController()
-{
-    // The history must not call back a controller that is gone.
-    if (awUndo::Group* live = liveStep())
-        delete live;
-    awPersistentData::revokeResetHandler(this);
-}
+TpLayersEditorController::~TpLayersEditorController() { awPersistentData::revokeResetHandler(this); }
 
 int TpLayersEditorController::layerStack() const
 {
@@ -340,43 +334,26 @@ void TpLayersEditorController::doChangeTransparency(float opacity, bool record)
     } else {
         // The live change is the step's from the first: the record takes over the live step
         // (undo then gives back an unedited drawing), a cancel leaves the history as it was.
-        if (liveStep() == nullptr) {
-            m_liveManager = awUndo::getInstalledManager();
-            awUndo::Group* group =
-                m_liveManager != nullptr ? m_liveManager->newPreviewGroup("LayerTransparency", this) : nullptr;
-            m_liveStep = group != nullptr ? group->getID() : 0;
-        }
+        (void)m_live.changed();
         PaintCore.SetLayerOpacity(value, layer, layerStack());
-        TpCommandSupport::markDocumentDirty();
     }
     showLayerOpacity(true);
 }
 
-awUndo::Group* TpLayersEditorController::liveStep() const
-{
-    if (m_liveStep == 0 || m_liveManager == nullptr || awUndo::getInstalledManager() != m_liveManager)
-        return nullptr;
-    awUndo::Group* group = m_liveManager->findGroupWithID(m_liveStep);
-    return group != nullptr && group->isPreview() && group->getNumCommands() == 0 ? group : nullptr;
-}
-
 void TpLayersEditorController::recordTransparency(float value)
 {
-    awUndo::Group* live = liveStep();
-    m_liveStep = 0;
-    m_liveManager = nullptr;
     const float start = m_startOpacity;
-    if (value != start) {
+    m_live.end([&] {
+        if (value == start)
+            return;
         m_startOpacity = value;
         sRecord(new TpLayerTransparencyAction(value, start, currentLayer()));
-    } else if (live != nullptr) {
-        delete live;
-    }
+    });
 }
 
 void TpLayersEditorController::stopChangeTransparency()
 {
-    const bool changing = m_changingTransparency || liveStep() != nullptr;
+    const bool changing = m_changingTransparency || m_live.get() != nullptr;
     m_changingTransparency = false;
     showLayerOpacity(false);
     if (changing)
@@ -386,7 +363,7 @@ void TpLayersEditorController::stopChangeTransparency()
 void TpLayersEditorController::endLiveStep()
 {
     // Only the step still open: the record of a release meets this call too.
-    if (liveStep() != nullptr)
+    if (m_live.get() != nullptr)
         stopChangeTransparency();
 }
 

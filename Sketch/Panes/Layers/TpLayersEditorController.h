@@ -11,12 +11,13 @@
 // controller's. Layer indices are the engine's, 1-based from the bottom; -2 is the current layer.
 // Main thread only.
 
+#include "TpLiveStep.h"
+
 #include "PaintColor.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awReference.h"
 #include "awStringCString.h"
 #include "awStringIString.h"
-#include "awUndoManager.h"
 
 #include <memory>
 
@@ -269,11 +270,8 @@ private:
     int m_viewScale = 1;
     bool m_changingTransparency = false;
     float m_startOpacity = 1.0f;
-    // The live step of the opacity drag: its history and group id (0: none).
-    awUndo::Manager* m_liveManager = nullptr;
-    int m_liveStep = 0;
-    // The live step while it is open in the installed history, else null.
-    awUndo::Group* liveStep() const;
+    // The opacity drag's live step.
+    TpLiveStep m_live{*this, "LayerTransparency"};
     // value as one step from the start opacity, or the live step withdrawn when they are equal.
     // The live step is let go first: the step the record opens takes its place.
     void recordTransparency(float value);

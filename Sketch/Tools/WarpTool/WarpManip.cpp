@@ -1,6 +1,5 @@
 #include "WarpManip.h"
 
-#include "TpCommandSupport.h"
 #include "TpCoords.h"
 #include "TpLSVBase.h"
 #include "TpPaintCoreCommand.h"
@@ -113,11 +112,7 @@ void WarpManip::fetchViewer()
             m_viewer = controller->getLayerStackViewer();
 }
 
-awUndo::Group* WarpManip::openGroup() const
-{
-    awUndo::Manager* manager = awUndo::getInstalledManager();
-    return manager != nullptr && m_groupId != 0 ? manager->findGroupWithID(m_groupId) : nullptr;
-}
+awUndo::Group* WarpManip::openGroup() const { return m_live.get(); }
 
 void WarpManip::releaseStates()
 {
@@ -132,7 +127,7 @@ bool WarpManip::init()
     m_changed = m_pending = false;
     loadRes();
     releaseStates();
-    m_groupId = 0;
+    m_live.forget();
     fetchViewer();
     m_current = -1;
 
@@ -206,10 +201,10 @@ void WarpManip::exit(bool bake)
             m_handles.clear();
         }
         // A cancelled or never changed warp leaves no step behind.
-        if (!bake)
-            if (awUndo::Group* group = openGroup())
-                delete group;
-        m_groupId = 0;
+        if (bake)
+            m_live.forget();
+        else
+            m_live.end();
         releaseStates();
         m_changed = m_ready = false;
         m_current = -1;
@@ -591,10 +586,7 @@ bool WarpManip::warp_interact(int id, float x, float y)
         if (m_engine->doWarp(rendered)) {
             // The drag's step is open from its first change, so the mark shows and anything else
             // using the history meets it; without a history the change still marks the drawing.
-            if (!m_changed) {
-                (void)openLiveStep();
-                TpCommandSupport::markDocumentDirty();
-            }
+            (void)openLiveStep();
             m_changed = m_pending = true;
         }
         (void)updateManipFromWarpEngine(m_current, false);
@@ -704,14 +696,11 @@ bool WarpManip::warp_end()
 
 awUndo::Group* WarpManip::openLiveStep()
 {
-    if (awUndo::Group* group = openGroup())
-        return group;
-    awUndo::Manager* manager = awUndo::getInstalledManager();
     // No undo history, or none kept: the warp runs without steps. A live step: until OK the
     // redo list and the saved state stay as they were, so cancel takes nothing from them.
-    awUndo::Group* group = manager != nullptr ? manager->newPreviewGroup("WarpLayer", this) : nullptr;
-    m_groupId = group != nullptr ? group->getID() : 0;
-    if (group != nullptr)
+    const bool opened = m_live.get() != nullptr;
+    awUndo::Group* group = m_live.changed();
+    if (group != nullptr && !opened)
         group->setCommandUndoRedoStep(1);
     return group;
 }
@@ -727,7 +716,7 @@ void WarpManip::_tryTxn()
 void WarpManip::_commitTxn()
 {
     awUndo::Group* group = openGroup();
-    m_groupId = 0;
+    m_live.forget();
     if (group == nullptr)
         return;
     group->setAsPreview(false);
@@ -784,9 +773,7 @@ bool WarpManip::warp_bake(int id, bool bake, bool skipUpdate, bool noTransaction
     } else {
         (void)m_engine->bakeWarp(false);
         if (!noTransaction) {
-            if (awUndo::Group* group = openGroup())
-                delete group;
-            m_groupId = 0;
+            m_live.end();
         }
     }
     releaseStates();

@@ -8,12 +8,12 @@
 
 #include "ButtonManipInfo.h"
 #include "RectBoundaryManipInfo.h"
+#include "TpLiveStep.h"
 
 #include "awLinearAffineMatrix.h"
 #include "awRTBSignal.h"
 #include "awRTBSignalClient.h"
 #include "awReference.h"
-#include "awUndoManager.h"
 #include "ilSPMemoryImg.h"
 #include "ilTile.h"
 
@@ -159,8 +159,8 @@ private:
     aw::Reference<TpWarpCommandState> m_before;
     aw::Reference<TpWarpCommandState> m_after;
     int m_axisLock = 0;
-    // The open group by id: the history may drop it while the warp is open.
-    int m_groupId = 0;
+    // The open group, found by id: the history may drop it while the warp is open.
+    TpLiveStep m_live{*this, "WarpLayer"};
     bool m_imagesLoaded = false;
     bool m_ready = false;
     bool m_changed = false;
