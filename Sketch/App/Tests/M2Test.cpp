@@ -478,6 +478,43 @@ TEST(M2, LiveChangeUndoneAndWarpCancelledLeaveTheDrawingUnedited)
     EXPECT_TRUE(runPasses(folder.path(), "warpcancel", "after the cancelled warp: Ctrl+Q quits without asking"));
 }
 
+// An opacity drag held while something else comes ends there as a step of its own, and the edited
+// mark says whether the drawing differs from its file: Quit's question (the button let go while it
+// is up), Cancel, a second stroke and Ctrl+Z leave the drawing edited and its file as saved; a
+// save during the drag writes the faded layer, and letting go there leaves no mark.
+TEST(M2, AnInterruptedOpacityDragEndsAsAStepOfItsOwn)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0) << "openbox (scripts/deps.sh installs it)";
+    const struct {
+        const char* phase;
+        const char* ok;
+        bool fadedInFile;
+    } rows[] = {
+        {"livequit", "after the opacity's undo: Ctrl+Q quits without asking", false},
+        {"livesave", "after the save and the release: Ctrl+Q quits without asking", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.phase);
+        awTest::TempFolder folder("vqM2i");
+        EXPECT_TRUE(runPasses(folder.path(), row.phase, row.ok, true));
+        std::vector<float> opacities;
+        // The layers after the composite, bottom first: the one whose slider was dragged.
+        const std::vector<TiffDirectory> dirs = readDirectories(folder / "d.tif");
+        for (std::size_t i = 1; i < dirs.size(); ++i) {
+            float opacity = 0;
+            if (!dirs[i].attributes.empty() && std::sscanf(dirs[i].attributes.c_str(), "%f,", &opacity) == 1)
+                opacities.push_back(opacity);
+        }
+        ASSERT_EQ(opacities.size(), 1u) << "d.tif has the layer";
+        if (row.fadedInFile)
+            EXPECT_LT(opacities[0], 0.9f) << "d.tif holds the faded layer";
+        else
+            EXPECT_EQ(opacities[0], 1.0f) << "d.tif holds the layer as saved";
+    }
+}
+
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
 // after a stroke (the pointer moving on over the canvas), quick strokes, Mirror Layer, a fill and
 // Ctrl+Z, the row shows what the layer gives now, and the screen shows the row.
