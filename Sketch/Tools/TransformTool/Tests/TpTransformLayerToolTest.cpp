@@ -50,6 +50,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -564,6 +565,11 @@ TEST_F(TpTransformLayerToolTest, AnInterruptedDragEndsAsAStepOfItsOwn)
     awTest::TempFolder work;
     TpSketchDocument* drawing = document->document();
     const awString::IString path((work.path() + "/moved.tif").c_str(), awString::eUTF8);
+    const awString::IString copy((work.path() + "/copy.tif").c_str(), awString::eUTF8);
+    const auto fileBytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
     const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
     const auto opacity = [&] { return PaintCore.GetLayerOpacity(layer, PaintManager::kCurrentSlot); };
     const auto otherStep = [&] { ASSERT_TRUE(TpLayerTransparencyCommand::performCommand(0.5f, 1.0f, layer, nullptr)); };
@@ -622,6 +628,11 @@ TEST_F(TpTransformLayerToolTest, AnInterruptedDragEndsAsAStepOfItsOwn)
         EXPECT_EQ(state(), ended) << "the rest of the drag does nothing";
         EXPECT_NE(ended, before);
         EXPECT_EQ(drawing->isDirty(), row.editedAfter);
+        if (!row.editedAfter) {
+            // Unedited means the file is the drawing: a copy saved now has the same bytes.
+            ASSERT_TRUE(drawing->saveCopyTo(copy));
+            EXPECT_TRUE(fileBytes(work.path() + "/moved.tif") == fileBytes(work.path() + "/copy.tif"));
+        }
         EXPECT_FALSE(undo()->doAvailable());
         int drags = 0;
         for (int i = 0; i < groups(); ++i)
