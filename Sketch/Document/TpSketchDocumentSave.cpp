@@ -218,6 +218,10 @@ bool TpSketchDocument::save()
     // Every save of the drawing (Save, Save As, Save a Copy, the device-sized copy) from its first
     // step until its file is in place or given up: a quit waits for it, whatever it waits on.
     const awOS::QuitSignals::SaveInFlight inFlight;
+    // A change under way (a drag held) is settled first, in the drawing's own history, so what
+    // is put down and written is the drawing as shown.
+    if (awUndo::Manager* manager = undoManager())
+        manager->settleLiveStepForSave();
     // What is shown but not in the layers' pixels is put down for the write and taken back after
     // it; a floating selection that can be written as shown stays as it is.
     // While the save's own history is installed the drawing's is not, so what the put-down and

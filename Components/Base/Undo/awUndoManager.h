@@ -8,6 +8,22 @@ namespace awUndo {
 
 class Group;
 
+// The maker of a live step (Manager::newPreviewGroup). Whatever else needs the history while the
+// step is open (another step, undo or redo, a save, the history cleared) asks it to end first.
+class LiveStepOwner {
+public:
+    // End the live step now, as letting it go would: kept as one step of its own (or replaced by
+    // the step that records the change) when the drawing changed, deleted when it did not.
+    virtual void endLiveStep() = 0;
+    // Before a save: by default the step ends. An owner whose step can stay open with what is
+    // shown in the file (the warp's drags) settles only what it must, so the saved state is the
+    // drawing as shown.
+    virtual void liveStepSaved() { endLiveStep(); }
+
+protected:
+    ~LiveStepOwner() = default;
+};
+
 // The undo history of one document: named groups, oldest first, and a cursor. Groups before the
 // cursor are applied (undoable); the group at the cursor and those after it are undone
 // (redoable). The history keeps at most the group limit (0: no limit; negative: undo switched
@@ -45,7 +61,18 @@ public:
     // only then do the undone groups go, as for any new step. A new group opened over a live
     // step without commands takes its place and its change (the live drag was the step's
     // beginning). Null when the group limit is negative.
-    virtual Group* newPreviewGroup(const char* name) = 0;
+    // owner, when given, is asked to end the step (LiveStepOwner::endLiveStep) before anything
+    // else uses the history: newGroup and newPreviewGroup by anyone, undoIt and doIt (unless the
+    // step holds commands of its own to step through), setCleanPoint, clearAllGroups and
+    // deleteLastGroup. A group it opens while ending takes the step's place. It must outlive the
+    // step or delete it first.
+    virtual Group* newPreviewGroup(const char* name, LiveStepOwner* owner = nullptr) = 0;
+    // Asks the owner of the open live step, if any, to end it now.
+    virtual void endLiveStep() = 0;
+    // Before a save: asks the owner of the open live step, if any, to settle it for the save
+    // (LiveStepOwner::liveStepSaved), so that what is written is the drawing as shown.
+    // setCleanPoint asks it too.
+    virtual void settleLiveStepForSave() = 0;
     // i >= 0 from the oldest (0), i < 0 from the newest (-1); null out of range.
     virtual Group* getGroup(int i) const = 0;
     // The group at the cursor; null when the history is empty or the cursor is at the end.

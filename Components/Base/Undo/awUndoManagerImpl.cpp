@@ -15,7 +15,7 @@ ManagerImpl::ManagerImpl() : m_cursor(m_groups.end())
 
 ManagerImpl::~ManagerImpl()
 {
-    clearAllGroups();
+    dropAllGroups();
 }
 
 ManagerImpl::GroupList::iterator ManagerImpl::lastPosition()
@@ -55,7 +55,7 @@ void ManagerImpl::currentGroupIsInvalid()
     awUndoReport("awUndo::Manager: currentGroupIsInvalid()\n");
     // The failed group left the document somewhere between two states of the history.
     loseCleanPoint();
-    clearAllGroups();
+    dropAllGroups();
 }
 
 // One pass of undo: back through the run of dynamic groups that ends at the cursor. Adds the
@@ -97,6 +97,7 @@ bool ManagerImpl::undoOnce(bool* refresh, std::int64_t& commandsRun)
 
 bool ManagerImpl::undoIt(bool* refresh)
 {
+    endLiveStepBeforeUndo();
     return runPasses(false, refresh);
 }
 
@@ -139,7 +140,16 @@ bool ManagerImpl::doOnce(bool* refresh, std::int64_t& commandsRun)
 
 bool ManagerImpl::doIt(bool* refresh)
 {
+    endLiveStepBeforeUndo();
     return runPasses(true, refresh);
+}
+
+// A live step holding commands (a warp's drags) is undone and redone through them while it is
+// open; one holding none has nothing to step through and ends first.
+void ManagerImpl::endLiveStepBeforeUndo()
+{
+    if (liveStepEndsFirst(liveStep()))
+        endLiveStep();
 }
 
 // One undo or redo as the user sees it. Empty groups change nothing the user could see, so the
@@ -243,6 +253,7 @@ Group* ManagerImpl::newGroup(const char* name, bool dynamic)
     const char* shown = name ? name : "";
     awUndoReport("--------------------------------------------------------\n");
     awUndoReport("awUndo::newGroup (%s, dynamic = %d)\n", shown, dynamic ? 1 : 0);
+    endLiveStep();
     const bool liveChange = settleLiveStep();
     pruneUndoneGroups();
     pruneTrailingInvalidGroups();
@@ -259,12 +270,13 @@ Group* ManagerImpl::newGroup(const char* name, bool dynamic)
     return group;
 }
 
-Group* ManagerImpl::newPreviewGroup(const char* name)
+Group* ManagerImpl::newPreviewGroup(const char* name, LiveStepOwner* owner)
 {
     if (m_groupLimit < 0)
         return nullptr;
     awUndoReport("--------------------------------------------------------\n");
     awUndoReport("awUndo::newPreviewGroup (%s)\n", name ? name : "");
+    endLiveStep();
     const bool liveChange = settleLiveStep();
     // A live step cannot stand inside a partly applied group: that one is settled as for any
     // new step.
@@ -276,8 +288,43 @@ Group* ManagerImpl::newPreviewGroup(const char* name)
     m_groups.insert(m_cursor, group);
     if (liveChange)
         group->markChangesDocument();
+    if (owner != nullptr) {
+        m_ownedLive = group;
+        m_liveOwner = owner;
+    }
     queueChangedSignal(true);
     return group;
+}
+
+void ManagerImpl::endLiveStep()
+{
+    askLiveOwner(false);
+}
+
+void ManagerImpl::settleLiveStepForSave()
+{
+    askLiveOwner(true);
+}
+
+void ManagerImpl::askLiveOwner(bool saving)
+{
+    Group* live = liveStep();
+    if (live == nullptr || live != m_ownedLive || m_ending)
+        return;
+    awUndoReport("awUndo::Manager: endLiveStep (%s)\n", live->getName());
+    // A group the owner opens now meets this flag and simply takes the step's place.
+    m_ending = true;
+    if (saving)
+        m_liveOwner->liveStepSaved();
+    else
+        m_liveOwner->endLiveStep();
+    m_ending = false;
+    // An owner that left it open has given it up (a save's may keep it): it is settled like one
+    // without an owner.
+    if (m_ownedLive == live && !saving) {
+        m_ownedLive = nullptr;
+        m_liveOwner = nullptr;
+    }
 }
 
 GroupImpl* ManagerImpl::makeGroup(const char* name, bool dynamic)
@@ -318,6 +365,10 @@ bool ManagerImpl::settleLiveStep()
 
 void ManagerImpl::previewKept(Group* group)
 {
+    if (group == m_ownedLive) {
+        m_ownedLive = nullptr;
+        m_liveOwner = nullptr;
+    }
     auto it = m_groups.find(group);
     if (it == m_groups.end())
         return;
@@ -369,8 +420,17 @@ int ManagerImpl::getNumGroups(bool logical) const
     return n;
 }
 
+// An owned live step with no commands ends before an undo or redo: a step of its own when it
+// changed the drawing, else gone.
+bool ManagerImpl::liveStepEndsFirst(const Group* live) const
+{
+    return live != nullptr && live == m_ownedLive && live->getNumCommands() == 0;
+}
+
 bool ManagerImpl::undoAvailable() const
 {
+    if (const Group* live = liveStep(); liveStepEndsFirst(live))
+        return live->changesDocument() || indexOf(live) > 0;
     if (atBeginning())
         return false;
     const Group* g = m_cursor == m_groups.end() ? m_groups.back() : *m_cursor;
@@ -379,6 +439,9 @@ bool ManagerImpl::undoAvailable() const
 
 bool ManagerImpl::doAvailable() const
 {
+    if (const Group* live = liveStep(); liveStepEndsFirst(live))
+        return !live->changesDocument() && m_cursor != m_groups.end() && *m_cursor == live &&
+               std::next(m_cursor) != m_groups.end();
     if (m_cursor == m_groups.end() || redoHeldByLiveStep())
         return false;
     const Group* g = *m_cursor;
@@ -417,6 +480,14 @@ void ManagerImpl::deleteLastGroup()
     if (m_groups.empty() || m_cursor != m_groups.end())
         return;
     awUndoReport("awUndo::Manager: deleteLastGroup()\n");
+    if (liveStep() != nullptr) {
+        // The live step is the newest group: ended, it stands in place of the group meant unless
+        // it was dropped.
+        const int count = m_groups.size();
+        endLiveStep();
+        if (m_groups.size() >= count || m_groups.empty() || m_cursor != m_groups.end())
+            return;
+    }
     // Dropping an applied group from the top would leave the older groups out of step with the
     // document, so a group with commands takes the whole history with it.
     if (m_groups.back()->getNumCommands() > 0)
@@ -427,6 +498,13 @@ void ManagerImpl::deleteLastGroup()
 }
 
 void ManagerImpl::clearAllGroups()
+{
+    // A live step ends first, so its change counts as a step of the history being cleared.
+    endLiveStep();
+    dropAllGroups();
+}
+
+void ManagerImpl::dropAllGroups()
 {
     awUndoReport("awUndo::Manager: clearAllGroups()\n");
     // The document stays as it is: in its saved state only if it was in it before.
@@ -482,6 +560,10 @@ void ManagerImpl::unregisterGroup(Group* group)
         return;
     const bool atCursor = it == m_cursor;
     const bool live = group == liveStep();
+    if (group == m_ownedLive) {
+        m_ownedLive = nullptr;
+        m_liveOwner = nullptr;
+    }
     cleanPointLoses(group, live);
     groupRemovedSignal(group);
     // The cursor must never rest on a removed position: it moves on to the next group, which
@@ -530,6 +612,9 @@ int ManagerImpl::appliedStep(const Group* group)
 
 void ManagerImpl::setCleanPoint()
 {
+    // The saved state is the drawing as shown: a live change in it ends as a step of its own
+    // (or is settled so far that the step stands for what was saved).
+    askLiveOwner(true);
     m_hasClean = true;
     m_cleanAfter = m_cursor == m_groups.begin() ? nullptr : *std::prev(m_cursor);
     m_cleanStepped = steppedGroup();

@@ -19,7 +19,9 @@ public:
     bool undoIt(bool* refresh) override;
     bool doIt(bool* refresh) override;
     Group* newGroup(const char* name, bool dynamic) override;
-    Group* newPreviewGroup(const char* name) override;
+    Group* newPreviewGroup(const char* name, LiveStepOwner* owner) override;
+    void endLiveStep() override;
+    void settleLiveStepForSave() override;
     Group* getGroup(int i) const override;
     Group* getCurrentGroup() const override;
     int getNumGroups(bool logical) const override;
@@ -52,6 +54,13 @@ private:
     typedef aw::list<Group*> GroupList;
 
     bool atBeginning() const;
+    // Drops every group without asking a live step's owner (the history is going or failed).
+    void dropAllGroups();
+    // Before undo or redo: a live step with no commands of its own to step through ends.
+    void endLiveStepBeforeUndo();
+    bool liveStepEndsFirst(const Group* live) const;
+    // Asks the open live step's owner to end it, or with saving to settle it for a save.
+    void askLiveOwner(bool saving);
     // A new group of this manager, listened to, in no list yet.
     GroupImpl* makeGroup(const char* name, bool dynamic);
     // The live step: a preview group at the cursor or just before it; null when none is open.
@@ -100,6 +109,11 @@ private:
     Group* m_cleanAfter = nullptr;
     Group* m_cleanStepped = nullptr;
     int m_cleanStep = -1;
+
+    // The open live step that has an owner, and that owner; m_ending while it ends the step.
+    Group* m_ownedLive = nullptr;
+    LiveStepOwner* m_liveOwner = nullptr;
+    bool m_ending = false;
 };
 
 } // namespace awUndo

@@ -221,17 +221,72 @@ void QtPaneView::forwardButton(QMouseEvent* event, bool pressed)
 
 void QtPaneView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        m_held = true;
+        m_lastPos = event->position();
+        m_lastGlobal = event->globalPosition();
+        // The window's own events (a modal window blocking it, its deactivation) end the drag.
+        if (QWidget* top = window(); top != nullptr && top != this && m_watchedWindow != top) {
+            if (m_watchedWindow != nullptr)
+                m_watchedWindow->removeEventFilter(this);
+            top->installEventFilter(this);
+            m_watchedWindow = top;
+        }
+    }
     forwardButton(event, true);
 }
 
 void QtPaneView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton)
+        m_held = true;
     forwardButton(event, true);
 }
 
 void QtPaneView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton) {
+        // Already given when it was lost.
+        if (!m_held)
+            return;
+        m_held = false;
+    }
     forwardButton(event, false);
+}
+
+void QtPaneView::releaseLost()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    QMouseEvent release(QEvent::MouseButtonRelease, m_lastPos, m_lastGlobal, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    forwardButton(&release, false);
+}
+
+bool QtPaneView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusOut:
+    case QEvent::UngrabMouse:
+    case QEvent::Hide:
+    case QEvent::WindowBlocked:
+    case QEvent::WindowDeactivate:
+        releaseLost();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool QtPaneView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow &&
+        (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate ||
+         event->type() == QEvent::Hide))
+        releaseLost();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QtPaneView::mouseMoveEvent(QMouseEvent* event)
@@ -239,6 +294,13 @@ void QtPaneView::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
         event->ignore();
         return;
+    }
+    // A drag whose release was given when it was lost moves nothing.
+    if ((event->buttons() & Qt::LeftButton) && !m_held)
+        return;
+    if (m_held) {
+        m_lastPos = event->position();
+        m_lastGlobal = event->globalPosition();
     }
     if (!m_window)
         return;

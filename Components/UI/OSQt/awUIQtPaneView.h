@@ -3,8 +3,9 @@
 // bottom), collects the rectangles the toolkit marks dirty, lets the layout repaint those parts
 // and draws the picture with the panel's rounded corners. Pointer input becomes toolkit events
 // for the panel: presses and releases at once, moves and drags through the deferred dispatch
-// unless the panel runs modally, and no enter or leave between a press and its release. Only the
-// left button belongs to the panel. Toolkit geometry in the view is in points with y upwards.
+// unless the panel runs modally, and no enter or leave between a press and its release. A release
+// that cannot come (a modal window, a grab or a lost focus in between) is given at once, so no
+// drag outlives the button. Only the left button belongs to the panel. Toolkit geometry in the view is in points with y upwards.
 
 #include "awReference.h"
 #include "awUIImage.h"
@@ -53,8 +54,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The left button's release will not come (a modal window opened, the window lost the
+    // pointer or the focus): the panel gets it now, where the pointer last was.
+    void releaseLost();
     // Presses and releases of the left button go to the panel at once.
     void forwardButton(QMouseEvent* event, bool pressed);
     std::optional<QPainterPath> drawBackground(QPainter& painter, QRect const& dirty, bool& rounded);
@@ -69,6 +75,11 @@ private:
     bool m_updateNeed = true;
     bool m_inDraw = false;
     bool m_trackMouseExit = true;
+    // The left button is down on the view since its press; where the pointer last was.
+    bool m_held = false;
+    QPointF m_lastPos;
+    QPointF m_lastGlobal;
+    QObject* m_watchedWindow = nullptr;
 };
 
 } // namespace awUI

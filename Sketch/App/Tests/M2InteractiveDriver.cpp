@@ -126,6 +126,14 @@
 //                                          Ctrl+Shift+Z brings B back; Ctrl+Shift+S FOLDER/d.tif,
 //                                          a warp dragged and cancelled: no edited mark, Ctrl+Q
 //                                          quits without asking
+//     m2_interactive_driver livequit FOLDER  a stroke, Ctrl+Shift+S FOLDER/d.tif, the current row's
+//                                          opacity slider dragged 30 points down and held, Ctrl+Q
+//                                          (the button let go while its question is up), Cancel;
+//                                          a second stroke, Ctrl+Z: edited, Ctrl+Q asks, d.tif as
+//                                          saved; Ctrl+Z again gives the opacity back, unedited
+//     m2_interactive_driver livesave FOLDER  a stroke, Ctrl+Shift+S FOLDER/d.tif, the slider dragged
+//                                          and held, Ctrl+S, the button let go there: no edited
+//                                          mark, Ctrl+Q quits without asking
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -302,31 +310,16 @@ public:
                  eDisplay,
                  // The runs of work that must not look lost: with the panes, the marking-menu
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
-                 eClear,
-                 eFailedOpen,
-                 eTextRows,
-                 eTextRowsAgain,
-                 eThumbnails,
-                 eMenuEsc,
-                 ePaneResize,
-                 eFileErrors,
-                 eThinStrokes,
-                 eLayerMenuAtEdges,
-                 eTextTurn,
-                 eSavedState,
-                 eSavedText,
-                 eDeleteUndo,
-                 eRecordShapes,
-                 ePutDown,
-                 eLiveUndo,
-                 eWarpCancel,
-                 ePaneScale };
+                 eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
+                 eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes,
+                 ePutDown, eLiveUndo, eWarpCancel, ePaneScale, eLiveQuit, eLiveSave };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
-        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel", "panescale"};
+        "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel",
+        "panescale", "livequit", "livesave"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -415,6 +408,8 @@ public:
             warpCancelRun();
         else if (m_phase == ePaneScale)
             paneScaleRun();
+        else if (m_phase == eLiveQuit || m_phase == eLiveSave)
+            liveInterruptedRun(m_phase == eLiveSave);
         else
             brushesRun();
     }
@@ -2570,6 +2565,100 @@ private:
         check(!undoOffered(), "Undo is off again");
         check(m_window->windowTitle().toStdString() == title && !m_window->isWindowModified(),
               "after Ctrl+Z no edited mark (" + m_window->windowTitle().toStdString() + ")");
+        quitUnasked("after the opacity's undo");
+    }
+
+    // An opacity drag interrupted while the button is held ends there as a step of its own, and
+    // the edited mark stays true: Quit's question (the button let go while it is up, so the pane
+    // never gets the release) or a save.
+    void liveInterruptedRun(bool save)
+    {
+        const int slot = PaintManager::kCurrentSlot;
+        const std::string file = m_folder + "/d.tif";
+        auto bytes = [&file] {
+            std::ifstream in(file, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        mouseStroke(QPoint(150, 150), QPoint(450, 300), 30);
+        saveAsByKeys("d");
+        const std::string saved = bytes();
+        const std::string title = m_window->windowTitle().toStdString();
+        const ShownPane shown = showLayerPane(true);
+        TpLayerLayout* current = shown.view != nullptr ? shown.pane->list()->getActiveLayer() : nullptr;
+        check(current != nullptr, "the layer's row is current");
+        if (current == nullptr)
+            return quitWithoutSaving();
+        const TpLayersEditorController& editor = TpLayerPaneController::instance()->editor();
+        const QPoint top = viewPointOf(shown.pane, shown.view, current->opacitySlider(), 0.5, 0.98);
+        const QPoint lower = top + QPoint(0, 30);
+        pressAndDrag(shown.view, top, lower, 6, kPaneDragPauseMs);
+        const float dragged = PaintCore.GetLayerOpacity(1, slot);
+        check(dragged < 0.9f, "the slider dragged down fades the layer (" + std::to_string(dragged) + ")");
+        check(QTest::qWaitFor([this] { return m_window->isWindowModified(); }, 3000),
+              "the held drag shows the edited mark");
+        const QImage faded = grab(save ? "v0-faded" : "q0-faded");
+        check(editor.isChangingTransparency(), "the button is still held on the slider");
+        auto hasMark = [this] { return m_window->windowTitle().toStdString() + (m_window->isWindowModified() ? " *" : ""); };
+        if (save) {
+            activateDrawingWindow();
+            QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            check(!m_window->isWindowModified(), "Ctrl+S during the drag leaves no edited mark (" + hasMark() + ")");
+            const QImage savedShot = grab("v1-saved");
+            QTest::mouseRelease(shown.view, Qt::LeftButton, Qt::NoModifier, lower);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            check(PaintCore.GetLayerOpacity(1, slot) == dragged, "the release there keeps the opacity");
+            const QImage released = grab("v2-released");
+            checkAgainstEngine(released, "after the release");
+            check(worstDifference(released, savedShot) <= 1 && worstDifference(released, faded) > 16,
+                  "the release changes nothing on the canvas (worst " + std::to_string(worstDifference(released, savedShot)) + ")");
+            check(m_window->windowTitle().toStdString() == title && !m_window->isWindowModified(),
+                  "letting go where it was saved leaves no edited mark (" + hasMark() + ")");
+            return quitUnasked("after the save and the release");
+        }
+        // Quit's question is a modal box: the button comes up while it is shown, and the pane's
+        // window, blocked, never gets the release.
+        bool blocked = false;
+        m_alerts.whileAsked = [&] {
+            QDialog box(m_window);
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            (void)QTest::qWaitForWindowExposed(&box);
+            blocked = !editor.isChangingTransparency();
+            QTest::mouseRelease(shown.view, Qt::LeftButton, Qt::NoModifier, lower);
+            for (int t = 0; t < 5; ++t)
+                QCoreApplication::processEvents();
+            box.hide();
+        };
+        const bool asked = ctrlQ() == std::vector<std::string>{"Do you want to save changes to this document before closing?"};
+        check(asked, "Ctrl+Q during the drag asks whether to save");
+        check(blocked, "the question ends the drag as if let go");
+        check(m_controller->document() != nullptr && PaintCore.GetLayerOpacity(1, slot) == dragged,
+              "Cancel keeps the drawing and the faded layer");
+        const QImage cancelled = grab("q1-cancelled");
+        mouseStroke(QPoint(100, 500), QPoint(700, 520), 20);
+        activateDrawingWindow();
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        const QImage undone = grab("q2-second-undone");
+        checkAgainstEngine(undone, "after the second stroke's undo");
+        check(worstDifference(undone, cancelled) <= 1,
+              "Ctrl+Z takes the second stroke alone: the layer stays faded (worst " +
+                  std::to_string(worstDifference(undone, cancelled)) + ")");
+        check(PaintCore.GetLayerOpacity(1, slot) == dragged && m_window->isWindowModified(),
+              "the faded layer shows the edited mark (" + hasMark() + ")");
+        (void)quitAskedAndCancelled("after the second stroke's undo");
+        check(bytes() == saved, "d.tif is as saved");
+        activateDrawingWindow();
+        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        check(PaintCore.GetLayerOpacity(1, slot) == 1.0f, "one more Ctrl+Z gives the layer its opacity back");
+        check(m_window->windowTitle().toStdString() == title && !m_window->isWindowModified(),
+              "the drawing is its file again: no edited mark (" + hasMark() + ")");
+        const QImage opaque = grab("q3-opacity-undone");
+        checkAgainstEngine(opaque, "after the opacity's undo");
+        check(worstDifference(opaque, cancelled) > 16, "the stroke is dark again");
         quitUnasked("after the opacity's undo");
     }
 

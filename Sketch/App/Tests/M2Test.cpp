@@ -52,9 +52,9 @@ ProgramRun runDriver(const std::string& folder, const char* phase, bool wm = fal
 std::string m2Reference(const char* name) { return std::string(TESTDATA_DIR) + "/../m2/" + name; }
 
 // A run of the driver in folder whose checks all passed, among them the one saying ok.
-::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok)
+::testing::AssertionResult runPasses(const std::string& folder, const char* phase, const char* ok, bool wm = false)
 {
-    const ProgramRun run = runDriver(folder, phase);
+    const ProgramRun run = runDriver(folder, phase, wm);
     if (run.status != 0 || run.out.find("FAIL") != std::string::npos) {
         awTest::keepPictures(folder, std::string(phase) + "-");  // the run's folder goes with the test
         return ::testing::AssertionFailure() << "the " << phase << " run failed (status " << run.status << "):\n" << run.out;
@@ -471,8 +471,48 @@ TEST(M2, LiveChangeUndoneAndWarpCancelledLeaveTheDrawingUnedited)
     if (std::getenv("DISPLAY") == nullptr)
         VQ_SKIP_WITHOUT_DISPLAY("no X display");
     awTest::TempFolder folder("vqM2l");
-    EXPECT_TRUE(runPasses(folder.path(), "liveundo", "after the opacity's undo: Ctrl+Q quits without asking"));
+    // Under a window manager, which moves the activation between the pane's window and the
+    // drawing's: the pane's drag must still end at its own release.
+    ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0) << "openbox (scripts/deps.sh installs it)";
+    EXPECT_TRUE(runPasses(folder.path(), "liveundo", "after the opacity's undo: Ctrl+Q quits without asking", true));
     EXPECT_TRUE(runPasses(folder.path(), "warpcancel", "after the cancelled warp: Ctrl+Q quits without asking"));
+}
+
+// An opacity drag held while something else comes ends there as a step of its own, and the edited
+// mark says whether the drawing differs from its file: Quit's question (the button let go while it
+// is up), Cancel, a second stroke and Ctrl+Z leave the drawing edited and its file as saved; a
+// save during the drag writes the faded layer, and letting go there leaves no mark.
+TEST(M2, AnInterruptedOpacityDragEndsAsAStepOfItsOwn)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0) << "openbox (scripts/deps.sh installs it)";
+    const struct {
+        const char* phase;
+        const char* ok;
+        bool fadedInFile;
+    } rows[] = {
+        {"livequit", "after the opacity's undo: Ctrl+Q quits without asking", false},
+        {"livesave", "after the save and the release: Ctrl+Q quits without asking", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.phase);
+        awTest::TempFolder folder("vqM2i");
+        EXPECT_TRUE(runPasses(folder.path(), row.phase, row.ok, true));
+        std::vector<float> opacities;
+        // The layers after the composite, bottom first: the one whose slider was dragged.
+        const std::vector<TiffDirectory> dirs = readDirectories(folder / "d.tif");
+        for (std::size_t i = 1; i < dirs.size(); ++i) {
+            float opacity = 0;
+            if (!dirs[i].attributes.empty() && std::sscanf(dirs[i].attributes.c_str(), "%f,", &opacity) == 1)
+                opacities.push_back(opacity);
+        }
+        ASSERT_EQ(opacities.size(), 1u) << "d.tif has the layer";
+        if (row.fadedInFile)
+            EXPECT_LT(opacities[0], 0.9f) << "d.tif holds the faded layer";
+        else
+            EXPECT_EQ(opacities[0], 1.0f) << "d.tif holds the layer as saved";
+    }
 }
 
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:

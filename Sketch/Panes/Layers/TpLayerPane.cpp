@@ -637,7 +637,9 @@ bool TpLayerPane::handleMouseMove(awUI::MouseEvent& event, bool dragging)
     if (m_changingOpacity) {
         if (!m_opacityAccepted)
             return false;
-        applyOpacity(event);
+        // Ended meanwhile (a save, an undo, another step): the drag is over until the release.
+        if (layerController()->isChangingTransparency())
+            applyOpacity(event);
         return true;
     }
     if (m_movingLayer) {
@@ -677,6 +679,8 @@ bool TpLayerPane::handleMouseRelease(awUI::MouseEvent& event)
         m_changingOpacity = false;
         if (!m_opacityAccepted)
             return false;
+        if (!controller->isChangingTransparency())
+            return true; // already ended, as if let go then
         const float t = controller->getCurrentLayerTransparency();
         if (t >= 0)
             controller->doChangeTransparency(t, true);

@@ -243,6 +243,7 @@ void TpLayerPaneController::doChangeTransparency(float opacity, bool record)
     m_editor->doChangeTransparency(opacity, record);
 }
 void TpLayerPaneController::stopChangeTransparency() { m_editor->stopChangeTransparency(); }
+bool TpLayerPaneController::isChangingTransparency() const { return m_editor->isChangingTransparency(); }
 
 int TpLayerPaneController::getCurrentLayerBlendMode() const
 {

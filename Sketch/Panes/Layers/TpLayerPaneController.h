@@ -87,6 +87,8 @@ public:
     bool startChangeTransparency();
     void doChangeTransparency(float opacity, bool record);
     void stopChangeTransparency();
+    // False once the drag has ended, by its release or by anything that ended it before.
+    bool isChangingTransparency() const;
     int numLayers() const;
     bool isLocked(int layer) const;
     bool isHidden(int layer) const;

@@ -333,45 +333,41 @@ void TpLayersEditorController::doChangeTransparency(float opacity, bool record)
                                                                : opacity;
     const int layer = currentLayer();
     if (record) {
-        if (value != m_startOpacity) {
-            sRecord(new TpLayerTransparencyAction(value, m_startOpacity, layer));
-            m_startOpacity = value;
-        }
+        recordTransparency(value);
     } else {
         // The live change is the step's from the first: the record takes over the live step
         // (undo then gives back an unedited drawing), a cancel leaves the history as it was.
-        if (liveStep() == nullptr) {
-            m_liveManager = awUndo::getInstalledManager();
-            awUndo::Group* group =
-                m_liveManager != nullptr ? m_liveManager->newPreviewGroup("LayerTransparency") : nullptr;
-            m_liveStep = group != nullptr ? group->getID() : 0;
-        }
+        (void)m_live.changed();
         PaintCore.SetLayerOpacity(value, layer, layerStack());
-        TpCommandSupport::markDocumentDirty();
     }
     showLayerOpacity(true);
 }
 
-awUndo::Group* TpLayersEditorController::liveStep() const
+void TpLayersEditorController::recordTransparency(float value)
 {
-    if (m_liveStep == 0 || m_liveManager == nullptr || awUndo::getInstalledManager() != m_liveManager)
-        return nullptr;
-    awUndo::Group* group = m_liveManager->findGroupWithID(m_liveStep);
-    return group != nullptr && group->isPreview() && group->getNumCommands() == 0 ? group : nullptr;
+    const float start = m_startOpacity;
+    m_live.end([&] {
+        if (value == start)
+            return;
+        m_startOpacity = value;
+        sRecord(new TpLayerTransparencyAction(value, start, currentLayer()));
+    });
 }
 
 void TpLayersEditorController::stopChangeTransparency()
 {
-    if (awUndo::Group* live = liveStep()) {
-        if (getCurrentLayerTransparency() == m_startOpacity)
-            delete live;
-        else
-            live->setAsPreview(false);
-    }
-    m_liveStep = 0;
-    m_liveManager = nullptr;
-    showLayerOpacity(false);
+    const bool changing = m_changingTransparency || m_live.get() != nullptr;
     m_changingTransparency = false;
+    showLayerOpacity(false);
+    if (changing)
+        recordTransparency(getCurrentLayerTransparency());
+}
+
+void TpLayersEditorController::endLiveStep()
+{
+    // Only the step still open: the record of a release meets this call too.
+    if (m_live.get() != nullptr)
+        stopChangeTransparency();
 }
 
 void TpLayersEditorController::addLayer() { sRecordOperation(eAddLayer, -1); }

@@ -11,6 +11,8 @@
 // controller's. Layer indices are the engine's, 1-based from the bottom; -2 is the current layer.
 // Main thread only.
 
+#include "TpLiveStep.h"
+
 #include "PaintColor.h"
 #include "awPreferenceResetEventHandler.h"
 #include "awReference.h"
@@ -30,7 +32,7 @@ class Group;
 class Manager;
 } // namespace awUndo
 
-class TpLayersEditorController : public awPreferenceResetEventHandler {
+class TpLayersEditorController : public awPreferenceResetEventHandler, private awUndo::LiveStepOwner {
 public:
     // The layer operations: command ids of the command table.
     enum Operation : int {
@@ -167,8 +169,10 @@ public:
     // opacity at the start (nothing when equal); else it is applied live, held by a live step of
     // the undo history (awUndo::Manager::newPreviewGroup) that the record then takes over.
     void doChangeTransparency(float opacity, bool record);
-    // A live step left: withdrawn when the opacity is back at the start, else kept (the change
-    // stays, with no undo).
+    // Ends the drag as letting go does: the shown value recorded as one step from the start
+    // (taking the live step's place), or the live step withdrawn when the opacity is back where
+    // it began. The history calls it too when anything else needs it during the drag (another
+    // step, undo, a save), so the drag's change is always a step of its own.
     void stopChangeTransparency();
     bool isChangingTransparency() const { return m_changingTransparency; }
     float getCurrentLayerTransparency() const;
@@ -280,9 +284,10 @@ private:
     int m_viewScale = 1;
     bool m_changingTransparency = false;
     float m_startOpacity = 1.0f;
-    // The live step of the opacity drag: its history and group id (0: none).
-    awUndo::Manager* m_liveManager = nullptr;
-    int m_liveStep = 0;
-    // The live step while it is open in the installed history, else null.
-    awUndo::Group* liveStep() const;
+    // The opacity drag's live step.
+    TpLiveStep m_live{*this, "LayerTransparency"};
+    // value as one step from the start opacity, or the live step withdrawn when they are equal.
+    // The live step is let go first: the step the record opens takes its place.
+    void recordTransparency(float value);
+    void endLiveStep() override;
 };

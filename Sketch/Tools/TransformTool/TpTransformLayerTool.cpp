@@ -162,7 +162,7 @@ bool TpTransformLayerTool::isReadyToXform() const
 {
     if (PaintCore.isTextLayer(PaintCore.GetCurrentLayer(kXfSlot), kXfSlot))
         return m_action != nullptr;
-    if (m_pendingUndoState)
+    if (m_pendingUndoState || m_live.get() != nullptr)
         return true;
     if (m_action == nullptr)
         return false;
@@ -417,6 +417,10 @@ void TpTransformLayerTool::onDrag(float x, float y)
     }
     if (std::fabs(x - m_lastDragX) < 1.0f && std::fabs(y - m_lastDragY) < 1.0f)
         return;
+    // The drag's step is open from its first change, so the mark shows and anything else using
+    // the history ends the drag first. A recording replayed makes its steps at the release.
+    if (m_mode != eModeNone && !xfPlayingBack())
+        (void)m_live.changed();
     switch (m_mode) {
     case eModeScale:
     case eModeScaleAxis: doScaleDrag(x, y); break;
@@ -430,7 +434,10 @@ void TpTransformLayerTool::onDrag(float x, float y)
 
 void TpTransformLayerTool::onUp(float x, float y)
 {
-    if (m_active) {
+    // The drag's step takes the live step's place; one that changed nothing leaves none.
+    m_live.end([&] {
+        if (!m_active)
+            return;
         switch (m_mode) {
         case eModeScale:
         case eModeScaleAxis: doScaleUp(x, y); break;
@@ -439,10 +446,20 @@ void TpTransformLayerTool::onUp(float x, float y)
         default: break;
         }
         m_downX = m_downY = m_lastDragX = m_lastDragY = 0.0f;
-    }
+    });
     setInActive();
     m_mode = eModeNone;
     updatePuck(x, y);
+}
+
+void TpTransformLayerTool::endLiveStep()
+{
+    // Only a drag still under way: the release's own step meets this call too.
+    if (m_live.get() == nullptr)
+        return;
+    if (m_active && m_action != nullptr)
+        m_action->up(m_lastDragX, m_lastDragY);
+    m_live.end();
 }
 
 // ---------------------------------------------------------------------------------------------

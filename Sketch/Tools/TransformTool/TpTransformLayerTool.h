@@ -7,7 +7,8 @@
 // y up), so a recording replays through the same callbacks.
 //
 // An image layer is shown transformed in the engine's proxy mode while the user works; each
-// finished drag is one "TransformLayer" undo step; the pixels are resampled once, when the tool is
+// drag is one "TransformLayer" undo step, a live step from its first change (the drawing marked
+// edited) that ends as if let go when anything else needs the history; the pixels are resampled once, when the tool is
 // left or baked down ("TransformLayerCommit"), or restored from the snapshot taken before the
 // preview when the net transform is the identity. A text layer is transformed through its text
 // object instead, one "TransformTextCommand" step per drag. Main thread only.
@@ -21,6 +22,7 @@
 #include "TpXFormMatrix.h"
 
 #include "TpDrawImage.h"
+#include "TpLiveStep.h"
 
 #include "LayerTextObj.h"
 #include "ilSmartImage.h"
@@ -34,7 +36,7 @@ class TpPenEvent;
 class TpTransformLayerAction;
 class TpTransformLayerCommand;
 
-class TpTransformLayerTool : public TpTool, public TpTransformLayerRole {
+class TpTransformLayerTool : public TpTool, public TpTransformLayerRole, private awUndo::LiveStepOwner {
 public:
     // Manipulation modes.
     enum Mode { eModeNone = 0,
@@ -69,7 +71,8 @@ public:
     void DoCursor(float x, float y) override;
     // Commits the pending transform and starts a new activation.
     void BakeDown() override;
-    // A transform waits to be committed (or, on a text layer, an activation runs).
+    // A transform waits to be committed or a drag has changed the layer (or, on a text layer, an
+    // activation runs).
     bool isReadyToXform() const;
     bool isReadyToTransform() override { return isReadyToXform(); }
     bool isCursorInLagoon() const override { return m_overLagoon; }
@@ -194,6 +197,9 @@ public:
     void setDragScale(float x, float y) { m_dragScaleX = x, m_dragScaleY = y; }
 
 private:
+    // The drag under way ends as its release would, where the pen last was; the rest of it (moves,
+    // the release) only moves the puck.
+    void endLiveStep() override;
     void leave();
     void record(void (TpTransformLayerAction::*what)(float, float), const TpPenEvent& event);
     bool currentIsText();
@@ -238,4 +244,6 @@ private:
     aw::Reference<LayerTextObj> m_textBefore;
     aw::Reference<LayerTextObj> m_workingText;
     int m_lastReduceFilter = -1, m_lastEnlargeFilter = -1;
+    // The drag's step while it moves.
+    TpLiveStep m_live{*this, "TransformLayer"};
 };

@@ -112,11 +112,7 @@ void WarpManip::fetchViewer()
             m_viewer = controller->getLayerStackViewer();
 }
 
-awUndo::Group* WarpManip::openGroup() const
-{
-    awUndo::Manager* manager = awUndo::getInstalledManager();
-    return manager != nullptr && m_groupId != 0 ? manager->findGroupWithID(m_groupId) : nullptr;
-}
+awUndo::Group* WarpManip::openGroup() const { return m_live.get(); }
 
 void WarpManip::releaseStates()
 {
@@ -131,7 +127,7 @@ bool WarpManip::init()
     m_changed = m_pending = false;
     loadRes();
     releaseStates();
-    m_groupId = 0;
+    m_live.forget();
     fetchViewer();
     m_current = -1;
 
@@ -181,6 +177,9 @@ void WarpManip::exit(bool bake)
 {
     if (!m_ready)
         return;
+    if (bake)
+        finishDrag();
+    m_dragging = false;
     fetchViewer();
     {
         WarpRedrawBlock block(m_viewer);
@@ -202,10 +201,10 @@ void WarpManip::exit(bool bake)
             m_handles.clear();
         }
         // A cancelled or never changed warp leaves no step behind.
-        if (!bake)
-            if (awUndo::Group* group = openGroup())
-                delete group;
-        m_groupId = 0;
+        if (bake)
+            m_live.forget();
+        else
+            m_live.end();
         releaseStates();
         m_changed = m_ready = false;
         m_current = -1;
@@ -380,8 +379,10 @@ bool WarpManip::onManipDown(float x, float y, bool hitAnew)
     m_axisLock = 0;
     m_lastX = x, m_lastY = y;
     updateManip(id, ePressed);
-    if (id != eOK && id != eCancel)
+    if (id != eOK && id != eCancel) {
+        m_dragging = true;
         (void)warp_start(id);
+    }
     return true;
 }
 
@@ -409,14 +410,33 @@ bool WarpManip::onManipUp(float x, float y)
     int hit = -1;
     (void)hitTest(x, y, hit);
     if (pressed != eOK && pressed != eCancel) {
-        (void)warp_end();
-        m_axisLock = 0;
-        placeBiasGrip();
+        if (m_dragging)
+            finishDrag();
     } else if (hit == pressed && terminateHandler) {
         terminateHandler(pressed == eOK, true);
     }
     return true;
 }
+
+void WarpManip::finishDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    (void)warp_end();
+    m_axisLock = 0;
+    placeBiasGrip();
+    // Ended before its release (a save, another step): what is left of it is not the warp's.
+    m_current = -1;
+}
+
+void WarpManip::endLiveStep()
+{
+    if (m_ready)
+        exit(true);
+}
+
+void WarpManip::liveStepSaved() { finishDrag(); }
 
 void WarpManip::placeBiasGrip()
 {
@@ -563,8 +583,12 @@ bool WarpManip::warp_interact(int id, float x, float y)
     {
         WarpRedrawBlock block(m_viewer);
         ilTile rendered;
-        if (m_engine->doWarp(rendered))
+        if (m_engine->doWarp(rendered)) {
+            // The drag's step is open from its first change, so the mark shows and anything else
+            // using the history meets it; without a history the change still marks the drawing.
+            (void)openLiveStep();
             m_changed = m_pending = true;
+        }
         (void)updateManipFromWarpEngine(m_current, false);
         if (m_viewer != nullptr)
             m_viewer->BlockRedraw(false);
@@ -670,30 +694,29 @@ bool WarpManip::warp_end()
     return true;
 }
 
+awUndo::Group* WarpManip::openLiveStep()
+{
+    // No undo history, or none kept: the warp runs without steps. A live step: until OK the
+    // redo list and the saved state stay as they were, so cancel takes nothing from them.
+    const bool opened = m_live.get() != nullptr;
+    awUndo::Group* group = m_live.changed();
+    if (group != nullptr && !opened)
+        group->setCommandUndoRedoStep(1);
+    return group;
+}
+
 void WarpManip::_tryTxn()
 {
     if (!m_before || !m_after || !m_changed)
         return;
-    awUndo::Group* group = openGroup();
-    if (group == nullptr) {
-        awUndo::Manager* manager = awUndo::getInstalledManager();
-        // No undo history, or none kept: the warp runs without steps. A live step: until OK the
-        // redo list and the saved state stay as they were, so cancel takes nothing from them.
-        group = manager != nullptr ? manager->newPreviewGroup("WarpLayer") : nullptr;
-        if (group == nullptr) {
-            m_groupId = 0;
-            return;
-        }
-        m_groupId = group->getID();
-        group->setCommandUndoRedoStep(1);
-    }
-    (void)new TpWarpCommand(group, nullptr, m_before, m_after);
+    if (awUndo::Group* group = openLiveStep())
+        (void)new TpWarpCommand(group, nullptr, m_before, m_after);
 }
 
 void WarpManip::_commitTxn()
 {
     awUndo::Group* group = openGroup();
-    m_groupId = 0;
+    m_live.forget();
     if (group == nullptr)
         return;
     group->setAsPreview(false);
@@ -750,9 +773,7 @@ bool WarpManip::warp_bake(int id, bool bake, bool skipUpdate, bool noTransaction
     } else {
         (void)m_engine->bakeWarp(false);
         if (!noTransaction) {
-            if (awUndo::Group* group = openGroup())
-                delete group;
-            m_groupId = 0;
+            m_live.end();
         }
     }
     releaseStates();

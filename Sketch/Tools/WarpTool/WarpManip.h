@@ -8,6 +8,7 @@
 
 #include "ButtonManipInfo.h"
 #include "RectBoundaryManipInfo.h"
+#include "TpLiveStep.h"
 
 #include "awLinearAffineMatrix.h"
 #include "awRTBSignal.h"
@@ -26,11 +27,10 @@ class TpTool;
 class TpWarpCommandState;
 class WarpEngine;
 
-namespace awUndo {
-class Group;
-}
-
-class WarpManip {
+// The warp's undo group is a live step it owns: whatever else needs the history (another step,
+// the history cleared) ends the warp there as OK would. Undo and Redo step through its drags and a
+// save leaves it open; a drag under way ends first as if let go.
+class WarpManip final : public awUndo::LiveStepOwner {
 public:
     // Manipulator ids; -1 is none.
     enum Id { eGrip00 = 0,
@@ -125,6 +125,9 @@ public:
     // The open undo group, or null.
     awUndo::Group* openGroup() const;
 
+    void endLiveStep() override;
+    void liveStepSaved() override;
+
 private:
     void fetchViewer();
     void invalidateDirty();
@@ -136,6 +139,10 @@ private:
     bool setCorner(int id, const awLinear::PointFlt& point);
     void placeBiasGrip();
     void releaseStates();
+    // The open undo group, opened now when none is; null without a history that keeps steps.
+    awUndo::Group* openLiveStep();
+    // A drag under way ends as its release would; the rest of it (moves, the release) does nothing.
+    void finishDrag();
 
     awRTB::SignalClient m_signalClient;
     TpTool* m_tool = nullptr;
@@ -152,10 +159,11 @@ private:
     aw::Reference<TpWarpCommandState> m_before;
     aw::Reference<TpWarpCommandState> m_after;
     int m_axisLock = 0;
-    // The open group by id: the history may drop it while the warp is open.
-    int m_groupId = 0;
+    // The open group, found by id: the history may drop it while the warp is open.
+    TpLiveStep m_live{*this, "WarpLayer"};
     bool m_imagesLoaded = false;
     bool m_ready = false;
     bool m_changed = false;
     bool m_pending = false;
+    bool m_dragging = false;
 };

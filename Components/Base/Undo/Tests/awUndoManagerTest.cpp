@@ -762,6 +762,148 @@ TEST_F(UndoManagerTest, ALiveStepHoldsItsChangeAndItsCancelLeavesTheHistoryAsItW
     }
 }
 
+namespace {
+// A slider's live change: an empty live step while it moves; let go, it records one step
+// ("undo live" in the log) when the value moved, or withdraws the step when it came back.
+class SliderOwner final : public awUndo::LiveStepOwner {
+public:
+    SliderOwner(awUndo::Manager& manager, std::vector<std::string>* log) : m_manager(manager), m_log(log) {}
+    void move(bool changes)
+    {
+        m_live = m_manager.newPreviewGroup("slider", this);
+        ASSERT_NE(m_live, nullptr);
+        m_changes = changes;
+        EXPECT_TRUE(m_manager.noteDocumentChanged());
+    }
+    void endLiveStep() override
+    {
+        ++ended;
+        if (!m_changes) {
+            delete m_live;
+            return;
+        }
+        awUndo::Group* record = m_manager.newGroup("record", false);
+        ASSERT_NE(record, nullptr);
+        struct Record final : RecordingCommand {
+            Record(awUndo::Group* g, std::vector<std::string>* log, awUndo::Manager& m)
+                : RecordingCommand(g, "live", log), manager(m)
+            {
+            }
+            bool commandUndoIt() override { return RecordingCommand::commandUndoIt() && manager.noteDocumentChanged(); }
+            bool commandDoIt() override { return RecordingCommand::commandDoIt() && manager.noteDocumentChanged(); }
+            awUndo::Manager& manager;
+        };
+        new Record(record, m_log, m_manager);
+        EXPECT_TRUE(m_manager.noteDocumentChanged());
+    }
+    int ended = 0;
+
+private:
+    awUndo::Manager& m_manager;
+    std::vector<std::string>* m_log;
+    awUndo::Group* m_live = nullptr;
+    bool m_changes = false;
+};
+} // namespace
+
+// Whatever uses the history while an owned live step is open ends it first, as its release
+// would: one step of its own that a single undo takes back, or nothing when it changed nothing;
+// never merged into the step that interrupted it.
+TEST_F(UndoManagerTest, AnOwnedLiveStepEndsAsAStepOfItsOwnWhateverInterruptsIt)
+{
+    enum Entry { eNewGroup,
+                 eNewLiveStep,
+                 eUndo,
+                 eRedo,
+                 eSave,
+                 eClear,
+                 eDeleteLast };
+    // Saved after one edit, with a second edit undone waiting to be redone; or the cursor at the
+    // end, where a last group can be deleted.
+    const char* const withRedo = "esneu";
+    const char* const atEnd = "es";
+    const struct {
+        const char* name;
+        const char* before;
+        Entry entry;
+        bool changes;
+        bool saved, undo, redo;
+        // Undos after the interruption until the one that takes back the live change alone
+        // (0: it is not in the history).
+        int undosToLive;
+    } rows[] = {
+        {"another step", withRedo, eNewGroup, true, false, true, false, 2},
+        {"another step, unchanged", withRedo, eNewGroup, false, false, true, false, 0},
+        {"another live step", withRedo, eNewLiveStep, true, false, true, false, 1},
+        {"undo", withRedo, eUndo, true, true, true, true, 0},
+        {"undo, unchanged", withRedo, eUndo, false, true, true, true, 0},
+        {"redo", withRedo, eRedo, true, false, true, false, 1},
+        {"redo, unchanged", withRedo, eRedo, false, false, true, false, 0},
+        {"save", withRedo, eSave, true, true, true, false, 1},
+        {"save, unchanged", withRedo, eSave, false, true, true, true, 0},
+        {"history cleared", withRedo, eClear, true, false, false, false, 0},
+        {"last group deleted", atEnd, eDeleteLast, true, false, true, false, 1},
+        // Dropped: the group meant goes, and with its commands the whole history.
+        {"last group deleted, unchanged", atEnd, eDeleteLast, false, true, false, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_manager.reset(awUndo::newManager());
+        m_log.clear();
+        playSteps(*m_manager, row.before, &m_log);
+        SliderOwner slider(*m_manager, &m_log);
+        slider.move(row.changes);
+        // The slider has changed the drawing, whether or not it came back.
+        EXPECT_TRUE(m_manager->undoAvailable());
+        EXPECT_FALSE(m_manager->doAvailable());
+        switch (row.entry) {
+        case eNewGroup:
+            new ChangingCommand(m_manager->newGroup("edit", false), *m_manager, false);
+            EXPECT_TRUE(m_manager->noteDocumentChanged());
+            break;
+        case eNewLiveStep: {
+            SliderOwner other(*m_manager, &m_log);
+            other.move(false);
+            EXPECT_EQ(slider.ended, 1);
+            other.endLiveStep();
+            break;
+        }
+        case eUndo:
+            EXPECT_TRUE(m_manager->undoIt());
+            break;
+        case eRedo:
+            EXPECT_TRUE(m_manager->doIt());
+            break;
+        case eSave:
+            m_manager->setCleanPoint();
+            break;
+        case eClear:
+            m_manager->clearAllGroups();
+            break;
+        case eDeleteLast:
+            m_manager->deleteLastGroup();
+            break;
+        }
+        EXPECT_EQ(slider.ended, 1);
+        EXPECT_EQ(m_manager->atCleanPoint(), row.saved);
+        EXPECT_EQ(m_manager->undoAvailable(), row.undo);
+        EXPECT_EQ(m_manager->doAvailable(), row.redo);
+        for (int i = 1; i <= row.undosToLive; ++i) {
+            m_log.clear();
+            ASSERT_TRUE(m_manager->undoIt());
+            if (i == row.undosToLive) {
+                EXPECT_EQ(m_log, std::vector<std::string>({"undo live"}));
+            }
+        }
+        if (row.undosToLive > 0 && row.entry != eSave) {
+            EXPECT_TRUE(m_manager->atCleanPoint()) << "undone: the drawing as saved";
+        }
+        slider.ended = 0;
+        m_manager->clearAllGroups();
+        EXPECT_EQ(slider.ended, 0);
+    }
+}
+
 TEST(UndoInstall, InstallingAnotherManagerDestroysTheOld)
 {
     std::vector<std::string> log;

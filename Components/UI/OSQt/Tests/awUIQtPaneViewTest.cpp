@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <QPointer>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace awUIQtTest;
 
@@ -247,6 +249,71 @@ TEST_F(awUIQtPanel, AReleaseDeliversTheHeldMoveFirst)
     while (waited.elapsed() < 100)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(panel->calls.size(), 3u);
+}
+
+// A drag whose release cannot come (a modal window opens over it, the window is blocked or made
+// inactive, the view loses the pointer's grab or the focus, or is hidden) ends at once: the panel
+// gets exactly one release, where the pointer last was, and the real release and moves after it
+// reach nothing. An ordinary drag still gets its one release.
+TEST_F(awUIQtPanel, ADragWhoseReleaseIsLostGetsOneReleaseWhereThePointerWas)
+{
+    RecordingPanel* panel = makePanel(awUI::Rectangle(10, 100, 100, 80));
+    panel->deferForReal = true;
+    QWidget* view = viewOf(panel);
+    QWidget* window = view->window();
+    ASSERT_NE(window, view);
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, double y) {
+        QMouseEvent e(type, QPointF(20, y), view->mapToGlobal(QPointF(20, y)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    auto post = [](QWidget* to, QEvent::Type type) {
+        QEvent e(type);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> lose; // null: the release comes
+    } rows[] = {
+        {"the release comes", nullptr},
+        {"a modal window opens",
+         [&] {
+             QDialog dialog;
+             dialog.setWindowModality(Qt::ApplicationModal);
+             dialog.show();
+             QCoreApplication::processEvents();
+             dialog.hide();
+         }},
+        {"the window is blocked", [&] { post(window, QEvent::WindowBlocked); }},
+        {"the window is made inactive", [&] { post(window, QEvent::WindowDeactivate); }},
+        {"the grab is lost", [&] { post(view, QEvent::UngrabMouse); }},
+        {"the focus leaves", [&] { post(view, QEvent::FocusOut); }},
+        {"the view is hidden", [&] { post(view, QEvent::Hide); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        panel->calls.clear();
+        panel->heights.clear();
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 10);
+        send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 40);
+        if (row.lose) {
+            row.lose();
+            EXPECT_EQ(panel->calls.size(), 3u) << "released at once";
+            send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 70);
+        }
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 70);
+        // A tick that was due brings nothing more.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 50)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_EQ(panel->calls, (std::vector<std::string>{"forward:initialPress", "forward:drag", "forward:finalRelease"}));
+        if (row.lose)
+            EXPECT_EQ(panel->heights[2], panel->heights[1]) << "released where the pointer last was";
+        else
+            EXPECT_NE(panel->heights[2], panel->heights[0]);
+        if (!view->isVisible())
+            window->show();
+    }
 }
 
 TEST_F(awUIQtPanel, SettingThePresentFrameDoesNothing)

@@ -577,6 +577,85 @@ TEST_F(TpLayerLogicTest, EveryChangeOfTheLayersMarksTheDrawingEdited)
     }
 }
 
+// Whatever interrupts an opacity drag ends it there as if let go: the change is one step of its
+// own that one undo takes back, never lost or credited to another step, and the edited mark and
+// Quit's question (isDirty) say whether the drawing differs from its file. A release after that
+// does nothing.
+TEST_F(TpLayerLogicTest, AnInterruptedOpacityDragEndsAsAStepOfItsOwn)
+{
+    const auto stepAction = [](bool undo) {
+        if (undo) {
+            TpUndoAction action;
+            ASSERT_TRUE(action.performAction());
+        } else {
+            TpRedoAction action;
+            ASSERT_TRUE(action.performAction());
+        }
+    };
+    const struct {
+        const char* name;
+        float dragTo;
+        std::function<void()> interrupt;
+        bool dirty, undo, redo;
+        // Undos after the release until the one that gives the opacity back (0: none does).
+        int undosToOpacity;
+    } rows[] = {
+        {"another step", 0.4f, [&] { controller->handleMenuSelection(E::eAddLayer); }, true, true, false, 2},
+        {"another step, dragged back", 1.0f, [&] { controller->handleMenuSelection(E::eAddLayer); }, true, true,
+         false, 0},
+        {"undo", 0.4f, [&] { stepAction(true); }, false, false, true, 0},
+        {"redo", 0.4f, [&] { stepAction(false); }, true, true, false, 1},
+        {"save", 0.4f, [&] { document->setDirty(false); }, false, true, false, 1},
+        {"stopped from outside (a lost release, New, Open)", 0.4f, [&] { controller->stopChangeTransparency(); },
+         true, true, false, 1},
+        {"history cleared", 0.4f, [&] { document->FlushUndoQueue(); }, true, false, false, 0},
+        {"undo switched off", 0.4f, [&] { manager->setUndoGroupLimit(-1); }, true, false, true, 0},
+    };
+    growTo(2);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        manager->setUndoGroupLimit(30);
+        while (count() > 2)
+            controller->handleMenuSelection(E::eDeleteLayer);
+        PaintCore.SetCurrentLayer(2, slot, true, false);
+        PaintCore.SetLayerOpacity(1.0f, 2, slot);
+        // A step undone waits to be redone; the drawing is saved here.
+        controller->setBlendMode(E::eMultiplyBlend);
+        ASSERT_TRUE(undo());
+        document->FlushUndoQueue();
+        controller->setBlendMode(E::eMultiplyBlend);
+        ASSERT_TRUE(undo());
+        document->setDirty(false);
+        if (std::strcmp(row.name, "undo switched off") == 0)
+            row.interrupt();
+
+        ASSERT_TRUE(controller->startChangeTransparency());
+        controller->doChangeTransparency(0.6f, false);
+        controller->doChangeTransparency(row.dragTo, false);
+        if (std::strcmp(row.name, "undo switched off") != 0)
+            row.interrupt();
+        const float shown = PaintCore.GetLayerOpacity(2, slot);
+        // The release, as the pane gives it: nothing once the drag has ended.
+        if (controller->isChangingTransparency()) {
+            controller->doChangeTransparency(shown, true);
+            controller->stopChangeTransparency();
+        }
+        EXPECT_FALSE(controller->isChangingTransparency());
+        EXPECT_EQ(PaintCore.GetLayerOpacity(2, slot), row.name == std::string("undo") ? 1.0f : row.dragTo);
+        EXPECT_EQ(document->isDirty(), row.dirty);
+        EXPECT_EQ(manager->undoAvailable(), row.undo);
+        EXPECT_EQ(manager->doAvailable(), row.redo);
+        for (int i = 1; i <= row.undosToOpacity; ++i) {
+            ASSERT_TRUE(undo());
+            EXPECT_EQ(PaintCore.GetLayerOpacity(2, slot), i == row.undosToOpacity ? 1.0f : row.dragTo);
+        }
+        if (row.undosToOpacity > 0 && std::strcmp(row.name, "save") != 0) {
+            EXPECT_FALSE(document->isDirty()) << "undone: the drawing as saved";
+        }
+        document->FlushUndoQueue();
+    }
+}
+
 TEST_F(TpLayerLogicTest, ReorderMovesTheLayerOntoTheDestination)
 {
     growTo(5);

@@ -65,6 +65,12 @@ public:
     {
         titles.push_back(request.title.asUTF8());
         messages.push_back(request.message.asUTF8());
+        // What happens while the box is up, once.
+        if (whileAsked) {
+            const std::function<void()> now = std::move(whileAsked);
+            whileAsked = nullptr;
+            now();
+        }
         std::optional<awAlertMessage::Button> wanted = standing;
         if (!answers.empty()) {
             wanted = answers.front();
@@ -81,6 +87,7 @@ public:
     std::vector<std::string> messages; // the boxes' messages, beside their titles
     std::vector<awAlertMessage::Button> answers;
     std::optional<awAlertMessage::Button> standing;
+    std::function<void()> whileAsked;
 };
 
 // The part of a driver that finds the drawing window and uses its menus and panes. A driver
@@ -161,6 +168,14 @@ protected:
     // person drags in a view (points, y down).
     static void dragInView(QWidget* view, QPoint from, QPoint to, int steps, int pauseMs)
     {
+        pressAndDrag(view, from, to, steps, pauseMs);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
+        for (int t = 0; t < 5; ++t)
+            QCoreApplication::processEvents();
+    }
+    // The left button pressed at from and moved to to in steps, held there.
+    static void pressAndDrag(QWidget* view, QPoint from, QPoint to, int steps, int pauseMs)
+    {
         QTest::mouseMove(view, from);
         QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
         QCoreApplication::processEvents();
@@ -170,9 +185,6 @@ protected:
             QApplication::sendEvent(view, &move);
             QTest::qWait(pauseMs);
         }
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, to);
-        for (int t = 0; t < 5; ++t)
-            QCoreApplication::processEvents();
     }
 
     // The screen over the pane's window against the pane's own picture (row 0 its bottom row),

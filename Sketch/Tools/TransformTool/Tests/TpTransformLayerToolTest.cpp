@@ -20,11 +20,13 @@
 #include "TpDocumentManager.h"
 #include "TpEventFactory.h"
 #include "TpLSVBase.h"
+#include "TpLayerTransparencyCommand.h"
 #include "TpPaintCoreCommand.h"
 #include "TpPanelLink.h"
 #include "TpPenEvent.h"
 #include "TpSketchDocument.h"
 #include "TpSketchToolManager.h"
+#include "TpToolLink.h"
 #include "TpTransformLayerCommand.h"
 #include "TpXFormMatrix.h"
 
@@ -48,8 +50,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class TpTransformLayerToolTest : public ToolCanvasFixture {
@@ -548,6 +553,108 @@ TEST_F(TpTransformLayerToolTest, ASaveLeavesAPendingTransformAndItsHistory)
             ASSERT_TRUE(undo()->undoIt());
             undo()->clearAllGroups();
         }
+}
+
+// A drag changes the layer live: the drawing is marked edited from its first change, so Quit asks,
+// and whatever uses the history during it ends the drag there as its release would, as one step
+// of its own that one Undo takes back. The rest of the drag (moves, the release) does nothing. A
+// save during the drag records it first, so letting go there leaves no mark.
+TEST_F(TpTransformLayerToolTest, AnInterruptedDragEndsAsAStepOfItsOwn)
+{
+    paintLayer(300, 60, 200, 100);
+    awTest::TempFolder work;
+    TpSketchDocument* drawing = document->document();
+    const awString::IString path((work.path() + "/moved.tif").c_str(), awString::eUTF8);
+    const awString::IString copy((work.path() + "/copy.tif").c_str(), awString::eUTF8);
+    const auto fileBytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    const auto opacity = [&] { return PaintCore.GetLayerOpacity(layer, PaintManager::kCurrentSlot); };
+    const auto otherStep = [&] { ASSERT_TRUE(TpLayerTransparencyCommand::performCommand(0.5f, 1.0f, layer, nullptr)); };
+    // Where the layer is: its offset and whether it is turned.
+    const auto state = [&] {
+        float x = 0, y = 0;
+        layerOffset(x, y);
+        return std::make_tuple(x, y, xform()->committedMatrix().isIdentity());
+    };
+    const PuckEdit& turn = kPuckEdits[0];
+    const PuckEdit& move = kPuckEdits[2];
+    const struct {
+        const char* name;
+        const PuckEdit& edit;
+        std::function<void()> interrupt;
+        bool editedAfter;
+        // Undos that take the layer back (the drag's own one among them), and the mark then.
+        int undos;
+        bool editedWhenUndone;
+    } rows[] = {
+        {"let go", move, [&] { up(move.toX, move.toY); }, true, 1, false},
+        {"another step", move, otherStep, true, 2, false},
+        {"undo, then redo", move,
+         [&] {
+             ASSERT_TRUE(undo()->undoIt());
+             EXPECT_FALSE(drawing->isDirty()) << "the drag alone was undone";
+             EXPECT_TRUE(undo()->doAvailable());
+             ASSERT_TRUE(undo()->doIt());
+         },
+         true, 1, false},
+        {"save, let go where it was", move, [&] { ASSERT_TRUE(drawing->save()); }, false, 1, true},
+        {"a turn, save, let go where it was", turn, [&] { ASSERT_TRUE(drawing->save()); }, false, 1, true},
+        {"a turn, another step", turn, otherStep, true, 2, false},
+        {"New, Open, Revert or Quit", move, [] { TpToolLink::sExitProblemModes(true); }, true, 2, false},
+        {"the history cleared", move, [&] { undo()->clearAllGroups(); }, true, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PuckEdit& edit = row.edit;
+        undo()->clearAllGroups();
+        ASSERT_TRUE(drawing->saveAs(path));
+        ASSERT_FALSE(drawing->isDirty());
+        const auto before = state();
+
+        start(edit.px, edit.py);
+        hover(edit.px + edit.ox, edit.py + edit.oy);
+        down(edit.px + edit.ox, edit.py + edit.oy);
+        drag(edit.toX, edit.toY);
+        EXPECT_NE(state(), before);
+        EXPECT_TRUE(drawing->isDirty()) << "Quit asks during the drag";
+        row.interrupt();
+        const auto ended = state();
+        const float opacityAfter = opacity();
+        drag(edit.toX + 40, edit.toY + 30);
+        up(edit.toX + 40, edit.toY + 30);
+        EXPECT_EQ(state(), ended) << "the rest of the drag does nothing";
+        EXPECT_NE(ended, before);
+        EXPECT_EQ(drawing->isDirty(), row.editedAfter);
+        if (!row.editedAfter) {
+            // Unedited means the file is the drawing: a copy saved now has the same bytes.
+            ASSERT_TRUE(drawing->saveCopyTo(copy));
+            EXPECT_TRUE(fileBytes(work.path() + "/moved.tif") == fileBytes(work.path() + "/copy.tif"));
+        }
+        EXPECT_FALSE(undo()->doAvailable());
+        int drags = 0;
+        for (int i = 0; i < groups(); ++i)
+            drags += groupName(i) == "TransformLayer";
+        EXPECT_EQ(drags, row.undos > 0 ? 1 : 0) << "one step of its own";
+        for (int i = 0; i < row.undos; ++i)
+            ASSERT_TRUE(undo()->undoIt());
+        EXPECT_FALSE(undo()->undoAvailable());
+        if (row.undos == 0)
+            continue;
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(opacity(), 1.0f);
+        EXPECT_EQ(drawing->isDirty(), row.editedWhenUndone);
+        for (int i = 0; i < row.undos; ++i)
+            ASSERT_TRUE(undo()->doIt());
+        EXPECT_EQ(state(), ended);
+        EXPECT_EQ(opacity(), opacityAfter);
+        EXPECT_EQ(drawing->isDirty(), row.editedAfter);
+        for (int i = 0; i < row.undos; ++i)
+            ASSERT_TRUE(undo()->undoIt());
+        leaveTool();
+    }
 }
 
 TEST_F(TpTransformLayerToolTest, TheCommitFiltersFollowTheXScale)

@@ -240,13 +240,19 @@ TEST_F(TpTransformLayerWindowTest, RepeatsOfAHeldVDuringADragNeitherEndNorCommit
                    {"press alone, marked", false, true},
                    {"press alone, not marked", false, false}};
     std::vector<std::string> ended;
+    // Mid-drag the history holds the drag's own step, still live, and nothing more.
+    const auto dragging = [&] {
+        return tools->momentaryToolId() == eToolTransformLayer && undo()->getNumGroups(false) == groups + 1 &&
+               undo()->getGroup(-1)->isPreview();
+    };
     dragThrough({from, to}, [&] {
+        EXPECT_TRUE(dragging());
         for (const auto& r : repeats)
             for (int n = 0; n < 3; ++n) {
                 if (r.release)
                     send(QEvent::KeyRelease, r.marked);
                 send(QEvent::KeyPress, r.marked);
-                if (tools->momentaryToolId() != eToolTransformLayer || undo()->getNumGroups(false) != groups)
+                if (!dragging())
                     ended.push_back(r.name);
             }
     });

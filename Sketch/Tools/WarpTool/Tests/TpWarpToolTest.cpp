@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class WarpToolDocument {
@@ -403,6 +404,156 @@ TEST_F(TpWarpToolTest, ASaveLeavesAnOpenWarpAndTheHistory)
     EXPECT_STREQ(undo()->getGroup(-1)->getName(), "WarpLayer");
     ASSERT_TRUE(undo()->undoIt());
     EXPECT_EQ(layerBytes(), original);
+}
+
+// Whatever uses the history while a warp is open ends it there as OK would: one step of its own,
+// never part of another, that one Undo takes back. Undo and Redo step through its drags and a save
+// leaves it open; a drag under way ends first as if let go. Afterwards the edited mark (Quit's
+// question) says whether the drawing differs from its file.
+TEST_F(TpWarpToolTest, AnInterruptedWarpEndsAsAStepOfItsOwn)
+{
+    TpLayerPaneController::sRegisterActions();
+    TpLayersEditorController& editor = TpLayerPaneController::instance()->editor();
+    awTest::TempFolder work;
+    TpSketchDocument* drawing = document->sketch();
+    const awString::IString path((work.path() + "/warped.tif").c_str(), awString::eUTF8);
+    const int layer = PaintCore.GetCurrentLayer(PaintManager::kCurrentSlot);
+    const auto opacity = [&] { return PaintCore.GetLayerOpacity(layer, PaintManager::kCurrentSlot); };
+    const auto otherStep = [&] { ASSERT_TRUE(TpLayerTransparencyCommand::performCommand(0.5f, 1.0f, layer, nullptr)); };
+    const float cx = kX + kSide / 2, cy = kY + kSide / 2;
+    // A drag of the centre grip, its button still held.
+    const auto held = [&] {
+        hover(cx, cy);
+        down(cx, cy);
+        drag(cx + 30, cy - 20);
+    };
+    const struct {
+        const char* name;
+        bool bent; // two drags made first
+        std::function<void()> interrupt;
+        bool ends;
+        // Undos that take the layer back to before the warp (the warp's own one among them).
+        int undos;
+        // The mark once the warp is undone: the file was written while it was open.
+        bool editedWhenUndone;
+    } rows[] = {
+        {"another step", true, otherStep, true, 2, false},
+        {"an opacity drag", true,
+         [&] {
+             ASSERT_TRUE(editor.startChangeTransparency());
+             editor.doChangeTransparency(0.5f, false);
+             editor.doChangeTransparency(0.5f, true);
+             editor.stopChangeTransparency();
+         },
+         true, 2, false},
+        {"undo", true, [&] { ASSERT_TRUE(undo()->undoIt()); }, false, 1, false},
+        {"undo and redo", true,
+         [&] {
+             ASSERT_TRUE(undo()->undoIt());
+             ASSERT_TRUE(undo()->doIt());
+         },
+         false, 1, false},
+        {"save", true, [&] { ASSERT_TRUE(drawing->save()); }, false, 1, true},
+        {"save, then another step", true,
+         [&] {
+             ASSERT_TRUE(drawing->save());
+             otherStep();
+         },
+         true, 2, true},
+        {"save during a drag, let go where it was", false,
+         [&] {
+             held();
+             ASSERT_TRUE(drawing->save());
+             EXPECT_FALSE(drawing->isDirty());
+             up(cx + 30, cy - 20);
+             EXPECT_FALSE(drawing->isDirty()) << "the drawing is its file";
+         },
+         false, 1, true},
+        {"the history cleared", true, [&] { undo()->clearAllGroups(); }, true, 0, false},
+        {"New, Open, Revert or Quit", true, [] { TpToolLink::sExitProblemModes(true); }, true, 1, false},
+        {"a first drag's release lost, then Quit", false,
+         [&] {
+             held();
+             EXPECT_TRUE(drawing->isDirty()) << "Quit asks";
+             TpToolLink::sExitProblemModes(true);
+             up(cx + 30, cy - 20);
+         },
+         true, 1, false},
+        {"a drag's release lost, then another step", true,
+         [&] {
+             held();
+             otherStep();
+             drag(cx + 60, cy);
+             up(cx + 60, cy);
+         },
+         true, 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tools->activateTool(static_cast<unsigned>(eToolBrush));
+        PaintCore.SetLayerOpacity(1.0f, layer, PaintManager::kCurrentSlot);
+        paintLayer();
+        const std::vector<unsigned char> before = layerBytes();
+        undo()->clearAllGroups();
+        ASSERT_TRUE(drawing->saveAs(path));
+        ASSERT_FALSE(drawing->isDirty());
+
+        start();
+        if (row.bent) {
+            gesture(kX, kY, kX + 40, kY + 25);
+            gesture(kX + kSide, kY + kSide, kX + kSide - 30, kY + kSide + 10);
+            ASSERT_TRUE(drawing->isDirty());
+        }
+        row.interrupt();
+        EXPECT_EQ(warp()->isReady(), !row.ends);
+        if (warp()->isReady()) {
+            // Still open: bent on, then kept.
+            gesture(cx, cy, cx + 20, cy + 15);
+            const awLinear::PointFlt ok = at(WarpManip::eOK);
+            hover(ok.x, ok.y);
+            down(ok.x, ok.y);
+            up(ok.x, ok.y);
+            turnLoop();
+        }
+        const std::vector<unsigned char> after = layerBytes();
+        const float opacityAfter = opacity();
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(drawing->isDirty()) << "Quit asks";
+        EXPECT_FALSE(undo()->doAvailable());
+        int warps = 0;
+        for (int i = 0; i < groups(); ++i)
+            warps += std::string(undo()->getGroup(i)->getName()) == "WarpLayer";
+        EXPECT_EQ(warps, row.undos > 0 ? 1 : 0) << "one step of its own";
+        for (int i = 0; i < row.undos; ++i) {
+            EXPECT_NE(layerBytes(), before) << "undo " << i;
+            ASSERT_TRUE(undo()->undoIt());
+        }
+        EXPECT_FALSE(undo()->undoAvailable());
+        if (row.undos == 0)
+            continue;
+        EXPECT_EQ(layerBytes(), before);
+        EXPECT_EQ(opacity(), 1.0f);
+        EXPECT_EQ(drawing->isDirty(), row.editedWhenUndone);
+        for (int i = 0; i < row.undos; ++i)
+            ASSERT_TRUE(undo()->doIt());
+        EXPECT_EQ(layerBytes(), after);
+        EXPECT_EQ(opacity(), opacityAfter);
+        EXPECT_TRUE(drawing->isDirty());
+    }
+}
+
+// With no step to hold it, a warp still marks the drawing edited.
+TEST_F(TpWarpToolTest, AWarpWithUndoSwitchedOffMarksTheDrawingEdited)
+{
+    TpSketchDocument* drawing = document->sketch();
+    drawing->setDirty(false);
+    undo()->setUndoGroupLimit(-1);
+    start();
+    gesture(kX, kY, kX + 40, kY + 25);
+    EXPECT_TRUE(drawing->isDirty()) << "bent";
+    tools->activateTool(static_cast<unsigned>(eToolBrush));
+    EXPECT_NE(layerBytes(), original);
+    EXPECT_TRUE(drawing->isDirty()) << "kept";
 }
 
 TEST_F(TpWarpToolTest, ShiftAloneKeepsAGripDragToOneAxis)
