@@ -759,7 +759,24 @@ void TpLayerPane::onReorderLayer(awUI::Timer*)
 
 bool TpLayerPane::handleMouseWheel(awUI::WheelEvent& event)
 {
-    return m_scrollBar != nullptr && m_scrollBar->forwardEvent(event);
+    // A notch scrolls the list by a row, however long it is: the scroll bar's own wheel step is a
+    // few points of the thumb's track, which a list of thousands of rows rounds to nothing. Parts
+    // of a notch (a touchpad) add up until they make a row.
+    if (m_list == nullptr || !event.isVertical() || !m_list->isScrolled())
+        return m_list != nullptr;
+    if ((m_wheelRows > 0) != (event.getDelta() > 0))
+        m_wheelRows = 0;
+    m_wheelRows += event.getDelta();
+    bool moved = false;
+    for (; m_wheelRows >= 1; m_wheelRows -= 1)
+        moved = m_list->scrollUp() || moved;
+    for (; m_wheelRows <= -1; m_wheelRows += 1)
+        moved = m_list->scrollDown() || moved;
+    if (moved) {
+        syncScrollBar();
+        refresh();
+    }
+    return true;
 }
 
 // --- scrolling

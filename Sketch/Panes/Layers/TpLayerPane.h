@@ -142,6 +142,8 @@ private:
     bool m_opacityAccepted = true;
     int m_dragStartCentre = -1;
     int m_dropTarget = -1;
+    // Wheel notches turned toward one end and not yet a whole row (positive: toward the top).
+    double m_wheelRows = 0;
     int m_scrollOffset = 0;
     bool m_autoScrollUp = false;
     bool m_autoScrollDown = false;

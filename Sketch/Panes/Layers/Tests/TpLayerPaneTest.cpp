@@ -23,6 +23,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpPaneGenericItemRep.h"
 #include "TpPaneMgr.h"
+#include "TpPaneScrollBar.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLinkRouter.h"
 #include "TpRedoAction.h"
@@ -914,6 +915,12 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
         std::function<void()> check;
     };
     int selected = 0, hidden = 0, moved = 0;
+    double wheelFrom = 0;
+    auto wheel = [&](double delta) {
+        const awLinear::Point2 over(40, 100);
+        awUI::WheelEvent event(delta, true, over, over, over, 0, 0);
+        EXPECT_TRUE(pane->handleMouseWheel(event));
+    };
     void* dragged = nullptr;
     const std::vector<Case> cases = {
         {"open", [&] { controller->updateLayerPane(true); }, [&] { EXPECT_EQ(list()->syncedLayerCount(), kLayers); }},
@@ -932,6 +939,20 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
         {"scroll to the middle", [&] { pane->onSliderScroll(nullptr, 0.5); },
          [&] { EXPECT_NEAR(pane->scrollValue(), 0.5, 0.01); }},
         {"scroll a step down", [&] { pane->onScrollDown(nullptr, 0); }, [] {}},
+        // A notch of the wheel is a row however long the list; halves add up to one.
+        {"a wheel notch down, then two half notches up",
+         [&] {
+             wheelFrom = list()->getVisibleRect().y();
+             wheel(-1.0);
+             EXPECT_EQ(list()->getVisibleRect().y(), wheelFrom - (kStep - 1));
+             wheel(0.5);
+             EXPECT_EQ(list()->getVisibleRect().y(), wheelFrom - (kStep - 1));
+             wheel(0.5);
+         },
+         [&] {
+             EXPECT_EQ(list()->getVisibleRect().y(), wheelFrom);
+             EXPECT_NEAR(pane->scrollBar()->value(), pane->scrollValue(), 0.01);
+         }},
         {"select after the scroll",
          [&] {
              TpLayerLayout* r = otherRow();
