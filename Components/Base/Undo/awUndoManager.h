@@ -67,8 +67,6 @@ public:
     // deleteLastGroup. A group it opens while ending takes the step's place. It must outlive the
     // step or delete it first.
     virtual Group* newPreviewGroup(const char* name, LiveStepOwner* owner = nullptr) = 0;
-    // Asks the owner of the open live step, if any, to end it now.
-    virtual void endLiveStep() = 0;
     // Before a save: asks the owner of the open live step, if any, to settle it for the save
     // (LiveStepOwner::liveStepSaved), so that what is written is the drawing as shown.
     // setCleanPoint asks it too.

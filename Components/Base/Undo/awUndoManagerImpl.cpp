@@ -321,10 +321,16 @@ void ManagerImpl::askLiveOwner(bool saving)
     m_ending = false;
     // An owner that left it open has given it up (a save's may keep it): it is settled like one
     // without an owner.
-    if (m_ownedLive == live && !saving) {
-        m_ownedLive = nullptr;
-        m_liveOwner = nullptr;
-    }
+    if (!saving)
+        forgetLiveOwner(live);
+}
+
+void ManagerImpl::forgetLiveOwner(const Group* group)
+{
+    if (group != m_ownedLive)
+        return;
+    m_ownedLive = nullptr;
+    m_liveOwner = nullptr;
 }
 
 GroupImpl* ManagerImpl::makeGroup(const char* name, bool dynamic)
@@ -365,10 +371,7 @@ bool ManagerImpl::settleLiveStep()
 
 void ManagerImpl::previewKept(Group* group)
 {
-    if (group == m_ownedLive) {
-        m_ownedLive = nullptr;
-        m_liveOwner = nullptr;
-    }
+    forgetLiveOwner(group);
     auto it = m_groups.find(group);
     if (it == m_groups.end())
         return;
@@ -560,10 +563,7 @@ void ManagerImpl::unregisterGroup(Group* group)
         return;
     const bool atCursor = it == m_cursor;
     const bool live = group == liveStep();
-    if (group == m_ownedLive) {
-        m_ownedLive = nullptr;
-        m_liveOwner = nullptr;
-    }
+    forgetLiveOwner(group);
     cleanPointLoses(group, live);
     groupRemovedSignal(group);
     // The cursor must never rest on a removed position: it moves on to the next group, which

@@ -20,7 +20,6 @@ public:
     bool doIt(bool* refresh) override;
     Group* newGroup(const char* name, bool dynamic) override;
     Group* newPreviewGroup(const char* name, LiveStepOwner* owner) override;
-    void endLiveStep() override;
     void settleLiveStepForSave() override;
     Group* getGroup(int i) const override;
     Group* getCurrentGroup() const override;
@@ -54,6 +53,8 @@ private:
     typedef aw::list<Group*> GroupList;
 
     bool atBeginning() const;
+    // Asks the owner of the open live step, if any, to end it now.
+    void endLiveStep();
     // Drops every group without asking a live step's owner (the history is going or failed).
     void dropAllGroups();
     // Before undo or redo: a live step with no commands of its own to step through ends.
@@ -61,6 +62,8 @@ private:
     bool liveStepEndsFirst(const Group* live) const;
     // Asks the open live step's owner to end it, or with saving to settle it for a save.
     void askLiveOwner(bool saving);
+    // The step is no longer the owned live step (kept, removed or given up).
+    void forgetLiveOwner(const Group* group);
     // A new group of this manager, listened to, in no list yet.
     GroupImpl* makeGroup(const char* name, bool dynamic);
     // The live step: a preview group at the cursor or just before it; null when none is open.

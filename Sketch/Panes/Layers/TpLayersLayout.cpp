@@ -206,17 +206,22 @@ void TpLayersLayout::refresh(awUI::Rectangle const& window)
         m_currentIndex = current;
     m_dropAbove = m_dropBelow = -1;
     const int full = getFullHeight();
-    awUI::Rectangle shown = window;
-    if (window.isEmpty() || window.height() >= full) {
-        m_visible = awUI::Rectangle();
-        m_topSpan = 0;
-        shown = awUI::Rectangle(0, 0, getFullWidth(), full);
-    } else {
+    showWindow(window.isEmpty() || window.height() >= full ? awUI::Rectangle(0, 0, getFullWidth(), full) : window,
+               true);
+}
+
+void TpLayersLayout::showWindow(awUI::Rectangle const& window, bool fresh)
+{
+    const int full = getFullHeight();
+    if (window.height() < full) {
         m_visible = window;
         m_topSpan = static_cast<int>(full - (window.y() + window.height()));
+    } else {
+        m_visible = awUI::Rectangle();
+        m_topSpan = 0;
     }
-    setSize(shown.width(), shown.height());
-    bindRows(shown, true);
+    setSize(window.width(), window.height());
+    bindRows(window, fresh);
 }
 
 bool TpLayersLayout::canAutoGrow() const
@@ -244,16 +249,7 @@ void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
     const awUI::Rectangle old = getVisibleRect();
     if (rect == old)
         return;
-    const int full = getFullHeight();
-    if (rect.height() < full) {
-        m_visible = rect;
-        m_topSpan = static_cast<int>(full - (rect.y() + rect.height()));
-    } else {
-        m_visible = awUI::Rectangle();
-        m_topSpan = 0;
-    }
-    setSize(rect.width(), rect.height());
-    bindRows(rect, false);
+    showWindow(rect, false);
 }
 
 bool TpLayersLayout::scrollUp()

@@ -76,6 +76,9 @@ private:
     // Binds the pool to the rows under the window and places them; fresh redraws every row,
     // else only rows bound to another layer.
     void bindRows(awUI::Rectangle const& window, bool fresh);
+    // The list shows the window (list coordinates), its rows bound; the window is kept only while
+    // it is shorter than the list (else the whole list shows).
+    void showWindow(awUI::Rectangle const& window, bool fresh);
     void bindRow(TpLayerLayout* row, int layer, bool fresh);
 
     TpLayerPane* m_pane;
