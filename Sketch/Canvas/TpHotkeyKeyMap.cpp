@@ -1,5 +1,7 @@
 #include "TpHotkeyKeyMap.h"
 
+#include "TpZazevaDeroController.h"
+
 #include "TpHotkeyLink.h"
 
 #include "awTimer.h"
@@ -156,8 +158,13 @@ bool TpHotkeyKeyMap::keyDown(const TpKeyEvent& key)
     if (!hotkeys)
         return false;
     // Any fresh key ends a held momentary hotkey; unless that was the eyedropper or an armed
-    // marking menu, the key is used up by it.
-    if (!key.repeat && hotkeys->stopHotkey())
+    // marking menu, the key is used up by it. A key that comes during a press on the canvas is a
+    // command, never used up: the press is let go first, the held hotkey ends, and the key does
+    // what it does (Ctrl+Z with v held during a drag undoes).
+    const bool duringPress = TpZazevaDeroController::sPressUnderWay();
+    if (!key.repeat)
+        (void)TpZazevaDeroController::sEndHeldPress();
+    if (!key.repeat && hotkeys->stopHotkey() && !duringPress)
         return true;
     if (const int code = instantaneousCode(key.key, key.modifiers); code != kNoCode) {
         if (!key.repeat || repeats(code))

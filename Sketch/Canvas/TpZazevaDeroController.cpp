@@ -187,10 +187,27 @@ aw::Reference<ilSPMemoryImg> TpZazevaDeroController::CreateCheckerImage()
 // ---------------------------------------------------------------------------------------------
 // Pen routing
 
+namespace {
+// Counts a pen handler running for as long as it runs.
+class RoutingScope {
+public:
+    explicit RoutingScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~RoutingScope() { --m_depth; }
+    RoutingScope(const RoutingScope&) = delete;
+    RoutingScope& operator=(const RoutingScope&) = delete;
+
+private:
+    int& m_depth;
+};
+} // namespace
+
 void TpZazevaDeroController::onPenDown(const TpPenEvent& event)
 {
     if (m_layerStackBusy)
         return;
+    const RoutingScope routing(m_routingDepth);
+    m_pressEnded = false;
+    m_pressSample = event;
     m_penIsDown = true;
     // Fingers resting on the surface while the pen draws move nothing.
     TpMultiTouchMgr::theOne().suspend();
@@ -257,8 +274,10 @@ bool TpZazevaDeroController::shapeToolHandlePenDrag(const TpPenEvent& event)
 
 void TpZazevaDeroController::onPenDrag(const TpPenEvent& event)
 {
-    if (m_layerStackBusy)
+    if (m_layerStackBusy || m_pressEnded)
         return;
+    const RoutingScope routing(m_routingDepth);
+    m_pressSample = event;
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDrag, event) || claimSample(event, false))
         return;
     pens().penDragSignal.send(event);
@@ -285,6 +304,13 @@ void TpZazevaDeroController::onPenUp(const TpPenEvent& event)
 {
     // Touch comes back with the pen's lift, also when the canvas turned busy meanwhile.
     TpMultiTouchMgr::theOne().resume();
+    if (m_pressEnded) {
+        // The press was let go already, where the command came.
+        m_pressEnded = false;
+        m_penIsDown = false;
+        return;
+    }
+    const RoutingScope routing(m_routingDepth);
     if (m_layerStackBusy) {
         // A stroke that began before the canvas turned busy still ends here, or the pen would
         // stay down (and the cursor frozen) for good; nothing is routed while busy.
@@ -321,10 +347,35 @@ bool TpZazevaDeroController::shouldHandleRightMouseDown()
     return true;
 }
 
+bool TpZazevaDeroController::endHeldPress()
+{
+    if (!m_penIsDown || m_pressEnded || m_routingDepth > 0)
+        return false;
+    const TpPenEvent last = m_pressSample;
+    onPenUp(last);
+    // Set after the release was routed: until the real one, the press's samples go nowhere.
+    m_pressEnded = true;
+    return true;
+}
+
+bool TpZazevaDeroController::sEndHeldPress()
+{
+    TpZazevaDeroController* current = currentZazevaDeroController();
+    return current != nullptr && current->endHeldPress();
+}
+
+bool TpZazevaDeroController::sPressUnderWay()
+{
+    const TpZazevaDeroController* current = currentZazevaDeroController();
+    return current != nullptr && (current->m_penIsDown || current->m_pressEnded);
+}
+
 void TpZazevaDeroController::onRightMouseDown(const TpPenEvent& event)
 {
     if (!shouldHandleRightMouseDown())
         return;
+    // A marking menu's commands run inside its own press.
+    const RoutingScope routing(m_routingDepth);
     if (offer(TpPanelLink::eLagoon, TpPanelLink::ePenDown, event))
         return;
     float x = event.x, y = event.y;

@@ -74,6 +74,19 @@ public:
     void onPenUp(const TpPenEvent& event);
     virtual void onRightMouseDown(const TpPenEvent& event);
     bool shouldHandleRightMouseDown();
+    // --- The press held on the canvas (the pen or button down, or a held key's simulated one).
+    // A command that comes while a press is under way ends it first, exactly as if it were let go
+    // at its last sample: the press's change is then a step of its own before the command runs
+    // (an undo never reaches past it, Quit and New see the drawing edited), and the rest of that
+    // press, its moves and its release, does nothing. Nothing happens while no press is held, or
+    // from inside the press's own handlers (a dialog its press opened). True when one was ended.
+    bool endHeldPress();
+    // The same for the current controller, if any.
+    static bool sEndHeldPress();
+    // A press was ended by a command and its release has not come yet.
+    bool isHeldPressEnded() const { return m_pressEnded; }
+    // The current controller has a press under way, or ended and not yet let go.
+    static bool sPressUnderWay();
     void onPenFlip();
     void onPenUnflip();
     void onScrollBar(const TpScrollBarMessage& message);
@@ -254,6 +267,12 @@ protected:
     bool* m_displayLayerTextName;
     bool m_renewCanvasTextures = true;
     bool m_penIsDown = false;
+    // The press was ended before its release (endHeldPress): its samples are dropped until then.
+    bool m_pressEnded = false;
+    // The press's last sample, where an ended press is let go.
+    TpPenEvent m_pressSample;
+    // How deep the pen handlers run: a command from inside them belongs to the press.
+    int m_routingDepth = 0;
     bool m_penFlipped = false;
     bool m_updatingScrollBars = false;
     bool* m_useScrollBar;

@@ -1,5 +1,7 @@
 #include "TpApplication.h"
 
+#include "TpZazevaDeroController.h"
+
 #include "TpAppVersion.h"
 #include "TpBrushLibraryIO.h"
 #include "TpBrushPresets.h"
@@ -387,6 +389,9 @@ bool TpApplication::shouldTerminate()
     // prompt) gets no second prompt: the one shown answers for both.
     if (m_askingToQuit)
         return false;
+    // A press held on the canvas (the pen still down when Ctrl+Q or a quit signal comes) is let
+    // go first, so that the question counts its change.
+    (void)TpZazevaDeroController::sEndHeldPress();
     // A playback running stops as Action > Stop stops it, loops and all, and stays stopped after
     // Cancel: the question, and the save that may follow, see the drawing as it stands, and the
     // quit is not held up by the runs still to come.

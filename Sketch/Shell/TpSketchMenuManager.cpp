@@ -757,6 +757,9 @@ void TpSketchMenuManager::performPersonsCommand(std::function<void()> command)
 
 bool TpSketchMenuManager::deferUntilPlaybackEnds(const std::function<void()>& command)
 {
+    // A press still held on the canvas is let go first: the command finds its change a step of
+    // its own, and a new or other drawing gets nothing of it.
+    (void)TpZazevaDeroController::sEndHeldPress();
     if (!m_playbackUnderWay)
         return false;
     stopPlayback();

@@ -179,13 +179,15 @@ public:
     // A playback running stops as Action > Stop stops it, its runs still to come included;
     // nothing happens when none runs.
     void stopPlayback();
-    // Runs a command the person gave (a menu item, its shortcut). While Action > Playback is
+    // Runs a command the person gave (a menu item, its shortcut). A press held on the canvas ends
+    // first, as if let go there (TpZazevaDeroController::endHeldPress). While Action > Playback is
     // under way, the playback is stopped first and the command runs once it has returned (a
     // replayed gesture finished, the runs to come dropped), so that nothing of the recording
     // lands after it, and it asks its questions as at any other time: the answers a recording
     // keeps serve only its own replayed actions, which never pass through here.
     void performPersonsCommand(std::function<void()> command);
-    // The same for a command that comes another way (a drop, a capture, the close box): while
+    // The same for a command that comes another way (a drop, a capture, the close box): a held
+    // press ends first; while
     // Action > Playback is under way, stops it and keeps command for when it has ended, answering
     // true; otherwise answers false, and command is for the caller to run.
     bool deferUntilPlaybackEnds(const std::function<void()>& command);

@@ -312,14 +312,14 @@ public:
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
                  eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes,
-                 ePutDown, eLiveUndo, eWarpCancel, ePaneScale, eLiveQuit, eLiveSave };
+                 ePutDown, eLiveUndo, eWarpCancel, ePaneScale, eLiveQuit, eLiveSave, eHeldPress };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
         "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel",
-        "panescale", "livequit", "livesave"};
+        "panescale", "livequit", "livesave", "heldpress"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -410,6 +410,8 @@ public:
             paneScaleRun();
         else if (m_phase == eLiveQuit || m_phase == eLiveSave)
             liveInterruptedRun(m_phase == eLiveSave);
+        else if (m_phase == eHeldPress)
+            heldPressRun();
         else
             brushesRun();
     }
@@ -3812,6 +3814,228 @@ private:
         settle();
         check(!select->isReadyToTransform(), "Ctrl+Shift+Z puts it down again");
         shows("p3-redone", "after Ctrl+Shift+Z");
+        quitWithoutSaving();
+    }
+
+    // The worst difference of one channel between two composites of the same size (255 when
+    // their sizes differ).
+    static int worstWords(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+    {
+        if (a.size() != b.size())
+            return 255;
+        int worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+        return worst;
+    }
+    std::vector<std::uint32_t> composite()
+    {
+        int w = 0, h = 0;
+        return compositeWords(w, h);
+    }
+    // Every step undone (or redone) by the Edit menu, as long as it offers one.
+    void stepAll(bool undo)
+    {
+        for (int i = 0; i < 30 && (undo ? undoOffered() : redoOffered()); ++i) {
+            menuItem(undo ? "onEditUndo" : "onEditRedo")->trigger();
+            settle(2, 5);
+        }
+    }
+
+    // A command that comes while a press is held (the pen still down) ends the press first, as if
+    // let go there: the press's change is one step of its own before the command runs, and the
+    // rest of the press does nothing. Each press below, held half-way over a saved drawing with one
+    // stroke, meets each command; then Undo all gives the new drawing, Redo all a drawing that was
+    // shown, and the edited mark and Quit's question say whether the drawing is its file.
+    void heldPressRun()
+    {
+        TpToolLink* tools = TpToolLink::sInstalled();
+        auto* warp = dynamic_cast<TpWarpTool*>(TpSketchToolManager::instance()->getTool(eToolWarp));
+        check(tools != nullptr && warp != nullptr, "the tools are there");
+        if (tools == nullptr || warp == nullptr)
+            return quitWithoutSaving();
+        const QPoint from(300, 260), to(420, 330);
+        // Each press: what makes it ready (after the stroke is saved), where it is pressed and
+        // where it goes, and whether its change shows in the composite while held.
+        struct Press {
+            const char* name;
+            std::function<void()> ready;
+            std::function<QPoint()> at;
+            std::function<void()> after;  // once the press is over
+            bool showsWhileHeld;
+        };
+        QPoint grip;
+        const Press presses[] = {
+            {"a stroke", [] {}, [&] { return from; }, [] {}, true},
+            {"a rectangle", [&] { tools->activateShapeTool(eToolRectangle); }, [&] { return from; }, [] {}, false},
+            {"a selection outline", [&] { QTest::keyClick(m_view, Qt::Key_M); }, [&] { return QPoint(220, 180); }, [] {}, false},
+            {"a float scaled",
+             [&] {
+                 QTest::keyClick(m_view, Qt::Key_M);
+                 QTest::mouseMove(m_view, QPoint(170, 120));
+                 mouseStroke(QPoint(170, 120), QPoint(360, 370), 20);
+                 settle();
+                 QTest::mouseMove(m_view, QPoint(253, 245));
+                 settle(3);
+             },
+             [&] { return QPoint(265, 245); }, [] {}, true},
+            {"a layer moved with v held",
+             [&] {
+                 QTest::keyPress(m_view, Qt::Key_V);
+                 settle(3);
+             },
+             [&] { return from; },
+             [&] {
+                 // Let go of v (its release may wait a moment for a repeat's press): the tool ends.
+                 QTest::keyRelease(m_view, Qt::Key_V);
+                 (void)QTest::qWaitFor([tools] { return tools->momentaryToolId() == -1; }, 3000);
+             },
+             true},
+            {"a warp grip",
+             [&] {
+                 shownItem("onWarpTool")->trigger();
+                 (void)QTest::qWaitFor([warp] { return warp->manip().isOpen(); }, 3000);
+                 // Drag 1, let go.
+                 const QPoint lower = warpPoint(WarpManip::eGrip11);
+                 hoverView(lower);
+                 dragInView(m_view, lower, lower + QPoint(40, 30), 6, 10);
+                 grip = warpPoint(WarpManip::eGrip00);
+                 hoverView(grip);
+             },
+             [&] { return grip; }, [] {}, true},
+        };
+        enum Command { eUndo, eRedo, eSave, eNew, eQuit, eSignal, eToolKey };
+        const struct {
+            const char* name;
+            Command command;
+        } commands[] = {{"Ctrl+Z", eUndo},  {"Ctrl+Shift+Z", eRedo}, {"Ctrl+S", eSave},       {"Ctrl+N", eNew},
+                        {"Ctrl+Q", eQuit}, {"SIGTERM", eSignal},    {"the lasso's key", eToolKey}};
+        const char* kSaveQuestion = "Do you want to save changes to this document before closing?";
+        int cell = 0;
+        for (const Press& press : presses)
+            for (const auto& command : commands) {
+                const std::string what = std::string(press.name) + " held, " + command.name + ": ";
+                // A folder of its own: the panel would complete a name from another file's.
+                const std::string folder = m_folder + "/" + std::to_string(cell++);
+                QDir().mkpath(QString::fromStdString(folder));
+                // A new drawing (the last one's changes dropped) with one stroke, saved.
+                m_alerts.answers = {awAlertMessage::eNo};
+                menuItem("onFileNew")->trigger();
+                m_alerts.answers.clear();
+                settle(2, 5);
+                tools->makeToolCurrent(eToolBrush);
+                const std::vector<std::uint32_t> blank = composite();
+                mouseStroke(QPoint(150, 150), QPoint(450, 300), 20);
+                activateDrawingWindow();
+                answerNextPanelIn(folder, "d");
+                QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+                settle(2, 5);
+                check(QFileInfo::exists(QString::fromStdString(folder + "/d.tif")) && !m_window->isWindowModified(),
+                      what + "the stroke is saved");
+                // Something to redo: a second stroke undone.
+                mouseStroke(QPoint(150, 400), QPoint(450, 420), 10);
+                menuItem("onEditUndo")->trigger();
+                settle(2, 5);
+                press.ready();
+                const std::vector<std::uint32_t> start = composite();
+                const bool editedAtStart = m_window->isWindowModified();
+                const QPoint at = press.at(), mid = at + QPoint(60, 35), end = at + QPoint(120, 70);
+                pressAndDrag(m_view, at, mid, 6, 10);
+                const std::vector<std::uint32_t> held = composite();
+                if (press.showsWhileHeld)
+                    check(worstWords(held, start) > 16, what + "the press changes the drawing while held");
+                m_alerts.titles.clear();
+                switch (command.command) {
+                case eUndo:
+                    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+                    break;
+                case eRedo:
+                    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                    break;
+                case eSave:
+                    QTest::keyClick(m_view, Qt::Key_S, Qt::ControlModifier);
+                    break;
+                case eNew:
+                    m_alerts.answers = {awAlertMessage::eNo};
+                    QTest::keyClick(m_view, Qt::Key_N, Qt::ControlModifier);
+                    break;
+                case eQuit:
+                    m_alerts.answers = {awAlertMessage::eCancel};
+                    QTest::keyClick(m_view, Qt::Key_Q, Qt::ControlModifier);
+                    break;
+                case eSignal:
+                    m_alerts.answers = {awAlertMessage::eCancel};
+                    ::kill(::getpid(), SIGTERM);
+                    (void)QTest::qWaitFor([this] { return !m_alerts.titles.empty(); }, 3000);
+                    break;
+                case eToolKey:
+                    QTest::keyClick(m_view, Qt::Key_L);
+                    break;
+                }
+                settle(2, 5);
+                m_alerts.answers.clear();
+                const bool asks = command.command == eNew || command.command == eQuit || command.command == eSignal;
+                if (asks)
+                    check(m_alerts.titles == std::vector<std::string>{kSaveQuestion},
+                          what + "the question counts the press's change");
+                const std::vector<std::uint32_t> commanded = composite();
+                // The rest of the press: its moves and its release.
+                for (int i = 1; i <= 6; ++i) {
+                    const QPoint p = mid + (end - mid) * i / 6;
+                    QMouseEvent move(QEvent::MouseMove, p, m_view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(m_view, &move);
+                }
+                QTest::mouseRelease(m_view, Qt::LeftButton, Qt::NoModifier, end);
+                press.after();
+                settle(2, 5);
+                const std::vector<std::uint32_t> after = composite();
+                check(worstWords(after, commanded) == 0,
+                      what + "the rest of the press does nothing (worst " + std::to_string(worstWords(after, commanded)) + ")");
+                if (command.command == eUndo)
+                    check(worstWords(after, start) <= 1,
+                          what + "Undo takes back the press alone (worst " + std::to_string(worstWords(after, start)) + ")");
+                // Unedited when saved during the press; the press undone, as before it.
+                const bool newDrawing = command.command == eNew;
+                const bool edited = command.command == eUndo ? editedAtStart : command.command != eSave && !newDrawing;
+                TpSketchDocument* drawing = m_controller->document();
+                check(m_window->isWindowModified() == edited && drawing != nullptr && drawing->isDirty() == edited,
+                      what + (edited ? "the drawing shows edited" : "the drawing shows unedited"));
+                if (newDrawing) {
+                    check(worstWords(after, blank) == 0 && !undoOffered(), what + "the new drawing gets nothing of the press");
+                    continue;
+                }
+                // (Quit's question goes by isDirty: asked only when edited, or the run would end.)
+                if (edited)
+                    (void)quitAskedAndCancelled(what + "after the press");
+                if (command.command == eUndo) {
+                    // Redo gives the press back whole, as it was let go: every pixel it had inked.
+                    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                    settle(2, 5);
+                    const std::vector<std::uint32_t> redone = composite();
+                    int lost = 0;
+                    for (std::size_t i = 0; press.showsWhileHeld && i < held.size() && i < redone.size(); ++i)
+                        lost += worstWords({held[i]}, {start[i]}) > 64 && worstWords({redone[i]}, {start[i]}) <= 64;
+                    check(worstWords(redone, start) > 16 && lost == 0,
+                          what + "Ctrl+Shift+Z gives the press back whole (" + std::to_string(lost) + " pixels lost)");
+                }
+                // The warp's drags are steps while it is open; put down, it is one.
+                const bool putDown = warp->manip().isOpen();
+                if (putDown) {
+                    hoverView(warpPoint(WarpManip::eOK));
+                    QTest::mouseClick(m_view, Qt::LeftButton, Qt::NoModifier, warpPoint(WarpManip::eOK));
+                    (void)QTest::qWaitFor([warp] { return !warp->isReady(); }, 3000);
+                }
+                // Redo all ends at what was shown last.
+                const std::vector<std::uint32_t> shown = composite();
+                stepAll(true);
+                check(worstWords(composite(), blank) == 0,
+                      what + "Undo all gives the new drawing (worst " + std::to_string(worstWords(composite(), blank)) + ")");
+                stepAll(false);
+                check(worstWords(composite(), shown) == 0,
+                      what + "Redo all gives the drawing shown (worst " + std::to_string(worstWords(composite(), shown)) + ")");
+            }
+        check(true, "every press was held through every command");
         quitWithoutSaving();
     }
 

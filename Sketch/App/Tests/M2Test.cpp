@@ -515,6 +515,18 @@ TEST(M2, AnInterruptedOpacityDragEndsAsAStepOfItsOwn)
     }
 }
 
+// A command that comes while a press is held (a stroke, a shape, a selection, a float, a layer
+// moved with v, a warp grip; Undo, Redo, Save, New, Quit, a quit signal, a tool key) ends the
+// press first as if let go there: an undone step never comes back, Undo all gives the new
+// drawing, Redo all the drawing shown, and the edited mark and Quit's question count the press.
+TEST(M2, ACommandDuringAPressEndsThePressFirst)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    awTest::TempFolder folder("vqM2h");
+    EXPECT_TRUE(runPasses(folder.path(), "heldpress", "every press was held through every command"));
+}
+
 // A layer's row follows its layer once the pen is up and the engine's thumbnail delay has passed:
 // after a stroke (the pointer moving on over the canvas), quick strokes, Mirror Layer, a fill and
 // Ctrl+Z, the row shows what the layer gives now, and the screen shows the row.

@@ -17,6 +17,7 @@
 #include "awUserPreference.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -775,4 +776,78 @@ TEST_F(TpZazevaDeroRoutingTest, ThePenSuspendsTouchAndItsLiftResumesIt)
     controller->onPenUp(pen);
     EXPECT_FALSE(touch->isSuspended());
     controller->setLayerStackBusy(false);
+}
+
+// A command that comes while a press is held lets it go where its last sample was: the tools get
+// one release there, the rest of the press (its drags, its release) reaches nobody, and the next
+// press is a press like any other. A command from inside the press's own handlers (a dialog its
+// press opened), or with no press held, ends nothing.
+TEST_F(TpZazevaDeroRoutingTest, ACommandLetsTheHeldPressGoWhereItWas)
+{
+    std::vector<float> upsAt;
+    bool fromInside = false;
+    awRTB::SignalClient own;
+    TpPenSignals& pens = TpToolLink::sPenSignals();
+    pens.penUpSignal.connect(own, [&](const TpPenEvent& e) { upsAt.push_back(e.x); });
+    pens.penDragSignal.connect(own, [&](const TpPenEvent&) {
+        if (fromInside)
+            EXPECT_FALSE(controller->endHeldPress()) << "the press's own handler";
+    });
+    const auto at = [](float x) { return TpPenEvent(x, 10, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f); };
+    const struct {
+        const char* name;
+        std::function<void()> press;      // down and a drag to x = 30
+        std::function<void()> restAndUp;  // the rest of the press, to x = 60
+    } rows[] = {
+        {"the pen",
+         [&] {
+             controller->penDownInView(at(10));
+             controller->penDragInView(at(30));
+         },
+         [&] {
+             controller->penDragInView(at(50));
+             controller->penUpInView(at(60));
+         }},
+        {"a held key's simulated press",
+         [&] {
+             pens.fakePenDownSignal.send(at(10));
+             controller->onPenDrag(at(30));
+         },
+         [&] {
+             controller->onPenDrag(at(50));
+             pens.fakePenUpSignal.send(at(60));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        counts = Counts();
+        upsAt.clear();
+        EXPECT_FALSE(controller->endHeldPress()) << "no press held";
+        row.press();
+        fromInside = true;
+        controller->onPenDrag(at(30));
+        fromInside = false;
+        const int dragsBefore = counts.dragSignals;
+        EXPECT_TRUE(controller->endHeldPress());
+        EXPECT_FALSE(controller->isPenDown());
+        EXPECT_EQ(upsAt, std::vector<float>{30}) << "let go at the last sample";
+        EXPECT_FALSE(TpZazevaDeroController::sEndHeldPress()) << "once";
+        row.restAndUp();
+        EXPECT_EQ(counts.dragSignals, dragsBefore) << "its drags reach nobody";
+        EXPECT_EQ(upsAt.size(), 1u) << "nor its release";
+        EXPECT_FALSE(controller->isHeldPressEnded());
+
+        controller->penDownInView(at(70));
+        controller->penDragInView(at(80));
+        controller->penUpInView(at(90));
+        EXPECT_EQ(counts.dragSignals, dragsBefore + 1) << "the next press draws";
+        EXPECT_EQ(upsAt, (std::vector<float>{30, 90}));
+    }
+    // A press that ends before its release was routed: the next press resets what was left.
+    controller->penDownInView(at(10));
+    EXPECT_TRUE(controller->endHeldPress());
+    controller->onPenDown(at(20));
+    EXPECT_FALSE(controller->isHeldPressEnded());
+    EXPECT_TRUE(controller->endHeldPress());
+    controller->penUpInView(at(20));
 }

@@ -399,7 +399,7 @@ bool TpQtApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         // Tablet events and hotkeys first; what they take goes no further.
-        if (event && TpQtEventRouter::sRoute(*event))
+        if (event && TpQtEventRouter::sRoute(*event, receiver))
             return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

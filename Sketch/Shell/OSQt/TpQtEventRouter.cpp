@@ -1,6 +1,7 @@
 #include "TpQtEventRouter.h"
 
 #include "TpHotkeyKeyMap.h"
+#include "TpQtZazevaDero.h"
 #include "TpZazevaDeroController.h"
 
 #include <QAbstractSpinBox>
@@ -239,8 +240,34 @@ namespace {
 bool popupTakesPress() { return QApplication::activePopupWidget() != nullptr; }
 } // namespace
 
-bool TpQtEventRouter::sRoute(QEvent& event)
+namespace {
+// Whether the event may bring a command that must not meet a press under way on the canvas: a
+// key going down (modifiers and repeats belong to what is held), or a button pressed on another
+// widget (a pane, the tool strip, the menu bar). A window's own copy of a mouse event is left to
+// the widget's, which follows it; the canvas's own buttons belong to its press.
+bool mayBringCommand(const QEvent& event, const QObject* receiver)
 {
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        return !key.isAutoRepeat() && !isModifierKey(key.key());
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TabletPress:
+        return receiver != nullptr && receiver->isWidgetType() && dynamic_cast<const TpQtZazevaDero*>(receiver) == nullptr;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool TpQtEventRouter::sRoute(QEvent& event, QObject* receiver)
+{
+    // The press of an auto-repeat pair X11 split (see holdRelease) is no new key.
+    if (mayBringCommand(event, receiver) && !(heldRelease().held && pairsWithHeldRelease(event)))
+        (void)TpZazevaDeroController::sEndHeldPress();
     if (heldRelease().held) {
         if (pairsWithHeldRelease(event)) {
             if (event.type() == QEvent::KeyPress) {

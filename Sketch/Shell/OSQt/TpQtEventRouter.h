@@ -5,13 +5,15 @@
 // event taken there goes no further. A key the canvas would take is claimed at its shortcut
 // check, so that menu shortcuts (Ctrl+Z) do not fire before it arrives. An unmarked release of a
 // hotkey key that X11's auto-repeat may have sent waits a moment for the press that would make it
-// a repeat. Main thread only.
+// a repeat. Whatever may bring a command (a key, a click elsewhere) lets a press held on the
+// canvas go first. Main thread only.
 
 #include "TpKeyEvent.h"
 
 #include <functional>
 
 class QEvent;
+class QObject;
 class QKeyEvent;
 class QTabletEvent;
 
@@ -21,8 +23,11 @@ public:
     using TabletHandler = std::function<bool(QTabletEvent&)>;
     static void sSetTabletHandler(TabletHandler handler);
 
-    // True when the event was taken and must not be delivered.
-    static bool sRoute(QEvent& event);
+    // True when the event was taken and must not be delivered. receiver is where Qt delivers it
+    // (null: unknown). A key pressed (not a modifier, not a repeat), or a button pressed on any
+    // widget but the canvas, first ends a press held on the canvas as if let go there
+    // (TpZazevaDeroController::endHeldPress): it may bring a command.
+    static bool sRoute(QEvent& event, QObject* receiver = nullptr);
 
     // The canvas's view of a key event; false for events that are not key events.
     static bool sToKeyEvent(const QKeyEvent& event, TpKeyEvent& key);

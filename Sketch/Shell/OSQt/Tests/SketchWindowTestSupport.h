@@ -26,7 +26,7 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (event && TpQtEventRouter::sRoute(*event))
+        if (event && TpQtEventRouter::sRoute(*event, receiver))
             return true;
         return QApplication::notify(receiver, event);
     }
