@@ -3864,12 +3864,18 @@ private:
             std::function<QPoint()> at;
             std::function<void()> after;  // once the press is over
             bool showsWhileHeld;
+            // The pixels held are the pixels let go: no finer resampling at the release.
+            bool exactWhileHeld;
+            // Undos that take the press back after it ended: a key ending v's hold commits the
+            // transform as a step of its own.
+            int undos;
         };
         QPoint grip;
         const Press presses[] = {
-            {"a stroke", [] {}, [&] { return from; }, [] {}, true},
-            {"a rectangle", [&] { tools->activateShapeTool(eToolRectangle); }, [&] { return from; }, [] {}, false},
-            {"a selection outline", [&] { QTest::keyClick(m_view, Qt::Key_M); }, [&] { return QPoint(220, 180); }, [] {}, false},
+            {"a stroke", [] {}, [&] { return from; }, [] {}, true, true, 1},
+            {"a rectangle", [&] { tools->activateShapeTool(eToolRectangle); }, [&] { return from; }, [] {}, false, false, 1},
+            {"a selection outline", [&] { QTest::keyClick(m_view, Qt::Key_M); }, [&] { return QPoint(220, 180); }, [] {},
+             false, false, 1},
             {"a float scaled",
              [&] {
                  QTest::keyClick(m_view, Qt::Key_M);
@@ -3879,7 +3885,7 @@ private:
                  QTest::mouseMove(m_view, QPoint(253, 245));
                  settle(3);
              },
-             [&] { return QPoint(265, 245); }, [] {}, true},
+             [&] { return QPoint(265, 245); }, [] {}, true, false, 1},
             {"a layer moved with v held",
              [&] {
                  QTest::keyPress(m_view, Qt::Key_V);
@@ -3891,7 +3897,7 @@ private:
                  QTest::keyRelease(m_view, Qt::Key_V);
                  (void)QTest::qWaitFor([tools] { return tools->momentaryToolId() == -1; }, 3000);
              },
-             true},
+             true, false, 2},
             {"a warp grip",
              [&] {
                  shownItem("onWarpTool")->trigger();
@@ -3903,7 +3909,7 @@ private:
                  grip = warpPoint(WarpManip::eGrip00);
                  hoverView(grip);
              },
-             [&] { return grip; }, [] {}, true},
+             [&] { return grip; }, [] {}, true, true, 1},
         };
         enum Command { eUndo, eRedo, eSave, eNew, eQuit, eSignal, eToolKey };
         const struct {
@@ -3992,9 +3998,15 @@ private:
                 const std::vector<std::uint32_t> after = composite();
                 check(worstWords(after, commanded) == 0,
                       what + "the rest of the press does nothing (worst " + std::to_string(worstWords(after, commanded)) + ")");
-                if (command.command == eUndo)
-                    check(worstWords(after, start) <= 1,
-                          what + "Undo takes back the press alone (worst " + std::to_string(worstWords(after, start)) + ")");
+                if (command.command == eUndo) {
+                    for (int i = 1; i < press.undos; ++i) {
+                        menuItem("onEditUndo")->trigger();
+                        settle(2, 5);
+                    }
+                    const std::vector<std::uint32_t> undone = composite();
+                    check(worstWords(undone, start) <= 1,
+                          what + "Undo takes back the press alone (worst " + std::to_string(worstWords(undone, start)) + ")");
+                }
                 // Unedited when saved during the press; the press undone, as before it.
                 const bool newDrawing = command.command == eNew;
                 const bool edited = command.command == eUndo ? editedAtStart : command.command != eSave && !newDrawing;
@@ -4010,11 +4022,13 @@ private:
                     (void)quitAskedAndCancelled(what + "after the press");
                 if (command.command == eUndo) {
                     // Redo gives the press back whole, as it was let go: every pixel it had inked.
-                    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-                    settle(2, 5);
+                    for (int i = 0; i < press.undos; ++i) {
+                        QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                        settle(2, 5);
+                    }
                     const std::vector<std::uint32_t> redone = composite();
                     int lost = 0;
-                    for (std::size_t i = 0; press.showsWhileHeld && i < held.size() && i < redone.size(); ++i)
+                    for (std::size_t i = 0; press.exactWhileHeld && i < held.size() && i < redone.size(); ++i)
                         lost += worstWords({held[i]}, {start[i]}) > 64 && worstWords({redone[i]}, {start[i]}) <= 64;
                     check(worstWords(redone, start) > 16 && lost == 0,
                           what + "Ctrl+Shift+Z gives the press back whole (" + std::to_string(lost) + " pixels lost)");
