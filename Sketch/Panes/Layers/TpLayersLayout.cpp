@@ -222,6 +222,8 @@ void TpLayersLayout::showWindow(awUI::Rectangle const& window, bool fresh)
     }
     setSize(window.width(), window.height());
     bindRows(window, fresh);
+    if (m_pane != nullptr)
+        m_pane->syncScrollBar();
 }
 
 bool TpLayersLayout::canAutoGrow() const
