@@ -781,8 +781,8 @@ double TpLayerPane::scrollValue() const
     if (m_list == nullptr)
         return 0;
     const awUI::Rectangle v = m_list->getVisibleRect();
-    const double full = m_list->getFullHeight();
-    if (full == v.height())
+    const double full = m_list->getShownFullHeight();
+    if (full <= v.height())
         return 0;
     return (full - v.y() - v.height()) / (full - v.height());
 }
@@ -792,7 +792,7 @@ void TpLayerPane::syncScrollBar()
     if (m_scrollBar == nullptr || m_list == nullptr)
         return;
     m_scrollBar->setSize(static_cast<int>(m_list->getVisibleRect().height()));
-    m_scrollBar->setContentSize(m_list->getFullHeight());
+    m_scrollBar->setContentSize(m_list->getShownFullHeight());
     m_scrollBar->setValue(scrollValue());
 }
 
@@ -811,7 +811,7 @@ void TpLayerPane::onScrollUp(awUI::ScrollBar*, double)
 void TpLayerPane::scrollListTo(double value)
 {
     const awUI::Rectangle v = m_list->getVisibleRect();
-    const double full = m_list->getFullHeight();
+    const double full = m_list->getShownFullHeight();
     // Whole points: a page or a drag to the end lands on the row edges the steps keep.
     const double y = std::round(full - ((full - v.height()) * value + v.height()));
     const awUI::Rectangle target(0, y, v.width(), v.height());
