@@ -882,6 +882,18 @@ struct TpLayerPaneLongStackTest : TpLayerPaneDragTest {
         TpRedoAction action;
         return action.performAction();
     }
+    TpPaneScrollBar* bar() const { return pane->scrollBar(); }
+    int topSpan() const { return list()->getVisibleRectTopSpan(); }
+    int range() const { return list()->getFullHeight() - static_cast<int>(list()->getVisibleRect().height()); }
+    // The thumb stands as far down its travel as the window stands down the list.
+    void expectThumbWhereTheWindowIs()
+    {
+        bar()->update();
+        const awUI::Rectangle track = regionOf(bar()->container()), thumb = regionOf(bar()->slider());
+        const double travel = track.height() - thumb.height();
+        const double down = (track.y() + track.height()) - (thumb.y() + thumb.height());
+        EXPECT_NEAR(down, travel * topSpan() / range(), 0.5 + 1e-9) << topSpan() << " of " << range();
+    }
     static std::vector<unsigned char> pixelsOf(ilSPMemoryImg* image)
     {
         if (image == nullptr)
@@ -1063,6 +1075,8 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
         c.act();
         c.check();
         expectRowsShowTheirLayers(composed, bound);
+        // However the list moved, the scroll bar's thumb went with it.
+        expectThumbWhereTheWindowIs();
         if (HasFatalFailure())
             return;
     }
@@ -1109,7 +1123,6 @@ struct TpLayerPaneScrollBarTest : TpLayerPaneLongStackTest {
     static constexpr int kWindow = 6 * kStep - 1; // the six rows the pane shows
     static constexpr int kLine = kStep - 1;       // the bar's line step: the row picture's height
 
-    TpPaneScrollBar* bar() const { return pane->scrollBar(); }
     // The stack grown to n layers and the pane brought up to date, its bar laid out as drawing
     // it does.
     void showLayers(int n)
@@ -1121,8 +1134,6 @@ struct TpLayerPaneScrollBarTest : TpLayerPaneLongStackTest {
             controller->updateLayerPane(true);
         bar()->update();
     }
-    int topSpan() const { return list()->getVisibleRectTopSpan(); }
-    int range() const { return list()->getFullHeight() - static_cast<int>(list()->getVisibleRect().height()); }
     // The layers whose rows show, bottom up.
     std::vector<int> shownLayers() const
     {
@@ -1136,15 +1147,6 @@ struct TpLayerPaneScrollBarTest : TpLayerPaneLongStackTest {
     static bool holds(std::vector<int> const& layers, int layer)
     {
         return std::find(layers.begin(), layers.end(), layer) != layers.end();
-    }
-    // The thumb stands as far down its travel as the window stands down the list.
-    void expectThumbWhereTheWindowIs()
-    {
-        bar()->update();
-        const awUI::Rectangle track = regionOf(bar()->container()), thumb = regionOf(bar()->slider());
-        const double travel = track.height() - thumb.height();
-        const double down = (track.y() + track.height()) - (thumb.y() + thumb.height());
-        EXPECT_NEAR(down, travel * topSpan() / range(), 0.5 + 1e-9) << topSpan() << " of " << range();
     }
     void send(awUI::MouseEvent e)
     {
