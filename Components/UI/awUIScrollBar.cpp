@@ -2,25 +2,32 @@
 
 #include "awUIEvent.h"
 #include "awUIImageUtil.h"
+#include "awUITimer.h"
 #include "awUIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace awUI {
 
 namespace {
 
-// One thumb is dragged at a time: where the pointer (along the axis) and the thumb were at
-// the press.
-int sDragPointer = 0;
-int sDragPosition = 0;
+// A press held in the track pages again after a pause, then at a steady beat, as the
+// desktop's bars do.
+constexpr double kRepeatDelay = 0.3;
+constexpr double kRepeatInterval = 0.05;
 
 } // namespace
 
 ScrollBar::ScrollBar(Window* window, awString::CString const& name, EPlacementKind kind)
-    : WindowLayout(name, kind), m_window(window)
+    : WindowLayout(name, kind), m_window(window), m_repeatDelay(new Timer(kRepeatDelay)),
+      m_repeat(new Timer(kRepeatInterval))
 {
     m_hitable = true;
+    m_repeatDelay->setRepeating(false);
+    m_repeat->setRepeating(true);
+    m_repeatDelay->tickSignal.connect(this, &ScrollBar::onRepeat, m_timerClient);
+    m_repeat->tickSignal.connect(this, &ScrollBar::onRepeat, m_timerClient);
 }
 
 ScrollBar::~ScrollBar() = default;
@@ -78,7 +85,7 @@ void ScrollBar::update()
 void ScrollBar::setValue(double v)
 {
     m_value = std::clamp(v, 0.0, 1.0);
-    m_position = static_cast<int>((m_greatest - m_least) * m_value);
+    m_position = static_cast<int>(std::lround((m_greatest - m_least) * m_value));
     m_dirty = true;
 }
 
@@ -103,6 +110,18 @@ void ScrollBar::setContentSize(int n)
 bool ScrollBar::isActive() const
 {
     return m_contentSize > 0 && m_contentSize > m_size;
+}
+
+int ScrollBar::scrollRange() const
+{
+    return isActive() ? m_contentSize - m_size : 0;
+}
+
+int ScrollBar::pageStep() const
+{
+    // A window no taller than two lines still moves by a line, or by itself when shorter.
+    const int line = std::max(1, m_lineStep);
+    return std::max({m_size - line, std::min(line, m_size), 1});
 }
 
 int ScrollBar::thumbLength() const
@@ -173,12 +192,10 @@ void ScrollBar::recalculateItemsPos(bool positionsOnly)
             m_slider->setSize(T, thumb);
         }
         m_least = 0;
-        m_greatest = track - thumb;
+        m_greatest = std::max(0, track - thumb);
         m_value = std::clamp(m_value, 0.0, 1.0);
-        m_position = static_cast<int>(m_greatest * m_value);
+        m_position = static_cast<int>(std::lround(m_greatest * m_value));
         m_dirty = true;
-        const int length = containerLength();
-        m_pageStep = length > 0 && m_contentSize > 0 ? thumb * m_contentSize / length : 0;
     }
 
     double W = 0, H = 0, w = 0, h = 0;
@@ -206,8 +223,53 @@ void ScrollBar::moveTo(int position)
 {
     m_position = std::clamp(position, m_least, std::max(m_least, m_greatest));
     const int travel = m_greatest - m_least;
-    m_value = m_position == 0 || travel <= 0 ? 0.0 : static_cast<double>(static_cast<float>(m_position) / static_cast<float>(travel));
+    m_value = m_position == 0 || travel <= 0 ? 0.0 : static_cast<double>(m_position) / travel;
     m_dirty = true;
+}
+
+bool ScrollBar::scrollBy(double delta, awRTB::Signal2Args<ScrollBar*, double>& signal)
+{
+    const int range = scrollRange();
+    if (range <= 0)
+        return false;
+    // From the whole unit the window stands at: steps never leave a fraction of a line behind.
+    const double from = std::round(offset());
+    const double to = std::clamp(from + delta, 0.0, static_cast<double>(range));
+    if (to == offset())
+        return false;
+    setValue(to / range);
+    signal(this, m_value);
+    return true;
+}
+
+bool ScrollBar::pageToward(WindowLayoutItem* area)
+{
+    if (area == m_prevPage)
+        return scrollBy(-pageStep(), scrollPageUpSignal);
+    if (area == m_nextPage)
+        return scrollBy(pageStep(), scrollPageDownSignal);
+    return false;
+}
+
+void ScrollBar::onRepeat(Timer* timer)
+{
+    // The owner has scrolled and set the value meanwhile: the parts are laid out for it first,
+    // and the paging stops once the thumb has come under the pointer.
+    update();
+    WindowLayoutItem* area = m_repeatArea;
+    if (area == nullptr || hitAt(m_repeatPointer) != area || !pageToward(area)) {
+        stopRepeat();
+        return;
+    }
+    if (timer == m_repeatDelay.get())
+        m_repeat->start();
+}
+
+void ScrollBar::stopRepeat()
+{
+    m_repeatArea = nullptr;
+    m_repeatDelay->stop();
+    m_repeat->stop();
 }
 
 void ScrollBar::showState(WindowLayoutItem* item, WindowLayoutItemRep::EState state)
@@ -233,9 +295,13 @@ WindowLayoutItem* ScrollBar::hitMe(MouseEvent& e)
     const bool dragging = e.isButtonDown() && !e.isInitialPress() && !e.isFinalRelease();
     if (dragging)
         return m_tracked;
+    return hitAt(e.getLocalXY());
+}
+
+WindowLayoutItem* ScrollBar::hitAt(awLinear::Point2 const& local)
+{
     if (!m_window)
         return nullptr;
-    awLinear::Point2 const& local = e.getLocalXY();
     aw::Reference<WindowHitContext> ctx(
         new WindowHitContext(nullptr, static_cast<int>(local.x + 0.5), static_cast<int>(local.y + 0.5)));
     m_window->rootLayout()->visit(ctx.get());
@@ -246,6 +312,8 @@ WindowLayoutItem* ScrollBar::hitMe(MouseEvent& e)
 
 bool ScrollBar::onMouseEvent(MouseEvent& e)
 {
+    if (e.isFinalRelease())
+        stopRepeat();
     WindowLayoutItem* item = hitMe(e);
     const bool pressed = e.isButtonDown();
     const bool dragging = pressed && !e.isInitialPress() && !e.isFinalRelease();
@@ -281,6 +349,7 @@ bool ScrollBar::handleHit(MouseEvent& e, WindowLayoutItem* item, bool pressed, b
 
 bool ScrollBar::onLeave()
 {
+    stopRepeat();
     if (!m_tracked)
         return false;
     showState(m_tracked, WindowLayoutItemRep::eNormal);
@@ -292,8 +361,8 @@ void ScrollBar::pressItem(MouseEvent& e, WindowLayoutItem* item)
 {
     if (item == m_slider) {
         setCapsState(WindowLayoutItemRep::ePressed);
-        sDragPointer = static_cast<int>(isVertical() ? e.getLocalXY().y : e.getLocalXY().x);
-        sDragPosition = m_position;
+        m_dragPointer = isVertical() ? e.getLocalXY().y : e.getLocalXY().x;
+        m_dragPosition = m_position;
         sliderPressSignal(this);
         return;
     }
@@ -302,33 +371,31 @@ void ScrollBar::pressItem(MouseEvent& e, WindowLayoutItem* item)
         return;
     if (rep)
         rep->setState(WindowLayoutItemRep::ePressed);
-    if (m_contentSize <= 0)
-        return;
-    const int length = containerLength();
-    const int line = m_lineStep * length / m_contentSize;
-    const int page = m_pageStep * length / m_contentSize;
     if (item == m_home) {
-        moveTo(m_position - line);
-        scrollUpSignal(this, m_value);
+        scrollBy(-m_lineStep, scrollUpSignal);
     } else if (item == m_end) {
-        moveTo(m_position + line);
-        scrollDownSignal(this, m_value);
-    } else if (item == m_prevPage) {
-        moveTo(m_position - page);
-        scrollPageUpSignal(this, m_value);
-    } else if (item == m_nextPage) {
-        moveTo(m_position + page);
-        scrollPageDownSignal(this, m_value);
+        scrollBy(m_lineStep, scrollDownSignal);
+    } else if (isPageArea(item) && pageToward(item)) {
+        m_repeatArea = item;
+        m_repeatPointer = e.getLocalXY();
+        m_repeat->stop();
+        m_repeatDelay->start();
     }
 }
 
 void ScrollBar::dragItem(MouseEvent& e, WindowLayoutItem* item)
 {
-    if (item != m_slider)
+    if (item == m_repeatArea) {
+        m_repeatPointer = e.getLocalXY();
         return;
-    const int delta = isVertical() ? -static_cast<int>(e.getLocalXY().y - sDragPointer)
-                                   : static_cast<int>(e.getLocalXY().x - sDragPointer);
-    moveTo(sDragPosition + delta);
+    }
+    const int travel = m_greatest - m_least;
+    if (item != m_slider || travel <= 0)
+        return;
+    // The thumb keeps the point pressed under the pointer (y grows upward, the travel down),
+    // to a fraction of a point: a long list follows every move.
+    const double delta = isVertical() ? m_dragPointer - e.getLocalXY().y : e.getLocalXY().x - m_dragPointer;
+    setValue((m_dragPosition + delta) / travel);
     sliderScrollSignal(this, m_value);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 // A scroll bar built of layout items: optional arrow buttons, a track (the container) holding
 // the previous-page area, the thumb (slider, with two end caps and a middle) and the next-page
-// area. Clicks, thumb drags and the wheel move the thumb; its place along its travel is the
-// value, 0 to 1, reported on the signal of the gesture. The owner sets the visible size and
-// the content size and scrolls its content when told. Parts exist after the first update().
-// A content size of 0 or less makes the bar inactive and scrolls nothing. Main thread only.
+// area. The value, 0 to 1, is where the window stands in the content (0: its start shown); the
+// thumb is as long as the share of the content shown (never shorter than the bar is thick) and
+// stands at the value along its travel. The owner sets the visible size, the content size and
+// the value from its content's own state, and scrolls its content to the value reported on the
+// signal of a gesture: a thumb drag follows the pointer; an arrow moves a line step and a press
+// in the track a page (the visible size less a line step), repeating while held until the thumb
+// reaches the pointer. Parts exist after the first update(). A content size of 0 or less makes
+// the bar inactive and scrolls nothing. Main thread only.
 
 #include "awRTBSignal.h"
 #include "awUIWindowLayout.h"
@@ -12,6 +16,7 @@
 namespace awUI {
 
 class MouseEvent;
+class Timer;
 class WheelEvent;
 
 class ScrollBar : public WindowLayout {
@@ -44,7 +49,11 @@ public:
     double value() const { return m_value; }
     int position() const { return m_position; }
     int greatestPosition() const { return m_greatest; }
-    int pageStep() const { return m_pageStep; }
+    // In content units: how far the window can move, where its start stands, and the move of
+    // a press in the track (the visible size less a line step, so that a line stays in view).
+    int scrollRange() const;
+    double offset() const { return m_value * scrollRange(); }
+    int pageStep() const;
     int thumbLength() const;
     bool isVertical() const { return placementKind() == eVertical; }
     bool isActive() const;
@@ -71,6 +80,8 @@ public:
 protected:
     // The part under the event (the tracked one while dragging), within this bar, or null.
     WindowLayoutItem* hitMe(MouseEvent& e);
+    // The part of this bar at a point of the window, or null.
+    WindowLayoutItem* hitAt(awLinear::Point2 const& point);
     bool handleHit(MouseEvent& e, WindowLayoutItem* item, bool pressed, bool dragging);
     void pressItem(MouseEvent& e, WindowLayoutItem* item);
     void dragItem(MouseEvent& e, WindowLayoutItem* item);
@@ -85,6 +96,13 @@ private:
     void setCapsState(WindowLayoutItemRep::EState state);
     // Position clamped, value from it; dirty.
     void moveTo(int position);
+    // Moves the window by delta content units from its whole place, clamped, and reports the
+    // new value on signal; false when it could not move.
+    bool scrollBy(double delta, awRTB::Signal2Args<ScrollBar*, double>& signal);
+    // The page toward the page area given; false when none is left.
+    bool pageToward(WindowLayoutItem* area);
+    void onRepeat(Timer* timer);
+    void stopRepeat();
     int containerLength() const;
     void drawPart(WindowUpdateContext* ctx, WindowLayoutItem* item);
 
@@ -100,7 +118,16 @@ private:
     int m_size = 0;
     int m_contentSize = 0;
     int m_lineStep = 1;
-    int m_pageStep = 0;
+    // A thumb drag: where the pointer (along the axis) and the thumb were at the press.
+    double m_dragPointer = 0;
+    double m_dragPosition = 0;
+    // A press held in the track: its page area and the pointer's latest place; its repeat
+    // comes after a first delay, then at a steady beat.
+    WindowLayoutItem* m_repeatArea = nullptr;
+    awLinear::Point2 m_repeatPointer;
+    aw::Reference<Timer> m_repeatDelay;
+    aw::Reference<Timer> m_repeat;
+    awRTB::SignalClient m_timerClient;
     WindowLayoutItem* m_tracked = nullptr;
     WindowLayoutItem* m_home = nullptr;
     WindowLayoutItem* m_end = nullptr;

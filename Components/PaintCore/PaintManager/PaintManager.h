@@ -287,6 +287,10 @@ public:
     // thumbnail is dirty; null when the slot or the handle names nothing.
     aw::Reference<ilSPMemoryImg> getLayerThumbnailImage(void* handle, int slot, float scale);
     aw::Reference<ilSPMemoryImg> getLayerCurrentThumbnailImage(void* handle, int slot, float scale);
+    // The same by the layer's index: no search of the stack for a handle, which a stack of
+    // thousands of layers would pay at every row drawn.
+    aw::Reference<ilSPMemoryImg> getLayerThumbnailImageAt(int index, int slot, float scale);
+    aw::Reference<ilSPMemoryImg> getLayerCurrentThumbnailImageAt(int index, int slot, float scale);
     int GetThumbnailNotReadyLayerCount(int slot) const;
 
     // --- Layer operations and undo (PaintManagerLayers.cpp). Each resolves its slot (or finds the

@@ -257,20 +257,31 @@ aw::Reference<ilSPMemoryImg> adoptThumbnail(ilSPMemoryImg* image)
 aw::Reference<ilSPMemoryImg> PaintManager::getLayerThumbnailImage(void* handle, int slot, float scale)
 {
     LayerStack* stack = stackAt(slot);
-    if (!stack)
-        return nullptr;
-    const int index = stack->GetLayerIndex(handle);
-    if (stack->isLayerThumbnailDirty(index))
-        ClearBrushPreview();
-    return adoptThumbnail(stack->getLayerThumbnailImage(index, scale));
+    return stack ? getLayerThumbnailImageAt(stack->GetLayerIndex(handle), slot, scale) : nullptr;
 }
 
 aw::Reference<ilSPMemoryImg> PaintManager::getLayerCurrentThumbnailImage(void* handle, int slot, float scale)
 {
     LayerStack* stack = stackAt(slot);
+    return stack ? getLayerCurrentThumbnailImageAt(stack->GetLayerIndex(handle), slot, scale) : nullptr;
+}
+
+aw::Reference<ilSPMemoryImg> PaintManager::getLayerThumbnailImageAt(int index, int slot, float scale)
+{
+    LayerStack* stack = stackAt(slot);
     if (!stack)
         return nullptr;
-    return adoptThumbnail(stack->getLayerThumbnailImage(stack->GetLayerIndex(handle), scale));
+    if (stack->isLayerThumbnailDirty(index))
+        ClearBrushPreview();
+    return adoptThumbnail(stack->getLayerThumbnailImage(index, scale));
+}
+
+aw::Reference<ilSPMemoryImg> PaintManager::getLayerCurrentThumbnailImageAt(int index, int slot, float scale)
+{
+    LayerStack* stack = stackAt(slot);
+    if (!stack)
+        return nullptr;
+    return adoptThumbnail(stack->getLayerThumbnailImage(index, scale));
 }
 
 int PaintManager::GetThumbnailNotReadyLayerCount(int slot) const

@@ -65,7 +65,7 @@ TEST_F(awUIVerticalScrollBar, ThumbTravelAndPages)
 {
     EXPECT_EQ(bar->thumbLength(), 25);
     EXPECT_EQ(bar->greatestPosition(), 75);
-    EXPECT_EQ(bar->pageStep(), 100);
+    EXPECT_EQ(bar->pageStep(), 99); // the window less a line of 1
     bar->setValue(1);
     EXPECT_EQ(bar->position(), 75);
     bar->setValue(7);
@@ -82,7 +82,7 @@ TEST_F(awUIVerticalScrollBar, ThumbTravelAndPages)
     EXPECT_TRUE(bar->onMouseEvent(e));
     EXPECT_EQ(bar->position(), 25);
     ASSERT_EQ(v.values.size(), 1u);
-    EXPECT_FLOAT_EQ(v.values[0], 25.0f / 75.0f);
+    EXPECT_DOUBLE_EQ(v.values[0], 99.0 / 300.0);
     bar->update();
     e = barPress(5, 95); // above the thumb (now 50..75): the previous page
     EXPECT_TRUE(bar->onMouseEvent(e));
@@ -207,8 +207,9 @@ TEST(awUIScrollBar, HorizontalThumbFollowsThePointer)
     ASSERT_TRUE(bar->onMouseEvent(e));
     e = barDrag(110.7, 30);
     bar->onMouseEvent(e);
-    EXPECT_EQ(bar->position(), 85);
-    EXPECT_FLOAT_EQ(bar->value(), 85.0f / 150.0f);
+    // The value follows the pointer to the fraction; the thumb stands at the nearest point.
+    EXPECT_EQ(bar->position(), 86);
+    EXPECT_DOUBLE_EQ(bar->value(), 85.7 / 150.0);
 }
 
 TEST(awUIResizeBar, ReportsSizesWithinTheLimitsOnlyWhenTheyChange)

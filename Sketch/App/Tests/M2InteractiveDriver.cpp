@@ -134,6 +134,10 @@
 //     m2_interactive_driver livesave FOLDER  a stroke, Ctrl+Shift+S FOLDER/d.tif, the slider dragged
 //                                          and held, Ctrl+S, the button let go there: no edited
 //                                          mark, Ctrl+Q quits without asking
+//     m2_interactive_driver panescroll FOLDER  the layer pane over a stack of 2,048 layers opened:
+//                                          its scroll bar's thumb dragged to the bar's end and back
+//                                          to the top, three clicks in the track each way, the
+//                                          wheel; the thumb's place against the list's after each
 //
 // Exit status: 0 when every check passed, 1 otherwise, 2 when the application did not start.
 
@@ -167,6 +171,7 @@
 #include "TpModelessDialogManager.h"
 #include "TpPanItems.h"
 #include "TpPaneMgr.h"
+#include "TpPaneScrollBar.h"
 #include "TpPaneUtil.h"
 #include "TpPanelLink.h"
 #include "TpPanelLinkRouter.h"
@@ -237,6 +242,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -312,14 +318,14 @@ public:
                  // tool and the layer dialogs (kept last: lostWorkPhase below).
                  eClear, eFailedOpen, eTextRows, eTextRowsAgain, eThumbnails, eMenuEsc, ePaneResize, eFileErrors,
                  eThinStrokes, eLayerMenuAtEdges, eTextTurn, eSavedState, eSavedText, eDeleteUndo, eRecordShapes,
-                 ePutDown, eLiveUndo, eWarpCancel, ePaneScale, eLiveQuit, eLiveSave, eHeldPress };
+                 ePutDown, eLiveUndo, eWarpCancel, ePaneScale, eLiveQuit, eLiveSave, eHeldPress, ePaneScroll };
     // The runs by their names on the command line, in the order of Phase.
     static constexpr const char* kPhaseNames[] = {
         "paint", "reopen", "brushes", "shapes", "layers", "lagoon", "toolpane", "painttools", "color", "color-again",
         "layerpane", "editor", "editor-again", "display", "clear", "failedopen", "textrows", "textrows-again",
         "thumbnails", "menuesc", "paneresize", "fileerrors", "thinstrokes", "layermenu-edges", "textturn",
         "savedstate", "savedtext", "deleteundo", "recordshapes", "putdown", "liveundo", "warpcancel",
-        "panescale", "livequit", "livesave", "heldpress"};
+        "panescale", "livequit", "livesave", "heldpress", "panescroll"};
     static Phase sPhase(const std::string& name)
     {
         int n = 0;
@@ -412,6 +418,8 @@ public:
             liveInterruptedRun(m_phase == eLiveSave);
         else if (m_phase == eHeldPress)
             heldPressRun();
+        else if (m_phase == ePaneScroll)
+            paneScrollRun();
         else
             brushesRun();
     }
@@ -3547,9 +3555,7 @@ private:
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
         for (const int layers : {few != nullptr ? std::atoi(few) : 256, many != nullptr ? std::atoi(many) : 8192}) {
-            const std::string name = "flood" + std::to_string(layers) + ".tzd";
-            std::ofstream(m_folder + "/" + name, std::ios::binary) << LayerFloodFiles::tzd(layers);
-            answerNextPanel(name);
+            const std::string name = floodFileAnswered(layers);
             const double opened = timed([this] { menuItem("onFileOpen")->trigger(); });
             check(PaintCore.GetLayerCount(slot) == layers && pane->isVisible(),
                   name + " opens with the pane shown (" + std::to_string(PaintCore.GetLayerCount(slot)) + " layers)");
@@ -3572,6 +3578,140 @@ private:
         }
         check(rows > 0 && own, "scrolled to the top, each row shows its own layer");
         checkPaneOnScreen(shown.view, "s0-top", 6);
+        quitWithoutSaving();
+    }
+
+    // FOLDER/floodN.tzd of n empty layers, named as the answer of the next file panel.
+    std::string floodFileAnswered(int layers)
+    {
+        const std::string name = "flood" + std::to_string(layers) + ".tzd";
+        std::ofstream(m_folder + "/" + name, std::ios::binary) << LayerFloodFiles::tzd(layers);
+        answerNextPanel(name);
+        return name;
+    }
+
+    // The layer pane over 2,048 layers used by its scroll bar with the mouse: the thumb dragged
+    // down to the bar's end (the list follows as it goes, and shows its last row), then back to
+    // the top; from the middle three clicks below the thumb and three above it, each moving the
+    // list by the rows shown less one; the wheel. After each the thumb stands where the list does,
+    // and the screen shows the pane's picture.
+    void paneScrollRun()
+    {
+        const ShownPane shown = showLayerPane(true);
+        if (shown.view == nullptr)
+            return quitWithoutSaving();
+        TpLayerPane* pane = shown.pane;
+        awUI::QtPaneView* view = shown.view;
+        TpLayersLayout* list = pane->list();
+        TpPaneScrollBar* bar = pane->scrollBar();
+        const int slot = PaintManager::kCurrentSlot, layers = 2048;
+        const std::string name = floodFileAnswered(layers);
+        menuItem("onFileOpen")->trigger();
+        settle();
+        check(PaintCore.GetLayerCount(slot) == layers && pane->isVisible() && list->isScrolled(),
+              name + " opens with the pane shown, its list scrolled (" + std::to_string(PaintCore.GetLayerCount(slot)) +
+                  " layers)");
+        if (!list->isScrolled())
+            return quitWithoutSaving();
+        auto topSpan = [list] { return list->getVisibleRectTopSpan(); };
+        auto shownLayers = [list] {
+            std::vector<int> rows;
+            for (TpLayerLayout* row : list->rows())
+                if (row->isVisible())
+                    rows.push_back(row->getLayerIndex());
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        auto showing = [&](int layer) {
+            const std::vector<int> rows = shownLayers();
+            return std::find(rows.begin(), rows.end(), layer) != rows.end();
+        };
+        // The thumb as far down its travel as the window down the list, within a point, and the
+        // screen showing the pane's picture.
+        auto checkThumb = [&](const std::string& what) {
+            view->repaint();
+            settle(3);
+            awUI::Rectangle track, thumb;
+            TpPaneUtil::itemRegion(pane, bar->container(), track);
+            TpPaneUtil::itemRegion(pane, bar->slider(), thumb);
+            const double range = list->getFullHeight() - list->getVisibleRect().height();
+            const double wanted = (track.height() - thumb.height()) * topSpan() / range;
+            const double down = track.y() + track.height() - (thumb.y() + thumb.height());
+            check(std::fabs(down - wanted) <= 1.0, what + ": the thumb stands where the list does (" + std::to_string(down) +
+                                                       " points down its travel, the list " + std::to_string(wanted) + ")");
+            checkPaneOnScreen(view, what, 6);
+        };
+        auto pause = [] {
+            QTest::qWait(70); // the pane takes the latest move of a burst after a short pause
+        };
+        // The thumb pressed at its middle and dragged by dy view points in steps; the top spans
+        // the list showed after each step.
+        auto dragThumb = [&](int dy) {
+            const QPoint from = viewPointOf(pane, view, bar->slider());
+            QTest::mouseMove(view, from);
+            pause();
+            QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+            std::vector<int> spans;
+            const int steps = 24;
+            for (int i = 1; i <= steps; ++i) {
+                QTest::mouseMove(view, from + QPoint(0, dy * i / steps));
+                pause();
+                spans.push_back(topSpan());
+            }
+            QTest::qWait(400); // the last move taken before the release, on a loaded machine too
+            QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, dy));
+            settle();
+            return spans;
+        };
+        checkThumb("v0-opened");
+
+        const int trackLength = int(bar->container()->getFrame().height());
+        std::vector<int> spans = dragThumb(trackLength + 40);
+        const bool follows = std::is_sorted(spans.begin(), spans.end()) &&
+                             std::set<int>(spans.begin(), spans.end()).size() >= spans.size() / 2;
+        check(follows, "the list follows the thumb dragged down at every move (" + std::to_string(spans.front()) + " .. " +
+                           std::to_string(spans.back()) + ")");
+        check(list->getVisibleRect().y() == 0 && showing(1),
+              "the thumb dragged to the bar's end shows the last row (" + std::to_string(list->getVisibleRect().y()) + ")");
+        checkThumb("v1-end");
+        spans = dragThumb(-(trackLength + 40));
+        check(std::is_sorted(spans.rbegin(), spans.rend()) && topSpan() == 0 && showing(layers),
+              "dragged back up, the thumb brings the list to its top (" + std::to_string(topSpan()) + ")");
+        checkThumb("v2-top");
+
+        // From the middle: three clicks in the track below the thumb, then three above it.
+        (void)dragThumb(trackLength / 2);
+        const int page = int(list->getVisibleRect().height()) - pane->layerImageHeight();
+        for (const bool down : {true, false}) {
+            for (int i = 0; i < 3; ++i) {
+                const std::vector<int> before = shownLayers();
+                const int from = topSpan();
+                const QPoint at = viewPointOf(pane, view, down ? bar->nextPage() : bar->prevPage());
+                QTest::mouseMove(view, at);
+                pause();
+                QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+                settle();
+                const std::vector<int> after = shownLayers();
+                check(topSpan() - from == (down ? page : -page) &&
+                          std::find(after.begin(), after.end(), down ? before.front() : before.back()) != after.end(),
+                      std::string("a click ") + (down ? "below" : "above") + " the thumb moves the list by the rows shown " +
+                          "less one, passing over no layer (" + std::to_string(from) + " -> " + std::to_string(topSpan()) + ")");
+            }
+            checkThumb(down ? "v3-paged-down" : "v4-paged-up");
+        }
+
+        // The wheel: five notches down over the list.
+        const int wheelFrom = topSpan();
+        const QPoint over = viewPointOf(pane, view, list);
+        for (int i = 0; i < 5; ++i) {
+            QWheelEvent wheel(QPointF(over), QPointF(view->mapToGlobal(over)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view, &wheel);
+            settle(1);
+        }
+        check(topSpan() > wheelFrom, "the wheel scrolls the list (" + std::to_string(wheelFrom) + " -> " +
+                                         std::to_string(topSpan()) + ")");
+        checkThumb("v5-wheel");
         quitWithoutSaving();
     }
 

@@ -596,6 +596,20 @@ TEST(M2, LayerPaneKeepsPaceWithLongStacks)
     EXPECT_LE(runs[1].add, 4 * runs[0].add + 1.0) << runs[0].layers << " and " << runs[1].layers << " layers";
 }
 
+// The layer pane over a long stack scrolled by its scroll bar under a window manager, with the
+// mouse through the X server: the thumb dragged to the bar's end shows the last row and back to
+// the top the first, clicks in the track page by the rows shown less one passing over no layer,
+// and after each, the wheel too, the thumb stands where the list does (the driver's checks).
+TEST(M2, LayerPaneScrollBarDragsAndPagesALongStack)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("no X display");
+    ASSERT_EQ(std::system("command -v openbox >/dev/null 2>&1"), 0) << "openbox (scripts/deps.sh installs it)";
+    awTest::TempFolder folder("vqM2s");
+    EXPECT_TRUE(runPasses(folder.path(), "panescroll", "the wheel scrolls the list", true));
+    awTest::keepPictures(folder.path(), "panescroll-");
+}
+
 // The layer pane used with the mouse: its resize bar's up-down pointer, the arrow again over a
 // row, the pane shortened and lengthened by dragging the bar.
 TEST(M2, LayerPaneResizedByTheMouse)

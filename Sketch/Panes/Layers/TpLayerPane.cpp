@@ -20,6 +20,7 @@
 #include "awUITimer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -261,10 +262,6 @@ void TpLayerPane::updateAllLayout(bool force, bool allowGrow)
         m_list->refresh(window);
         PCoreMemMgr::unlockFixedAllocators();
     }
-
-    m_scrollBar->setSize(static_cast<int>(m_list->getVisibleRect().height()));
-    m_scrollBar->setContentSize(m_list->getFullHeight());
-    m_scrollBar->setValue(scrollValue());
 
     recalculateLayout();
     const awUI::Rectangle root = rootLayout()->getFrame();
@@ -666,8 +663,10 @@ bool TpLayerPane::handleMouseMove(awUI::MouseEvent& event, bool dragging)
             }
             trackDropTarget(y);
         }
+        return true;
     }
-    return true;
+    // Any other drag may be the scroll bar's: its thumb or a press held in its track.
+    return false;
 }
 
 bool TpLayerPane::handleMouseRelease(awUI::MouseEvent& event)
@@ -710,7 +709,6 @@ bool TpLayerPane::handleMouseRelease(awUI::MouseEvent& event)
 void TpLayerPane::onScroll(awUI::Timer*)
 {
     m_scrollTimer->stop();
-    syncScrollBar();
     recalculateLayout();
     refresh();
     // A tick before any move inside the pane starts from the dragged layer's own place.
@@ -742,7 +740,6 @@ void TpLayerPane::onScroll(awUI::Timer*)
         m_autoScrollUp = m_autoScrollDown = false;
     if (!m_visibleAtPress.isEmpty())
         m_scrollOffset = static_cast<int>(m_list->getVisibleRect().y() - m_visibleAtPress.y());
-    syncScrollBar();
     refresh();
 }
 
@@ -772,10 +769,8 @@ bool TpLayerPane::handleMouseWheel(awUI::WheelEvent& event)
         moved = m_list->scrollUp() || moved;
     for (; m_wheelRows <= -1; m_wheelRows += 1)
         moved = m_list->scrollDown() || moved;
-    if (moved) {
-        syncScrollBar();
+    if (moved)
         refresh();
-    }
     return true;
 }
 
@@ -786,16 +781,19 @@ double TpLayerPane::scrollValue() const
     if (m_list == nullptr)
         return 0;
     const awUI::Rectangle v = m_list->getVisibleRect();
-    const double full = m_list->getFullHeight();
-    if (full == v.height())
+    const double full = m_list->getShownFullHeight();
+    if (full <= v.height())
         return 0;
     return (full - v.y() - v.height()) / (full - v.height());
 }
 
 void TpLayerPane::syncScrollBar()
 {
-    if (m_scrollBar != nullptr)
-        m_scrollBar->setValue(scrollValue());
+    if (m_scrollBar == nullptr || m_list == nullptr)
+        return;
+    m_scrollBar->setSize(static_cast<int>(m_list->getVisibleRect().height()));
+    m_scrollBar->setContentSize(m_list->getShownFullHeight());
+    m_scrollBar->setValue(scrollValue());
 }
 
 void TpLayerPane::onScrollDown(awUI::ScrollBar*, double)
@@ -813,8 +811,10 @@ void TpLayerPane::onScrollUp(awUI::ScrollBar*, double)
 void TpLayerPane::scrollListTo(double value)
 {
     const awUI::Rectangle v = m_list->getVisibleRect();
-    const double full = m_list->getFullHeight();
-    const awUI::Rectangle target(0, full - ((full - v.height()) * value + v.height()), v.width(), v.height());
+    const double full = m_list->getShownFullHeight();
+    // Whole points: a page or a drag to the end lands on the row edges the steps keep.
+    const double y = std::round(full - ((full - v.height()) * value + v.height()));
+    const awUI::Rectangle target(0, y, v.width(), v.height());
     m_list->setVisibleRect(target);
     updateItem(m_listContainer, true, false);
 }
@@ -835,8 +835,6 @@ void TpLayerPane::onResize(int newHeight)
     if (r == v)
         return;
     m_list->setVisibleRect(r);
-    m_scrollBar->setSize(static_cast<int>(l));
-    syncScrollBar();
     const awUI::Rectangle g = rootLayout()->getFrame();
     recalculateLayout();
     if (isRealized())

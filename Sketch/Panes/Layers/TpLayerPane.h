@@ -93,6 +93,9 @@ public:
     void onStopResize();
     // The list's scroll value: 0 its top shown, 1 its bottom.
     double scrollValue() const;
+    // The scroll bar set from the list's own window, full height and visible height; the list
+    // calls it whenever its window changes, whatever moved it.
+    void syncScrollBar();
 
     // --- parts (public for the controller and the tests)
     void initItems();
@@ -115,7 +118,6 @@ public:
 
 private:
     TpLayerPaneController* layerController() const;
-    void syncScrollBar();
     void scrollListTo(double value);
     // The opacity of a pointer height over the current row's slider, 0 to 1; -1 without one.
     float opacityAt(awUI::MouseEvent const& event);

@@ -382,8 +382,8 @@ aw::Reference<ilSPMemoryImg> TpLayersEditorController::updateLayerItemImage(int 
     aw::Reference<ilSPMemoryImg> shown;
     int x = 0, y = 0;
     if (handle != nullptr && showThumbnail) {
-        shown = PaintCore.InProxy(slot) ? PaintCore.getLayerCurrentThumbnailImage(handle, slot, static_cast<float>(s))
-                                        : PaintCore.getLayerThumbnailImage(handle, slot, static_cast<float>(s));
+        shown = PaintCore.InProxy(slot) ? PaintCore.getLayerCurrentThumbnailImageAt(layer, slot, static_cast<float>(s))
+                                        : PaintCore.getLayerThumbnailImageAt(layer, slot, static_cast<float>(s));
         if (shown) {
             x = std::max(0, (105 * s - shown->getWidth()) >> 1);
             y = std::max(0, (66 * s - shown->getHeight()) >> 1);

@@ -117,6 +117,8 @@ public:
     // While held (a refresh of the list, in which the stack does not change), the index is
     // looked up once instead of by every row's questions.
     void holdTempSelectionIndex(bool hold);
+    // Held as index, known already (the list's, from its last refresh): no look at the stack.
+    void holdTempSelectionIndexAs(int index) { m_heldTempIndex = index; }
     bool tempSelectionIndexHeld() const { return m_heldTempIndex != kTempIndexNotHeld; }
     // 1 while it exists, else 0.
     int tempSelectionOffset() const { return tempSelectionLayerIndex() > 0 ? 1 : 0; }

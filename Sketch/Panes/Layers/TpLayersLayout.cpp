@@ -27,13 +27,18 @@ private:
 };
 
 // The temporary selection layer's index found once for the scope: each lookup reads the name of
-// every layer, and drawing a row asks for it several times. The outermost hold releases it.
+// every layer, and drawing a row asks for it several times. A scroll holds the index the list
+// synced at its refresh (the stack has not changed since, or the list would be refreshed), so
+// that it costs the rows shown, not the layers. The outermost hold releases it.
 class HeldTempIndex {
 public:
-    HeldTempIndex() : m_owner(!listController()->editor().tempSelectionIndexHeld())
+    static constexpr int kLookUp = -2;
+    explicit HeldTempIndex(int known = kLookUp) : m_owner(!listController()->editor().tempSelectionIndexHeld())
     {
-        if (m_owner)
+        if (m_owner && known == kLookUp)
             listController()->editor().holdTempSelectionIndex(true);
+        else if (m_owner)
+            listController()->editor().holdTempSelectionIndexAs(known);
     }
     ~HeldTempIndex()
     {
@@ -213,6 +218,7 @@ void TpLayersLayout::refresh(awUI::Rectangle const& window)
 void TpLayersLayout::showWindow(awUI::Rectangle const& window, bool fresh)
 {
     const int full = getFullHeight();
+    m_shownFull = full;
     if (window.height() < full) {
         m_visible = window;
         m_topSpan = static_cast<int>(full - (window.y() + window.height()));
@@ -222,6 +228,8 @@ void TpLayersLayout::showWindow(awUI::Rectangle const& window, bool fresh)
     }
     setSize(window.width(), window.height());
     bindRows(window, fresh);
+    if (m_pane != nullptr)
+        m_pane->syncScrollBar();
 }
 
 bool TpLayersLayout::canAutoGrow() const
@@ -245,7 +253,7 @@ awUI::Rectangle TpLayersLayout::getVisibleRect() const
 
 void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
 {
-    const HeldTempIndex held;
+    const HeldTempIndex held(m_tempIndex);
     const awUI::Rectangle old = getVisibleRect();
     if (rect == old)
         return;
@@ -254,7 +262,7 @@ void TpLayersLayout::setVisibleRect(awUI::Rectangle const& rect)
 
 bool TpLayersLayout::scrollUp()
 {
-    const HeldTempIndex held;
+    const HeldTempIndex held(m_tempIndex);
     const awUI::Rectangle v = m_visible;
     const double full = getFullHeight();
     const double step = getFullHeight(1);
@@ -267,7 +275,7 @@ bool TpLayersLayout::scrollUp()
 
 bool TpLayersLayout::scrollDown()
 {
-    const HeldTempIndex held;
+    const HeldTempIndex held(m_tempIndex);
     const awUI::Rectangle v = m_visible;
     const double step = getFullHeight(1);
     if (v.isEmpty() || v.y() == 0)

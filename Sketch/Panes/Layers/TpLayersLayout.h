@@ -26,6 +26,8 @@ public:
     // The height of n rows, n clamped to the rows shown (any other n: all of them).
     int getFullHeight(int n) const;
     int getFullHeight() const { return getFullHeight(numShownRows()); }
+    // The full height the window was last shown in: the list's own, no look at the stack.
+    int getShownFullHeight() const { return m_shownFull; }
     int getFullWidth() const;
     // The rows the stack shows: its layers less the temporary selection layer.
     int numShownRows() const;
@@ -91,5 +93,6 @@ private:
     int m_dropBelow = -1;
     awUI::Rectangle m_visible;
     int m_topSpan = 0;
+    int m_shownFull = 0;
     long long m_boundCount = 0;
 };

@@ -882,6 +882,18 @@ struct TpLayerPaneLongStackTest : TpLayerPaneDragTest {
         TpRedoAction action;
         return action.performAction();
     }
+    TpPaneScrollBar* bar() const { return pane->scrollBar(); }
+    int topSpan() const { return list()->getVisibleRectTopSpan(); }
+    int range() const { return list()->getFullHeight() - static_cast<int>(list()->getVisibleRect().height()); }
+    // The thumb stands as far down its travel as the window stands down the list.
+    void expectThumbWhereTheWindowIs()
+    {
+        bar()->update();
+        const awUI::Rectangle track = regionOf(bar()->container()), thumb = regionOf(bar()->slider());
+        const double travel = track.height() - thumb.height();
+        const double down = (track.y() + track.height()) - (thumb.y() + thumb.height());
+        EXPECT_NEAR(down, travel * topSpan() / range(), 0.5 + 1e-9) << topSpan() << " of " << range();
+    }
     static std::vector<unsigned char> pixelsOf(ilSPMemoryImg* image)
     {
         if (image == nullptr)
@@ -1063,6 +1075,8 @@ TEST_F(TpLayerPaneLongStackTest, EveryOperationShowsTheRowsOwnLayersForTheWorkOf
         c.act();
         c.check();
         expectRowsShowTheirLayers(composed, bound);
+        // However the list moved, the scroll bar's thumb went with it.
+        expectThumbWhereTheWindowIs();
         if (HasFatalFailure())
             return;
     }
@@ -1100,6 +1114,182 @@ TEST_F(TpLayerPaneLongStackTest, LayersOffTheScreenAreNamedInLayerOrderAtTheRefr
             EXPECT_EQ(name(c.below + k), numbered(counter + k - 1)) << k;
         EXPECT_EQ(controller->editor().layerCounter(), counter + 3);
         expectRowsShowTheirLayers(composed, bound);
+    }
+}
+
+// --- The scroll bar over a long stack, used through the pane's own events
+
+struct TpLayerPaneScrollBarTest : TpLayerPaneLongStackTest {
+    static constexpr int kWindow = 6 * kStep - 1; // the six rows the pane shows
+    static constexpr int kLine = kStep - 1;       // the bar's line step: the row picture's height
+
+    // The stack grown to n layers and the pane brought up to date, its bar laid out as drawing
+    // it does.
+    void showLayers(int n)
+    {
+        addEngineLayers(n);
+        if (pane == nullptr)
+            showPane();
+        else
+            controller->updateLayerPane(true);
+        bar()->update();
+    }
+    // The layers whose rows show, bottom up.
+    std::vector<int> shownLayers() const
+    {
+        std::vector<int> layers;
+        for (TpLayerLayout* r : list()->rows())
+            if (r->isVisible())
+                layers.push_back(r->getLayerIndex());
+        std::sort(layers.begin(), layers.end());
+        return layers;
+    }
+    static bool holds(std::vector<int> const& layers, int layer)
+    {
+        return std::find(layers.begin(), layers.end(), layer) != layers.end();
+    }
+    void send(awUI::MouseEvent e)
+    {
+        pane->onMouseEvent(e);
+        bar()->update();
+    }
+};
+
+// The thumb's length and place and the page against the rows of the stack: the thumb as long as
+// the share of the rows shown (never under 14 points), where the window is however the list
+// moved; a press in the track moves a window of rows less one, and the row at the edge it moves
+// from stays in view.
+TEST_F(TpLayerPaneScrollBarTest, ThumbLengthPlaceAndPageFollowTheRowsShown)
+{
+    struct Case {
+        int layers;
+        int thumb; // 0: no thumb, nothing to scroll
+    };
+    for (const Case& c : {Case{1, 0}, Case{6, 0}, Case{12, kWindow * kWindow / (12 * kStep - 1)}, Case{300, 14},
+                          Case{32767, 14}}) {
+        SCOPED_TRACE(c.layers);
+        showLayers(c.layers);
+        ASSERT_EQ(count(), c.layers);
+        EXPECT_EQ(list()->getVisibleRect().height(), std::min(kWindow, c.layers * kStep - 1));
+        EXPECT_EQ(bar()->slider()->isVisible(), c.thumb > 0);
+        if (c.thumb == 0) {
+            clickAt(middleOf(bar()));
+            EXPECT_EQ(list()->getVisibleRect().y(), 0);
+            continue;
+        }
+        EXPECT_EQ(bar()->thumbLength(), c.thumb);
+        EXPECT_EQ(bar()->pageStep(), kWindow - kLine);
+        expectThumbWhereTheWindowIs();
+        // Rows scrolled as the wheel and the reorder drag's auto-scroll scroll them.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(list()->scrollDown());
+        expectThumbWhereTheWindowIs();
+        // From the middle (track on both sides of the thumb), a page down, then a page up, clicked
+        // in the track beside the thumb.
+        pane->onSliderScroll(nullptr, 0.5);
+        bar()->update();
+        for (awUI::WindowLayoutItem* area : {bar()->nextPage(), bar()->prevPage()}) {
+            const bool down = area == bar()->nextPage();
+            SCOPED_TRACE(down ? "page down" : "page up");
+            const std::vector<int> before = shownLayers();
+            const int from = topSpan();
+            clickAt(middleOf(area));
+            EXPECT_EQ(topSpan(), down ? std::min(range(), from + kWindow - kLine) : std::max(0, from - (kWindow - kLine)));
+            EXPECT_TRUE(holds(shownLayers(), down ? before.front() : before.back()));
+            expectThumbWhereTheWindowIs();
+            EXPECT_EQ(world.factory.runningTimers(), 0) << "the release ends the repeat";
+        }
+    }
+}
+
+// The thumb pressed near its top, middle or bottom and dragged down the bar keeps the point
+// pressed under the pointer and the list follows at every move, showing its own rows for the
+// work of the rows shown; past the bar's end the list shows its last row, and stays there once
+// let go; dragged back up past the top it shows the top.
+TEST_F(TpLayerPaneScrollBarTest, ThumbDragMovesTheListWithThePointerToEitherEnd)
+{
+    for (const int layers : {40, 2048, 32767}) {
+        SCOPED_TRACE(layers);
+        showLayers(layers);
+        for (const double at : {0.1, 0.5, 0.9}) {
+            SCOPED_TRACE(at);
+            pane->onSliderScroll(nullptr, 0.0);
+            bar()->update();
+            ASSERT_EQ(topSpan(), 0);
+            const awUI::Rectangle track = regionOf(bar()->container());
+            awUI::Rectangle thumb = regionOf(bar()->slider());
+            const double x = thumb.x() + thumb.width() / 2;
+            const double y0 = thumb.y() + thumb.height() * (1 - at);
+            const double grip = thumb.y() + thumb.height() - y0, below = y0 - thumb.y();
+            send(move(awLinear::Point2(x, y0), {}));
+            send(press(awLinear::Point2(x, y0), {}));
+            int last = topSpan();
+            for (double y = y0 - 5; y > track.y() + below; y -= 5) {
+                const long long composed = controller->composedCount(), bound = list()->boundCount();
+                send(drag(awLinear::Point2(x, y), {}));
+                thumb = regionOf(bar()->slider());
+                EXPECT_NEAR(thumb.y() + thumb.height() - y, grip, 1.0);
+                EXPECT_GT(topSpan(), last) << "at " << y;
+                last = topSpan();
+                expectThumbWhereTheWindowIs();
+                expectRowsShowTheirLayers(composed, bound);
+                if (HasFatalFailure())
+                    return;
+            }
+            send(drag(awLinear::Point2(x + 40, track.y() - 60), {}));
+            EXPECT_EQ(list()->getVisibleRect().y(), 0);
+            EXPECT_TRUE(holds(shownLayers(), 1));
+            send(release(awLinear::Point2(x + 40, track.y() - 60), {}));
+            EXPECT_EQ(list()->getVisibleRect().y(), 0);
+            EXPECT_TRUE(holds(shownLayers(), 1));
+            // And back up past the top.
+            thumb = regionOf(bar()->slider());
+            const awLinear::Point2 bottom(x, thumb.y() + thumb.height() * at);
+            send(move(bottom, {}));
+            send(press(bottom, {}));
+            send(drag(awLinear::Point2(x, track.y() + track.height() + 60), {}));
+            send(release(awLinear::Point2(x, track.y() + track.height() + 60), {}));
+            EXPECT_EQ(topSpan(), 0);
+            EXPECT_TRUE(holds(shownLayers(), count()));
+            expectThumbWhereTheWindowIs();
+        }
+    }
+}
+
+// A press held in the track pages at each tick of its repeat, passing over no row, until the
+// thumb comes under the pointer; the release ends it.
+TEST_F(TpLayerPaneScrollBarTest, APressHeldInTheTrackPagesUntilTheThumbReachesThePointer)
+{
+    showLayers(300);
+    for (const bool down : {true, false}) {
+        SCOPED_TRACE(down ? "down" : "up");
+        pane->onSliderScroll(nullptr, down ? 0.0 : 1.0);
+        bar()->update();
+        const awUI::Rectangle thumb = regionOf(bar()->slider());
+        const awLinear::Point2 p(thumb.x() + thumb.width() / 2,
+                                 down ? thumb.y() - 40 : thumb.y() + thumb.height() + 40);
+        send(move(p, {}));
+        const std::vector<int> before = shownLayers();
+        int from = topSpan();
+        send(press(p, {}));
+        EXPECT_EQ(std::abs(topSpan() - from), kWindow - kLine);
+        EXPECT_TRUE(holds(shownLayers(), down ? before.front() : before.back()));
+        // Each tick a page more (a sweep of the test's timers may fire both the delay and the
+        // beat), until the thumb is under the pointer.
+        int pages = 1;
+        for (int tick = 0; tick < 50 && world.factory.fireTimers() > 0; ++tick) {
+            bar()->update();
+            EXPECT_EQ(std::abs(topSpan() - from) % (kWindow - kLine), 0) << tick;
+            pages += std::abs(topSpan() - from) / (kWindow - kLine);
+            from = topSpan();
+        }
+        const awUI::Rectangle reached = regionOf(bar()->slider());
+        EXPECT_GE(pages, 3);
+        EXPECT_LE(reached.y(), p.y);
+        EXPECT_GE(reached.y() + reached.height(), p.y);
+        send(release(p, {}));
+        EXPECT_EQ(world.factory.runningTimers(), 0);
+        EXPECT_EQ(world.factory.fireTimers(), 0);
     }
 }
 

@@ -2,7 +2,8 @@
 // 10, 50 and 200 layers at scale 1 and 2 over a recording factory; the pane's update after each
 // change a person makes, from 1 to 32,767 layers (the most a file holds): a newly opened stack,
 // a layer added, deleted or moved, a scroll by a step and by a page, the thumbnail refresh, the
-// first refresh of a loaded stack (every layer given its flags and name card); and
+// first refresh of a loaded stack (every layer given its flags and name card), a step of a thumb
+// drag down the scroll bar through the pane's events; and
 // one live step of the opacity drag (the engine's opacity and the document marked) on a 4000 by
 // 3000 canvas of ten layers.
 
@@ -19,7 +20,9 @@
 #include "TpLayersLayout.h"
 #include "TpPaintCoreCommand.h"
 #include "TpPaneMgr.h"
+#include "TpPaneScrollBar.h"
 #include "TpPaneTestSupport.h"
+#include "TpPaneUtil.h"
 #include "ViewerParms.h"
 #include "awUndoManager.h"
 
@@ -109,7 +112,49 @@ enum PaneStep { eOpen,
                 eScrollStep,
                 eScrollPage,
                 eThumbnails,
-                eFirstOpen };
+                eFirstOpen,
+                eThumbDrag };
+
+// A thumb drag down the pane's scroll bar as the pointer makes it: pressed at the thumb's middle
+// with the list at its top, then a point down at each step until the bar's end. The bar is laid
+// out at each step, as drawing it does.
+class ThumbDrag {
+public:
+    explicit ThumbDrag(TpLayerPane* pane) : m_pane(pane) {}
+    void pressAtTheTop()
+    {
+        m_pane->onSliderScroll(nullptr, 0.0);
+        TpPaneScrollBar* bar = m_pane->scrollBar();
+        bar->update();
+        awUI::Rectangle thumb, track;
+        (void)TpPaneUtil::itemRegion(m_pane, bar->slider(), thumb);
+        (void)TpPaneUtil::itemRegion(m_pane, bar->container(), track);
+        m_at = awLinear::Point2(thumb.x() + thumb.width() / 2, thumb.y() + thumb.height() / 2);
+        m_end = track.y() - 1;
+        send(move(m_at));
+        send(press(m_at, m_at));
+    }
+    // False once the pointer has passed the bar's end (the drag released).
+    bool step()
+    {
+        m_at.y -= 1;
+        send(drag(m_at, m_at));
+        if (m_at.y >= m_end)
+            return true;
+        send(release(m_at, m_at));
+        return false;
+    }
+
+private:
+    void send(awUI::MouseEvent e)
+    {
+        m_pane->onMouseEvent(e);
+        m_pane->scrollBar()->update();
+    }
+    TpLayerPane* m_pane;
+    awLinear::Point2 m_at;
+    double m_end = 0;
+};
 
 // Every layer as a file loads it: without the flags and name card its row's first drawing gives.
 void forgetRowState(int slot)
@@ -175,8 +220,28 @@ void BM_LayerPaneUpdate(benchmark::State& state)
         state.SkipWithError("the rows do not show their own layers");
         return;
     }
+    ThumbDrag thumbDrag(pane);
+    if (kind == eThumbDrag) {
+        // Once down the whole bar: the list ends at its last row, each row showing its layer.
+        thumbDrag.pressAtTheTop();
+        while (thumbDrag.step()) {
+        }
+        if (!rowsNameTheirLayers(pane) || pane->list()->getVisibleRect().y() != 0 || pane->list()->getLayer(1) == nullptr) {
+            state.SkipWithError("the drag does not bring the last row");
+            return;
+        }
+        thumbDrag.pressAtTheTop();
+    }
     bool odd = false;
     for (auto _ : state) {
+        if (kind == eThumbDrag) {
+            if (!thumbDrag.step()) {
+                state.PauseTiming();
+                thumbDrag.pressAtTheTop();
+                state.ResumeTiming();
+            }
+            continue;
+        }
         if (kind == eDelete || kind == eFirstOpen) {
             state.PauseTiming();
             if (kind == eDelete)
@@ -197,7 +262,8 @@ void BM_LayerPaneUpdate(benchmark::State& state)
     TpPaneMgr::instance()->closeAllPanes();
 }
 BENCHMARK(BM_LayerPaneUpdate)
-    ->ArgsProduct({{1, 10, 1000, 2048, 32767}, {eOpen, eAdd, eDelete, eMove, eScrollStep, eScrollPage, eThumbnails, eFirstOpen}})
+    ->ArgsProduct({{1, 10, 1000, 2048, 32767},
+                   {eOpen, eAdd, eDelete, eMove, eScrollStep, eScrollPage, eThumbnails, eFirstOpen, eThumbDrag}})
     ->ArgNames({"layers", "step"})
     ->Unit(benchmark::kMicrosecond);
 
