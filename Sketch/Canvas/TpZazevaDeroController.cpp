@@ -1,5 +1,7 @@
 #include "TpZazevaDeroController.h"
 
+#include "TpHotkeyLink.h"
+
 #include "TpMultiTouch.h"
 #include "TpHUD.h"
 
@@ -355,6 +357,9 @@ bool TpZazevaDeroController::endHeldPress()
     onPenUp(last);
     // Set after the release was routed: until the real one, the press's samples go nowhere.
     m_pressEnded = true;
+    // A hotkey held over the press (v's layer transform) ends too, as a fresh key ends it: what
+    // it commits is a step of this drawing before the command, never of the next one.
+    (void)TpHotkeyLink::sStopHotkey();
     return true;
 }
 

@@ -78,7 +78,8 @@ public:
     // A command that comes while a press is under way ends it first, exactly as if it were let go
     // at its last sample: the press's change is then a step of its own before the command runs
     // (an undo never reaches past it, Quit and New see the drawing edited), and the rest of that
-    // press, its moves and its release, does nothing. Nothing happens while no press is held, or
+    // press, its moves and its release, does nothing; a hotkey held over it (v) ends as a fresh
+    // key would end it. Nothing happens while no press is held, or
     // from inside the press's own handlers (a dialog its press opened). True when one was ended.
     bool endHeldPress();
     // The same for the current controller, if any.

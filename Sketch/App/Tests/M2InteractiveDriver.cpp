@@ -3969,8 +3969,10 @@ private:
                 worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
         return worst;
     }
+    // The drawing's composite, without the brush's hover preview (a dab under the pointer).
     std::vector<std::uint32_t> composite()
     {
+        PaintCore.ClearBrushPreview();
         int w = 0, h = 0;
         return compositeWords(w, h);
     }
@@ -4026,6 +4028,16 @@ private:
                  settle(3);
              },
              [&] { return QPoint(265, 245); }, [] {}, true, false, 1},
+            {"a layer moved with the transform tool",
+             [&] {
+                 tools->makeToolCurrent(eToolTransformLayer);
+                 settle(3);
+                 // The puck comes up under the pointer; outside its ring a drag moves the layer.
+                 hoverView(from - QPoint(60, 0));
+                 hoverView(from);
+                 settle(3);
+             },
+             [&] { return from; }, [] {}, true, false, 1},
             {"a layer moved with v held",
              [&] {
                  QTest::keyPress(m_view, Qt::Key_V);
@@ -4062,6 +4074,8 @@ private:
         for (const Press& press : presses)
             for (const auto& command : commands) {
                 const std::string what = std::string(press.name) + " held, " + command.name + ": ";
+                if (const char* only = std::getenv("VQ_HELD_ROWS"); only != nullptr && what.find(only) == std::string::npos)
+                    continue;
                 // A folder of its own: the panel would complete a name from another file's.
                 const std::string folder = m_folder + "/" + std::to_string(cell++);
                 QDir().mkpath(QString::fromStdString(folder));

@@ -5,6 +5,8 @@
 #include "TpMultiTouch.h"
 
 #include "TpCanvasWindow.h"
+#include "TpHotkeyKeyMap.h"
+#include "TpHotkeyLink.h"
 #include "TpPanZoomScale.h"
 #include "TpPanelLink.h"
 #include "TpSketchDocument.h"
@@ -850,4 +852,54 @@ TEST_F(TpZazevaDeroRoutingTest, ACommandLetsTheHeldPressGoWhereItWas)
     EXPECT_FALSE(controller->isHeldPressEnded());
     EXPECT_TRUE(controller->endHeldPress());
     controller->penUpInView(at(20));
+}
+
+namespace {
+// Holds a momentary code as the real handler does; logs what the keys ask of it.
+class PressHotkeys final : public TpHotkeyLink {
+public:
+    PressHotkeys() { sInstall(this); }
+    ~PressHotkeys() override { sInstall(nullptr); }
+    bool isEnabled(int) override { return true; }
+    void onInstantaneous(int code) override { log.push_back("i" + std::to_string(code)); }
+    void onMomentaryDown(int code) override { held = code, log.push_back("d" + std::to_string(code)); }
+    void onMomentaryUp(int code) override { held = -1, log.push_back("u" + std::to_string(code)); }
+    bool stopHotkey() override
+    {
+        if (held < 0)
+            return false;
+        held = -1;
+        log.push_back("stop");
+        return true;
+    }
+    int held = -1;
+    std::vector<std::string> log;
+};
+} // namespace
+
+// A key that ends a held hotkey is used up by it, except during a press on the canvas: there it
+// is a command, and the press is let go before it does what it does.
+TEST_F(TpZazevaDeroRoutingTest, AKeyDuringAPressIsACommandNotUsedUpEndingAHeldHotkey)
+{
+    PressHotkeys hotkeys;
+    TpHotkeyKeyMap keys;
+    TpKeyEvent v, ctrlZ;
+    v.type = ctrlZ.type = TpKeyEvent::eKeyDown;
+    v.key = 'v';
+    ctrlZ.key = 'z';
+    ctrlZ.modifiers = TpKeyEvent::eCommand;
+    for (const bool pressing : {false, true}) {
+        SCOPED_TRACE(pressing ? "during a press" : "no press");
+        hotkeys.log.clear();
+        keys.reset();
+        ASSERT_TRUE(keys.handleKeyEvent(v));
+        if (pressing)
+            controller->penDownInView(pen);
+        EXPECT_TRUE(keys.handleKeyEvent(ctrlZ));
+        EXPECT_EQ(hotkeys.log, pressing ? (std::vector<std::string>{"d3", "stop", "i46"})
+                                        : (std::vector<std::string>{"d3", "stop"}));
+        EXPECT_EQ(controller->isHeldPressEnded(), pressing) << "the press let go first";
+        controller->penUpInView(pen);
+        EXPECT_FALSE(controller->isHeldPressEnded());
+    }
 }

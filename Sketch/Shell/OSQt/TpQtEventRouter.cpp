@@ -13,6 +13,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <set>
+
 namespace {
 
 TpQtEventRouter::TabletHandler& tabletHandler()
@@ -241,6 +243,14 @@ bool popupTakesPress() { return QApplication::activePopupWidget() != nullptr; }
 } // namespace
 
 namespace {
+// The keys seen going down and not yet up: a press of one of them is a repeat, marked or not
+// (X11 may send a held key's repeats as presses alone).
+std::set<int>& keysDown()
+{
+    static std::set<int> s_down;
+    return s_down;
+}
+
 // Whether the event may bring a command that must not meet a press under way on the canvas: a
 // key going down (modifiers and repeats belong to what is held), or a button pressed on another
 // widget (a pane, the tool strip, the menu bar). A window's own copy of a mouse event is left to
@@ -251,8 +261,21 @@ bool mayBringCommand(const QEvent& event, const QObject* receiver)
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride: {
         const auto& key = static_cast<const QKeyEvent&>(event);
-        return !key.isAutoRepeat() && !isModifierKey(key.key());
+        if (key.isAutoRepeat() || isModifierKey(key.key()))
+            return false;
+        // The shortcut check comes before the key's press: only the press counts it down.
+        const bool fresh = event.type() == QEvent::KeyPress ? keysDown().insert(key.key()).second
+                                                            : keysDown().count(key.key()) == 0;
+        return fresh;
     }
+    case QEvent::KeyRelease:
+        if (!static_cast<const QKeyEvent&>(event).isAutoRepeat())
+            keysDown().erase(static_cast<const QKeyEvent&>(event).key());
+        return false;
+    case QEvent::ApplicationDeactivate:
+        // Keys let go elsewhere never come back up here.
+        keysDown().clear();
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::TabletPress:

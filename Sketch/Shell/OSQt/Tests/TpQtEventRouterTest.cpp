@@ -13,9 +13,12 @@
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,4 +236,67 @@ TEST(TpQtEventRouter, AnUnmarkedRepeatOfAHotkeyReachesTheCanvasAsARepeat)
     EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_Q, "q", 6000));
     EXPECT_TRUE(route(QEvent::KeyRelease, Qt::Key_V, "v", 0));
     EXPECT_EQ(seen(), "up q;up v;");
+}
+
+// What may bring a command lets a press held on the canvas go first: a key going down, a button
+// pressed on another widget. A modifier, a repeat, a release, a window's own copy of a mouse
+// event and the canvas's own buttons belong to what is held.
+TEST(TpQtEventRouter, WhatMayBringACommandLetsAHeldPressGoFirst)
+{
+    TestApplication application;
+    KeyTakingController canvas;
+    canvas.takes = false;
+    QWidget pane;
+    QWindow window;
+    const auto key = [](QEvent::Type type, int k, Qt::KeyboardModifiers m, bool repeat) {
+        return std::make_unique<QKeyEvent>(type, k, m, QString(), repeat);
+    };
+    const auto click = [](QEvent::Type type) {
+        return std::make_unique<QMouseEvent>(type, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                                             Qt::NoModifier);
+    };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<QEvent>()> event;
+        QObject* receiver;
+        bool endsPress;
+    } rows[] = {
+        {"Ctrl+Z", [&] { return key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, false); }, nullptr, true},
+        {"Ctrl+Q at its shortcut check", [&] { return key(QEvent::ShortcutOverride, Qt::Key_Q, Qt::ControlModifier, false); },
+         nullptr, true},
+        {"a tool's key", [&] { return key(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, false); }, nullptr, true},
+        {"that key again, unmarked, before its release (a repeat)",
+         [&] { return key(QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, false); }, nullptr, false},
+        {"Shift going down", [&] { return key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, false); }, nullptr, false},
+        {"a held key's repeat", [&] { return key(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, true); }, nullptr, false},
+        {"a key let go", [&] { return key(QEvent::KeyRelease, Qt::Key_V, Qt::NoModifier, false); }, nullptr, false},
+        {"a click on a pane", [&] { return click(QEvent::MouseButtonPress); }, &pane, true},
+        {"a double click on a pane", [&] { return click(QEvent::MouseButtonDblClick); }, &pane, true},
+        {"a move over a pane", [&] { return click(QEvent::MouseMove); }, &pane, false},
+        {"the window's copy of a click", [&] { return click(QEvent::MouseButtonPress); }, &window, false},
+        {"a tablet press on a pane",
+         [&] {
+             return std::make_unique<QTabletEvent>(QEvent::TabletPress, QPointingDevice::primaryPointingDevice(),
+                                                   QPointF(5, 5), QPointF(5, 5), 0.5, 0, 0, 0, 0, 0, Qt::NoModifier,
+                                                   Qt::LeftButton, Qt::LeftButton);
+         },
+         &pane, true},
+    };
+    // Whatever earlier tests left down goes up first.
+    for (const int k : {Qt::Key_Z, Qt::Key_Q, Qt::Key_L}) {
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        (void)TpQtEventRouter::sRoute(release, nullptr);
+    }
+    const TpPenEvent pen(10, 10, 0.5f, 0, TpPenEvent::eDeviceTablet, 1.0f);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        canvas.penDownInView(pen);
+        std::unique_ptr<QEvent> event = row.event();
+        (void)TpQtEventRouter::sRoute(*event, row.receiver);
+        EXPECT_EQ(canvas.isHeldPressEnded(), row.endsPress);
+        EXPECT_EQ(canvas.isPenDown(), !row.endsPress);
+        canvas.penUpInView(pen);
+        EXPECT_FALSE(canvas.isPenDown());
+        EXPECT_FALSE(canvas.isHeldPressEnded());
+    }
 }
