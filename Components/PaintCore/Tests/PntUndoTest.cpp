@@ -288,6 +288,40 @@ TEST_F(PntUndoTest, StrokeRecordsRestoreWholePixelOffsets)
     PaintCore.m_inOperation = false;
 }
 
+// A whole-layer proxy away from the origin leaves the layer showing a copy that nothing else
+// holds, and the stack's painter aimed at it; a stroke record swapping that image out must not
+// leave the painter reading it once freed (AddressSanitizer reports the read).
+TEST_F(PntUndoTest, StrokeRecordsSwapOutAnImageOnlyTheLayerHolds)
+{
+    const struct {
+        const char* name;
+        bool undoFirst; // the proxy runs between an undo and the redo
+    } cases[] = {{"undo", false}, {"redo", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whatever the layer shows then is away from the origin.
+        ASSERT_TRUE(paintLine(30, 30, 80, 30, 3.0f));
+        const auto unpainted = layerPixels(layer, kArea);
+        ASSERT_TRUE(paintLine(30, 60, 80, 60, 3.0f));
+        const unsigned serial = lastSerial();
+        const auto painted = layerPixels(layer, kArea);
+        if (c.undoFirst) {
+            ASSERT_TRUE(undoList().Undo(serial, nullptr));
+        }
+
+        ProxyParameters parameters(ProxyParameters::eScopeWholeLayers, ProxyParameters::eImagesLayer);
+        int index = stack->GetCurrentLayer();
+        stack->BeginProxy(parameters, 1, &index);
+        stack->EndProxy();
+        ASSERT_EQ(layer->GetImage()->getRefCount(), 1);
+        ASSERT_EQ(stack->GetCurrentLayerPainter()->target_img(), layer->GetImage());
+
+        ASSERT_TRUE(c.undoFirst ? undoList().Redo(serial, nullptr) : undoList().Undo(serial, nullptr));
+        EXPECT_EQ(stack->GetCurrentLayerPainter()->target_img(), layer->GetImage());
+        EXPECT_EQ(layerPixels(layer, kArea), c.undoFirst ? painted : unpainted);
+    }
+}
+
 TEST_F(PntUndoTest, LayerStackRecordsSwapTheCanvasWhileItIsShown)
 {
     LayerStack* before = stack;

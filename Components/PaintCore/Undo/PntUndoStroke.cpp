@@ -136,6 +136,10 @@ bool PntUndoStroke::UpdatePaintCoreToNewData(ilImage* colour, ilImage* stencil, 
     if (!stack || stack != m_stack)
         return false;
     const int current = stack->GetCurrentLayer();
+    // The stack's painter knows the layer's images only by address, and the layer may be their
+    // only holder (as after a whole-layer proxy): they are kept until the painter has moved off.
+    const aw::Reference<ilImage> oldColour(m_layer->GetImage());
+    const aw::Reference<ilImage> oldStencil(m_layer->GetStencilImage());
     if (colour)
         m_layer->SetImage(colour);
     if (stencil)

@@ -1091,3 +1091,28 @@ TEST_F(TpTransformLayerToolTest, ARecordedGestureReplaysInAFreshDocument)
     EXPECT_EQ(rx, lx);
     EXPECT_EQ(ry, ly);
 }
+
+// Back in the tool after a commit, everything undone and redone: the commit's redo ends the
+// preview, which leaves the layer showing a copy only it holds, just before the commit's stroke
+// record swaps that copy out from under the stack's painter.
+TEST_F(TpTransformLayerToolTest, UndoAndRedoOfEverythingBackInTheToolAfterACommit)
+{
+    paintLayer(300, 60, 200, 100);
+    const auto shown = [] {
+        int ox = 0, oy = 0;
+        PaintCore.GetCurrentLayerOffset(ox, oy, -2, PaintManager::kCurrentSlot);
+        return layerBytes(-ox, -oy, kWidth, kHeight);
+    };
+    const std::vector<unsigned char> before = shown();
+    gesture(500, 120, 30, 0, {{560, 150}});
+    leaveTool();
+    const std::vector<unsigned char> after = shown();
+    ASSERT_NE(after, before);
+    start(500, 120);
+    while (undo()->undoAvailable())
+        ASSERT_TRUE(undo()->undoIt());
+    EXPECT_TRUE(shown() == before);
+    while (undo()->doAvailable())
+        ASSERT_TRUE(undo()->doIt());
+    EXPECT_TRUE(shown() == after);
+}
