@@ -3969,10 +3969,8 @@ private:
                 worst = std::max(worst, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
         return worst;
     }
-    // The drawing's composite, without the brush's hover preview (a dab under the pointer).
     std::vector<std::uint32_t> composite()
     {
-        PaintCore.ClearBrushPreview();
         int w = 0, h = 0;
         return compositeWords(w, h);
     }
@@ -4048,6 +4046,9 @@ private:
                  // Let go of v (its release may wait a moment for a repeat's press): the tool ends.
                  QTest::keyRelease(m_view, Qt::Key_V);
                  (void)QTest::qWaitFor([tools] { return tools->momentaryToolId() == -1; }, 3000);
+                 // Its release's pointer sample shows the brush's hover dab: not the drawing.
+                 settle(6, 10);
+                 PaintCore.ClearBrushPreview();
              },
              true, false, 2},
             {"a warp grip",
@@ -4061,7 +4062,7 @@ private:
                  grip = warpPoint(WarpManip::eGrip00);
                  hoverView(grip);
              },
-             [&] { return grip; }, [] {}, true, true, 1},
+             [&] { return grip; }, [] {}, true, false, 1},
         };
         enum Command { eUndo, eRedo, eSave, eNew, eQuit, eSignal, eToolKey };
         const struct {

@@ -202,12 +202,14 @@ TEST_F(TpQtSketchWindowTest, AltAloneFor20MsIsTheEyedropperAndAKeyCancelsIt)
     EXPECT_EQ(tools->momentaryToolId(), -1);
 }
 
-TEST_F(TpQtSketchWindowTest, CtrlZWhileNIsHeldEndsNOnlyThenUndoes)
+// n's simulated pen is a press like the pen's: Ctrl+Z during it lets it go first (its stroke a
+// step of its own), ends n's hold, and undoes; n's release then only lifts the simulated pen.
+TEST_F(TpQtSketchWindowTest, CtrlZWhileNIsHeldEndsItsPressThenUndoes)
 {
     press(Qt::Key_N, {}, QStringLiteral("n"));
     EXPECT_TRUE(tools->isFakePenDown()) << "n: the simulated pen goes down";
     QTest::keyClick(canvas(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(log().empty() || log() == std::vector<std::string>{"stroke"});
+    EXPECT_TRUE(log() == (std::vector<std::string>{"undo"}) || log() == (std::vector<std::string>{"stroke", "undo"}));
     EXPECT_FALSE(hotkeys->isHolding());
     release(Qt::Key_N, {}, QStringLiteral("n"));
     EXPECT_FALSE(tools->isFakePenDown()) << "its release lifts it";
