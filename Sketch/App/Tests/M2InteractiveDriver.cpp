@@ -4009,13 +4009,16 @@ private:
             // Undos that take the press back after it ended: a key ending v's hold commits the
             // transform as a step of its own.
             int undos;
+            // Once undone the screen shows the drawing alone (no puck, quad or marquee over it).
+            bool screenIsDrawing;
         };
         QPoint grip;
         const Press presses[] = {
-            {"a stroke", [] {}, [&] { return from; }, [] {}, true, true, 1},
-            {"a rectangle", [&] { tools->activateShapeTool(eToolRectangle); }, [&] { return from; }, [] {}, false, false, 1},
+            {"a stroke", [] {}, [&] { return from; }, [] {}, true, true, 1, true},
+            {"a rectangle", [&] { tools->activateShapeTool(eToolRectangle); }, [&] { return from; }, [] {}, false, false, 1,
+             true},
             {"a selection outline", [&] { QTest::keyClick(m_view, Qt::Key_M); }, [&] { return QPoint(220, 180); }, [] {},
-             false, false, 1},
+             false, false, 1, true},
             {"a float scaled",
              [&] {
                  QTest::keyClick(m_view, Qt::Key_M);
@@ -4025,7 +4028,7 @@ private:
                  QTest::mouseMove(m_view, QPoint(253, 245));
                  settle(3);
              },
-             [&] { return QPoint(265, 245); }, [] {}, true, false, 1},
+             [&] { return QPoint(265, 245); }, [] {}, true, false, 1, false},
             {"a layer moved with the transform tool",
              [&] {
                  tools->makeToolCurrent(eToolTransformLayer);
@@ -4035,7 +4038,7 @@ private:
                  hoverView(from);
                  settle(3);
              },
-             [&] { return from; }, [] {}, true, false, 1},
+             [&] { return from; }, [] {}, true, false, 1, false},
             {"a layer moved with v held",
              [&] {
                  QTest::keyPress(m_view, Qt::Key_V);
@@ -4050,7 +4053,7 @@ private:
                  settle(6, 10);
                  PaintCore.ClearBrushPreview();
              },
-             true, false, 2},
+             true, false, 2, false},
             {"a warp grip",
              [&] {
                  shownItem("onWarpTool")->trigger();
@@ -4062,7 +4065,7 @@ private:
                  grip = warpPoint(WarpManip::eGrip00);
                  hoverView(grip);
              },
-             [&] { return grip; }, [] {}, true, false, 1},
+             [&] { return grip; }, [] {}, true, false, 1, false},
         };
         enum Command { eUndo, eRedo, eSave, eNew, eQuit, eSignal, eToolKey };
         const struct {
@@ -4161,6 +4164,10 @@ private:
                     const std::vector<std::uint32_t> undone = composite();
                     check(worstWords(undone, start) <= 1,
                           what + "Undo takes back the press alone (worst " + std::to_string(worstWords(undone, start)) + ")");
+                    // And the screen shows it.
+                    const std::string shot = "held-" + std::to_string(cell - 1) + "-undone";
+                    if (press.screenIsDrawing)
+                        checkAgainstEngine(grab(shot.c_str()), (what + "on the screen after Undo").c_str(), QRect(), true);
                 }
                 // Unedited when saved during the press; the press undone, as before it.
                 const bool newDrawing = command.command == eNew;
