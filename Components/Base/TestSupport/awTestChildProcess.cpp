@@ -288,4 +288,14 @@ long long signalsUnblockedInAThreadOf(pid_t pid, const std::vector<int>& quitSig
     return unblocked;
 }
 
+bool processRunning(pid_t pid, const std::string& name)
+{
+    if (pid <= 0)
+        return false;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const std::string stat = readFile(proc + "/stat");
+    const std::size_t state = stat.rfind(") ");
+    return readFile(proc + "/comm") == name + "\n" && state != std::string::npos && stat.compare(state + 2, 1, "Z") != 0;
+}
+
 } // namespace awTest

@@ -77,4 +77,9 @@ int endedProcessId();
 // number: 1 << signal); -1 when its threads cannot be read.
 long long signalsUnblockedInAThreadOf(pid_t pid, const std::vector<int>& quitSignals);
 
+// Whether process pid runs the command named name (as /proc shows it, "openbox") and has not ended
+// (a zombie has). A test that started a process in the background checks this before it signals
+// the pid, which may name another process once the first has ended and been reaped.
+bool processRunning(pid_t pid, const std::string& name);
+
 } // namespace awTest

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(ChildProcess, AFileSizeLimitRefusesTheWriteWithoutKillingTheChild)
@@ -107,4 +108,39 @@ TEST(ChildProcess, AHeldChildWaitsUntilReleased)
     awTest::HeldChild quick([] { return 4; });
     EXPECT_FALSE(quick.waitUntilHeld());
     EXPECT_EQ(quick.release().exitCode, 4);
+}
+
+// A pid a test keeps names its process only while that process runs: once it has ended (a zombie
+// not yet reaped, or reaped and free for another process) or under another name, it is no longer
+// the one to signal.
+TEST(ChildProcess, AProcessRunsOnlyUnderItsNameAndUntilItEnds)
+{
+    const std::string ownName = [] {
+        std::string comm = awTest::readFile("/proc/self/comm");
+        return comm.empty() ? comm : comm.substr(0, comm.size() - 1);
+    }();
+    const pid_t zombie = ::fork();
+    ASSERT_GE(zombie, 0);
+    if (zombie == 0)
+        ::_exit(0);
+    // Ended, not yet waited for.
+    for (int i = 0; i < 200 && awTest::processRunning(zombie, ownName); ++i)
+        ::usleep(10000);
+    struct Row {
+        const char* what;
+        pid_t pid;
+        std::string name;
+        bool running;
+    };
+    const Row rows[] = {
+        {"this process under its name", ::getpid(), ownName, true},
+        {"this process under another name", ::getpid(), "openbox", false},
+        {"an ended child not yet reaped", zombie, ownName, false},
+        {"no pid", 0, ownName, false},
+        {"a negative pid", -1, ownName, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(awTest::processRunning(row.pid, row.name), row.running) << row.what;
+    ASSERT_EQ(::waitpid(zombie, nullptr, 0), zombie);
+    EXPECT_FALSE(awTest::processRunning(zombie, ownName)) << "a reaped child";
 }

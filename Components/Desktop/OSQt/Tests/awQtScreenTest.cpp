@@ -1,4 +1,5 @@
 #include "awQtScreen.h"
+#include "awTestChildProcess.h"
 #include "awTestDisplay.h"
 #include "awTestFiles.h"
 #include "awTestTempFolder.h"
@@ -278,10 +279,19 @@ public:
                                                  static_cast<xcb_window_t>(probe.winId()); },
                                     10000));
     }
+    // Ends it and waits until it has gone, so that the next test's openbox finds no window manager
+    // still running (and gives up at once). A pid that no longer names this openbox (it failed to
+    // start, or ended) is left alone: it may be another process's by now.
     ~TestWindowManager()
     {
-        if (connection != nullptr)
-            (void)::kill(std::atoi(awTest::readFile(m_folder.path() + "/wm.pid").c_str()), SIGTERM);
+        if (connection == nullptr)
+            return;
+        const int pid = std::atoi(awTest::readFile(m_folder.path() + "/wm.pid").c_str());
+        if (!awTest::processRunning(pid, "openbox"))
+            return;
+        (void)::kill(pid, SIGTERM);
+        for (int i = 0; i < 100 && awTest::processRunning(pid, "openbox"); ++i)
+            ::usleep(50000);
     }
     TestWindowManager(const TestWindowManager&) = delete;
     TestWindowManager& operator=(const TestWindowManager&) = delete;

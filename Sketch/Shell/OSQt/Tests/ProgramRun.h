@@ -3,9 +3,11 @@
 // display variables and no platform chosen; its user data, caches and Qt's runtime folder inside
 // that folder (".data", ".cache", ".run"). prefix: shell words run first (limits, traps).
 
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -38,10 +40,27 @@ inline ProgramRun runShellCommand(const std::string& command)
 inline std::string windowManagerStarted(const std::string& folder)
 {
     const std::string ready = folder + "/.window-manager-up";
-    return "rm -f '" + ready + "'; openbox --sm-disable --startup \"touch '" + ready +
-           "'\" >/dev/null 2>&1 & wm=$!; i=0; while [ ! -e '" + ready +
-           "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; [ -e '" + ready +
+    // Its pid and what it says are kept in the folder, so that a test can tell when the window
+    // manager has gone from under it (windowManagerGone).
+    return "rm -f '" + ready + "'; openbox --sm-disable --startup \"touch '" + ready + "'\" >'" + folder +
+           "/.window-manager.log' 2>&1 & wm=$!; echo $wm >'" + folder + "/.window-manager.pid'; i=0; while [ ! -e '" +
+           ready + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; [ -e '" + ready +
            "' ] || echo 'FAIL: the window manager came up'; ";
+}
+
+// "" while the window manager windowManagerStarted started for folder still runs, else a note
+// saying it has gone and what it said: stacking checks mean nothing without it, and a failure
+// should say so rather than blame the program.
+inline std::string windowManagerGone(const std::string& folder)
+{
+    const std::string pid = awTest::readFile(folder + "/.window-manager.pid");
+    const int number = std::atoi(pid.c_str());
+    if (number <= 0)
+        return "";
+    if (awTest::processRunning(number, "openbox"))
+        return "";
+    return "; the window manager (openbox, pid " + std::to_string(number) + ") has gone; it said: " +
+           awTest::readFile(folder + "/.window-manager.log");
 }
 
 // The shell words that start the program with args, its standard error going to FOLDER/.stderr.

@@ -209,6 +209,8 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
     const xcb_window_t drawing = view.topLevelOf(drawingWindow.id);
     const ScreenRect drawingFrame = view.frameOf(drawing);
     const std::string keep = std::string(row.name) + "-";
+    // Stacking means nothing once the window manager has gone: a failure then says so.
+    const auto managerNote = [&] { return windowManagerGone(program.dir()); };
 
     // The frame the window manager keeps the panel in now (a panel shown again gets a new one).
     const auto frameOfPanel = [&](FloatingPanel panel) {
@@ -274,7 +276,7 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
         program.input->drag(points[0].first, points[0].second, points[2].first, points[2].second);
         ::usleep(800000);
         EXPECT_EQ(view.topLevelOf(view.activeWindow()), drawing) << "the canvas's clicks make the drawing window active";
-        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after clicks on the canvas";
+        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after clicks on the canvas" << managerNote();
         EXPECT_TRUE(view.screenshot(program.dir() + "/painted.png", keep + "painted.png"));
 
         // The person closes some of them.
@@ -306,7 +308,7 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
     EXPECT_EQ(framesStacked(view, display).back(), questionFrame) << "the question " << question << " is the topmost window";
     EXPECT_EQ(windowsOver(view, quits.id), "") << "windows over the question " << question;
     EXPECT_TRUE(view.screen().contains(question)) << "the question " << question << " lies whole on the screen";
-    EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone under the question";
+    EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone under the question" << managerNote();
 
     ASSERT_TRUE(programondisplay::waitForFocus(display, quits.id, 30)) << "the question takes the keys";
     clickAnswer(*program.input, question, row.answer);
@@ -317,7 +319,7 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
         EXPECT_FALSE(programondisplay::shownWindow(display, isQuitQuestion).found) << "Cancel answered the question";
         ::usleep(800000);
         EXPECT_TRUE(program.running()) << "Cancel keeps the program; " << program.shown();
-        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after Cancel";
+        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after Cancel" << managerNote();
         for (const xcb_window_t frame : closed) {
             const std::vector<xcb_window_t> stacking = view.stacking();
             EXPECT_EQ(std::find(stacking.begin(), stacking.end(), frame), stacking.end())
@@ -326,7 +328,7 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
         // A click on the canvas afterwards sends none of them under it either.
         program.input->click(points[2].first, points[2].second);
         ::usleep(800000);
-        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after a click after Cancel";
+        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone after a click after Cancel" << managerNote();
         EXPECT_TRUE(view.screenshot(program.dir() + "/cancelled.png", keep + "cancelled.png"));
         (void)program.status(0);
         break;
