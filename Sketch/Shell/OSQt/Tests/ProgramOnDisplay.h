@@ -3,6 +3,7 @@
 // a window manager (openbox) when asked, and the windows it shows there found by their titles.
 
 #include "ProgramRun.h"
+#include "awTestChildProcess.h"
 #include "awTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -278,7 +279,8 @@ struct ProgramOnItsOwnDisplay {
     }
     ~ProgramOnItsOwnDisplay()
     {
-        if (xvfb > 0)
+        // Only while the pid is still that server's: once it has ended it may be another process's.
+        if (awTest::processRunning(xvfb, "Xvfb"))
             (void)::kill(xvfb, SIGKILL);
     }
 };

@@ -10,6 +10,7 @@
 #include "ProgramOnDisplay.h"
 #include "QuitSignalOnDisplay.h"
 #include "ServerInput.h"
+#include "awTestChildProcess.h"
 #include "awTestDisplay.h"
 #include "awTestTempFolder.h"
 
@@ -409,7 +410,7 @@ public:
     }
     ~DragSource()
     {
-        if (m_pid > 0)
+        if (awTest::processRunning(m_pid, "drag_source"))
             (void)::kill(m_pid, SIGTERM);
     }
     DragSource(const DragSource&) = delete;
