@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -311,33 +312,154 @@ void awQtScreen::openOverApplication(QWidget* dialog)
 
 namespace {
 
-// Whether a window manager runs on the X server (it names its check window on the root window);
-// false on other platforms.
-bool windowManagerRuns()
+xcb_connection_t* x11Connection()
 {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The window a running window manager names itself by on the X server's root window (its check
+// window), 0 when none runs or on other platforms.
+xcb_window_t windowManagerWindow(xcb_connection_t* connection)
+{
     if (connection == nullptr)
-        return false;
+        return 0;
     const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screens.rem == 0)
-        return false;
+        return 0;
     static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
     xcb_intern_atom_reply_t* atom =
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck), nullptr);
     if (atom == nullptr)
-        return false;
+        return 0;
     xcb_get_property_reply_t* check = atom->atom == XCB_ATOM_NONE
                                           ? nullptr
                                           : xcb_get_property_reply(connection,
                                                                    xcb_get_property(connection, 0, screens.data->root, atom->atom,
                                                                                     XCB_ATOM_WINDOW, 0, 1),
                                                                    nullptr);
-    const bool runs = check != nullptr && xcb_get_property_value_length(check) > 0;
+    xcb_window_t window = 0;
+    if (check != nullptr && xcb_get_property_value_length(check) == sizeof(xcb_window_t))
+        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
     std::free(check);
     std::free(atom);
-    return runs;
+    return window;
 }
+
+bool windowManagerRuns() { return windowManagerWindow(x11Connection()) != 0; }
+
+// Whether the keyboard's focus is on a window of another program's. No window, the pointer's
+// root, a root window and the window manager's check window (where a window manager puts the
+// focus when it gives it to nobody) are nobody's; a window the application's own connection made
+// is its own.
+bool focusOnAnotherProgram(xcb_connection_t* connection)
+{
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (reply == nullptr)
+        return false;
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if ((focus & ~setup->resource_id_mask) == setup->resource_id_base)
+        return false;
+    for (xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup); screens.rem > 0; xcb_screen_next(&screens))
+        if (focus == screens.data->root)
+            return false;
+    return focus != windowManagerWindow(connection);
+}
+
+// Follows the application's state and the keyboard's focus for applicationAway(): while the
+// application is inactive and not yet away, the focus is looked at a few times a second (one
+// round trip each) until another program has it or the application is active again.
+class AwayWatch final : public QObject {
+public:
+    // Follows the application of the moment (a test process may make several in turn).
+    static AwayWatch& instance()
+    {
+        static AwayWatch* s_watch = new AwayWatch; // kept to the process's end
+        if (s_watch->m_app != qGuiApp)
+            s_watch->follow(qGuiApp);
+        return *s_watch;
+    }
+    bool away() const { return m_away; }
+    int add(std::function<void(bool)> follow)
+    {
+        m_listeners.emplace_back(++m_lastId, std::move(follow));
+        return m_lastId;
+    }
+    void remove(int id)
+    {
+        m_listeners.erase(std::remove_if(m_listeners.begin(), m_listeners.end(), [id](const auto& l) { return l.first == id; }),
+                          m_listeners.end());
+    }
+
+private:
+    AwayWatch()
+    {
+        m_look.setInterval(250);
+        QObject::connect(&m_look, &QTimer::timeout, this, [this] { look(); });
+    }
+    void follow(QGuiApplication* app)
+    {
+        QObject::disconnect(m_state);
+        m_look.stop();
+        m_away = false;
+        m_app = app;
+        if (app == nullptr)
+            return;
+        m_state = QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                m_look.stop();
+                set(false);
+                return;
+            }
+            if (anotherProgramHasTheKeys())
+                set(true);
+            else
+                m_look.start();
+        });
+    }
+    static bool anotherProgramHasTheKeys()
+    {
+        xcb_connection_t* connection = x11Connection();
+        return connection == nullptr || focusOnAnotherProgram(connection);
+    }
+    void look()
+    {
+        if (QGuiApplication::applicationState() == Qt::ApplicationActive || anotherProgramHasTheKeys()) {
+            m_look.stop();
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                set(true);
+        }
+    }
+    void set(bool away)
+    {
+        if (away == m_away)
+            return;
+        m_away = away;
+        // A listener may add or remove listeners (a panel hidden may go): those there now are
+        // called, each while it is still there.
+        std::vector<int> ids;
+        for (const auto& listener : m_listeners)
+            ids.push_back(listener.first);
+        for (const int id : ids) {
+            const auto it = std::find_if(m_listeners.begin(), m_listeners.end(), [id](const auto& l) { return l.first == id; });
+            if (it != m_listeners.end()) {
+                const std::function<void(bool)> follow = it->second;
+                follow(away);
+            }
+        }
+    }
+
+    QPointer<QGuiApplication> m_app;
+    QMetaObject::Connection m_state;
+    bool m_away = false;
+    QTimer m_look;
+    int m_lastId = 0;
+    std::vector<std::pair<int, std::function<void(bool)>>> m_listeners;
+};
 
 } // namespace
 
@@ -394,3 +516,9 @@ bool KeptPlace::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace awQtScreen
+
+bool awQtScreen::applicationAway() { return AwayWatch::instance().away(); }
+
+int awQtScreen::addAwayListener(std::function<void(bool away)> follow) { return AwayWatch::instance().add(std::move(follow)); }
+
+void awQtScreen::removeAwayListener(int id) { AwayWatch::instance().remove(id); }

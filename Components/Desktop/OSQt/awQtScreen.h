@@ -70,6 +70,19 @@ QWidget* dialogParent();
 // of the drawing window's that is not. Its other window flags stay.
 void openOverApplication(QWidget* dialog);
 
+// Whether the application is away: inactive, with the keyboard's focus on a window of another
+// program's. Qt calls the application inactive once the focus has been on none of its windows for
+// a moment, and a window manager that hands the focus on late (on a busy machine, as a panel
+// closes or a question opens) leaves it on no window meanwhile: that is not another program
+// taking over. The panels that hide while the application is away follow this, so they do not
+// vanish and come back (in new frames, without the keys) at every such moment. Without X (the
+// offscreen platform) inactive is away.
+bool applicationAway();
+// Calls follow with applicationAway() each time it changes, until removeAwayListener(id) with
+// the id it returns. Once the QGuiApplication exists.
+int addAwayListener(std::function<void(bool away)> follow);
+void removeAwayListener(int id);
+
 // A floating window's place kept from one run to the next, in one geometry both ways: its
 // frame's top-left corner, the window manager's title bar and border included. Every move of the
 // shown window (the person's, the window manager's) is stored but the ones place() makes; place()

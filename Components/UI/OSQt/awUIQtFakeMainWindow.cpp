@@ -1,5 +1,6 @@
 #include "awUIQtFakeMainWindow.h"
 
+#include "awQtScreen.h"
 #include "awUIQtUtil.h"
 #include "awUIWindow.h"
 
@@ -222,20 +223,15 @@ MainWindowNotificationCenter::MainWindowNotificationCenter(QWidget* window, QtFa
     : m_window(window), m_fakeWindow(fakeWindow)
 {
     window->installEventFilter(this);
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        m_stateConnection = QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
-                                             [this](Qt::ApplicationState state) {
-                                                 if (state == Qt::ApplicationActive)
-                                                     m_fakeWindow->onApplicationActive(true);
-                                                 else if (state == Qt::ApplicationInactive ||
-                                                          state == Qt::ApplicationHidden)
-                                                     m_fakeWindow->onApplicationActive(false);
-                                             });
+    // Away, not merely inactive: a moment with the focus on no window leaves the panels up.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        m_awayListener = awQtScreen::addAwayListener([this](bool away) { m_fakeWindow->onApplicationActive(!away); });
 }
 
 MainWindowNotificationCenter::~MainWindowNotificationCenter()
 {
-    QObject::disconnect(m_stateConnection);
+    if (m_awayListener != 0)
+        awQtScreen::removeAwayListener(m_awayListener);
     if (m_window)
         m_window->removeEventFilter(this);
 }

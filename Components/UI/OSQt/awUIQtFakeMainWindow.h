@@ -122,7 +122,7 @@ protected:
 private:
     QPointer<QWidget> m_window;
     QtFakeMainWindow* m_fakeWindow;
-    QMetaObject::Connection m_stateConnection;
+    int m_awayListener = 0;
 };
 
 } // namespace awUI

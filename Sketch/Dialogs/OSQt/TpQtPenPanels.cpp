@@ -62,18 +62,18 @@ void bringUp(QWidget* window, bool& placed)
 
 TpQtPanelFollower::TpQtPanelFollower(QWidget* window) : m_window(window)
 {
-    if (auto* app = qobject_cast<QGuiApplication*>(QGuiApplication::instance()))
-        m_activity = QObject::connect(app, &QGuiApplication::applicationStateChanged, window,
-                                      [this](Qt::ApplicationState state) {
-                                          m_inactive = state != Qt::ApplicationActive;
-                                          update();
-                                      });
+    if (qobject_cast<QGuiApplication*>(QGuiApplication::instance()) != nullptr)
+        m_awayListener = awQtScreen::addAwayListener([this](bool away) {
+            m_away = away;
+            update();
+        });
     follow();
 }
 
 TpQtPanelFollower::~TpQtPanelFollower()
 {
-    QObject::disconnect(m_activity);
+    if (m_awayListener != 0)
+        awQtScreen::removeAwayListener(m_awayListener);
     if (m_main != nullptr && m_main == awUI::QtFakeMainWindow::instance())
         m_main->removeMinimizeListener(m_listener);
 }
@@ -94,7 +94,7 @@ void TpQtPanelFollower::follow()
 
 void TpQtPanelFollower::update()
 {
-    if (m_inactive || m_minimised) {
+    if (m_away || m_minimised) {
         if (m_window->isVisible()) {
             m_hidden = true;
             m_window->hide();

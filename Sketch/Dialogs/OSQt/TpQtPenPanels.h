@@ -21,7 +21,7 @@ class QtFakeMainWindow;
 }
 
 // Keeps a panel with the application and the document window: hidden while the application is
-// inactive or the document window minimised, shown again when both are back if it was shown.
+// away (another program has the keys) or the document window minimised, shown again when both are back if it was shown.
 class TpQtPanelFollower {
 public:
     explicit TpQtPanelFollower(QWidget* window);
@@ -35,10 +35,10 @@ private:
     void update();
 
     QWidget* m_window;
-    QMetaObject::Connection m_activity;
+    int m_awayListener = 0;
     awUI::QtFakeMainWindow* m_main = nullptr;
     int m_listener = 0;
-    bool m_inactive = false;
+    bool m_away = false; // another program has the keys (awQtScreen::applicationAway)
     bool m_minimised = false;
     bool m_hidden = false; // hidden here, to come back
 };

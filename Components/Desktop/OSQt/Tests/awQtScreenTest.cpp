@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -385,4 +386,142 @@ TEST(awQtScreen, OnARealDisplayAKeptPlaceComesBackWithItsFrameWhereItWasLeft)
         QTest::qWait(200);
         EXPECT_EQ(stored, left);
     }
+}
+
+namespace {
+
+// Another program on the test's X server: a connection of its own, a window of its own mapped,
+// and the keyboard's focus put where the test says, as that program or a window manager would.
+class AnotherProgram {
+public:
+    AnotherProgram() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        root = screen->root;
+        window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, root, 900, 500, 120, 90, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, window);
+        // Off the screen, as a window manager's check window is (mapped: the focus may go there).
+        checkWindow = xcb_generate_id(m_connection);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, checkWindow, root, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(m_connection, checkWindow);
+        xcb_aux_sync();
+    }
+    ~AnotherProgram() { xcb_disconnect(m_connection); }
+    AnotherProgram(const AnotherProgram&) = delete;
+    AnotherProgram& operator=(const AnotherProgram&) = delete;
+
+    bool ok() const { return window != 0; }
+    void focus(xcb_window_t target)
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_NONE, target, XCB_CURRENT_TIME);
+        xcb_aux_sync();
+    }
+    // Names checkWindow the window manager's, as a window manager does on the root window.
+    void claimWindowManagersCheck()
+    {
+        static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof kCheck - 1, kCheck), nullptr);
+        ASSERT_NE(atom, nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &checkWindow);
+        std::free(atom);
+        xcb_aux_sync();
+    }
+    void dropWindowManagersCheck()
+    {
+        static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof kCheck - 1, kCheck), nullptr);
+        ASSERT_NE(atom, nullptr);
+        xcb_delete_property(m_connection, root, atom->atom);
+        std::free(atom);
+        xcb_aux_sync();
+    }
+
+    xcb_window_t root = 0, window = 0, checkWindow = 0;
+
+private:
+    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection;
+};
+
+} // namespace
+
+// On X: the application is away only while another program has the keys. Where the focus goes
+// to no window (as a window manager leaves it for a moment while it hands it on late, on a busy
+// machine), Qt calls the application inactive, but it is not away: the panels that hide while it
+// is stay up. Each row starts from the application's own window active.
+TEST(awQtScreen, OnARealDisplayTheApplicationIsAwayOnlyWhileAnotherProgramHasTheKeys)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        VQ_SKIP_WITHOUT_DISPLAY("needs an X display");
+    AnotherProgram other;
+    ASSERT_TRUE(other.ok());
+    QWidget ours;
+    ours.setGeometry(100, 100, 300, 200);
+    ours.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ours));
+    const auto oursId = static_cast<xcb_window_t>(ours.winId());
+    std::vector<bool> heard;
+    const int listener = awQtScreen::addAwayListener([&heard](bool away) { heard.push_back(away); });
+
+    struct Row {
+        const char* where;
+        xcb_window_t focus;
+        bool windowManagersCheck; // the focus goes to the window a window manager names its own
+        bool away;
+    };
+    const Row rows[] = {
+        {"no window", XCB_NONE, false, false},
+        {"the pointer's root", XCB_INPUT_FOCUS_POINTER_ROOT, false, false},
+        {"the root window", other.root, false, false},
+        {"the window manager's check window", other.checkWindow, true, false},
+        {"another program's window", other.window, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.where);
+        heard.clear();
+        other.focus(oursId); // as a window manager hands it back
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 5000));
+        ASSERT_FALSE(awQtScreen::applicationAway());
+        if (row.windowManagersCheck)
+            other.claimWindowManagersCheck();
+        other.focus(row.focus);
+        // Past Qt's wait for a focus coming back (its 400 ms) and a few looks at the focus: waited
+        // for by the clock, not by turns of the loop.
+        EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 5000))
+            << "the focus left the application";
+        if (row.away)
+            EXPECT_TRUE(QTest::qWaitFor([] { return awQtScreen::applicationAway(); }, 5000));
+        else
+            QTest::qWait(1200);
+        EXPECT_EQ(awQtScreen::applicationAway(), row.away);
+        EXPECT_EQ(heard, row.away ? std::vector<bool>{true} : std::vector<bool>{});
+        if (row.windowManagersCheck)
+            other.dropWindowManagersCheck();
+    }
+
+    // Later another program takes the keys from no window: away then, back with the application.
+    heard.clear();
+    other.focus(oursId);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 5000));
+    EXPECT_EQ(heard, std::vector<bool>{false}) << "back from the last row";
+    heard.clear();
+    other.focus(XCB_NONE);
+    QTest::qWait(1200);
+    EXPECT_FALSE(awQtScreen::applicationAway());
+    other.focus(other.window);
+    EXPECT_TRUE(QTest::qWaitFor([] { return awQtScreen::applicationAway(); }, 5000)) << "another program took the keys later";
+    other.focus(oursId);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !awQtScreen::applicationAway(); }, 5000)) << "the application is back";
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    awQtScreen::removeAwayListener(listener);
 }

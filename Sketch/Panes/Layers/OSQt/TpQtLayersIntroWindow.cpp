@@ -58,11 +58,11 @@ TpQtLayersIntroWindow::TpQtLayersIntroWindow(TpLayersIntroController& controller
     layout->addWidget(caption);
     layout->addLayout(bottom);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    // Hidden while another application is active, back when this one is.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    // Hidden while another application has the keys, back when this one is active again.
+    m_awayListener = awQtScreen::addAwayListener([this](bool away) {
         if (!isVisible() && !m_shownWhileActive)
             return;
-        if (state == Qt::ApplicationActive) {
+        if (!away) {
             if (m_shownWhileActive)
                 show();
         } else if (isVisible()) {
@@ -72,7 +72,7 @@ TpQtLayersIntroWindow::TpQtLayersIntroWindow(TpLayersIntroController& controller
     });
 }
 
-TpQtLayersIntroWindow::~TpQtLayersIntroWindow() = default;
+TpQtLayersIntroWindow::~TpQtLayersIntroWindow() { awQtScreen::removeAwayListener(m_awayListener); }
 
 TpLayersIntroController::Window* TpQtLayersIntroWindow::sMake(TpLayersIntroController& controller)
 {

@@ -46,4 +46,5 @@ private:
     QCheckBox* m_check;
     QPushButton* m_close;
     bool m_shownWhileActive = false;
+    int m_awayListener = 0;
 };
