@@ -410,7 +410,7 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, checkWindow, root, -10, -10, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
         xcb_map_window(m_connection, checkWindow);
-        xcb_aux_sync();
+        sync();
     }
     ~AnotherProgram() { xcb_disconnect(m_connection); }
     AnotherProgram(const AnotherProgram&) = delete;
@@ -420,34 +420,29 @@ public:
     void focus(xcb_window_t target)
     {
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_NONE, target, XCB_CURRENT_TIME);
-        xcb_aux_sync();
+        sync();
     }
-    // Names checkWindow the window manager's, as a window manager does on the root window.
-    void claimWindowManagersCheck()
+    // Names checkWindow the window manager's, as a window manager does on the root window, or
+    // takes that back.
+    void claimWindowManagersCheck(bool claim)
     {
         static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof kCheck - 1, kCheck), nullptr);
         ASSERT_NE(atom, nullptr);
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &checkWindow);
+        if (claim)
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1, &checkWindow);
+        else
+            xcb_delete_property(m_connection, root, atom->atom);
         std::free(atom);
-        xcb_aux_sync();
-    }
-    void dropWindowManagersCheck()
-    {
-        static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof kCheck - 1, kCheck), nullptr);
-        ASSERT_NE(atom, nullptr);
-        xcb_delete_property(m_connection, root, atom->atom);
-        std::free(atom);
-        xcb_aux_sync();
+        sync();
     }
 
     xcb_window_t root = 0, window = 0, checkWindow = 0;
 
 private:
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    // Waits until the server has done what was sent.
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
     xcb_connection_t* m_connection;
 };
@@ -493,7 +488,7 @@ TEST(awQtScreen, OnARealDisplayTheApplicationIsAwayOnlyWhileAnotherProgramHasThe
         ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 5000));
         ASSERT_FALSE(awQtScreen::applicationAway());
         if (row.windowManagersCheck)
-            other.claimWindowManagersCheck();
+            other.claimWindowManagersCheck(true);
         other.focus(row.focus);
         // Past Qt's wait for a focus coming back (its 400 ms) and a few looks at the focus: waited
         // for by the clock, not by turns of the loop.
@@ -506,7 +501,7 @@ TEST(awQtScreen, OnARealDisplayTheApplicationIsAwayOnlyWhileAnotherProgramHasThe
         EXPECT_EQ(awQtScreen::applicationAway(), row.away);
         EXPECT_EQ(heard, row.away ? std::vector<bool>{true} : std::vector<bool>{});
         if (row.windowManagersCheck)
-            other.dropWindowManagersCheck();
+            other.claimWindowManagersCheck(false);
     }
 
     // Later another program takes the keys from no window: away then, back with the application.
