@@ -99,6 +99,20 @@ public:
         std::free(tree);
         return shown;
     }
+    // The window with the keyboard's focus (XCB_NONE for none), and the focus put on window, as a
+    // window manager puts it.
+    xcb_window_t inputFocus() const
+    {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t focus = reply != nullptr ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focus;
+    }
+    void focus(xcb_window_t window) const
+    {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        (void)inputFocus(); // a round trip: done once it answers
+    }
     // The window manager's active window (_NET_ACTIVE_WINDOW), 0 when none.
     xcb_window_t activeWindow() const
     {

@@ -8,6 +8,8 @@
 
 #include "QuitSignalOnDisplay.h"
 #include "ServerView.h"
+#include "awTestChildProcess.h"
+#include "awTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,22 @@ TEST_P(VelloquineWindowOrder, PanelsStayAboveTheDrawingAndQuitsQuestionAboveThem
     if (row.signalledAtOnce) {
         ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
     } else {
+        // A window manager slow to hand the focus on (on a busy machine, as a panel closes or a
+        // question opens) leaves it on no window for a moment, here past Qt's 400 ms: nothing
+        // of the program's hides, or comes back in a new frame, meanwhile. Stopped, openbox
+        // stands for a busy one: running, it would put the focus back at once.
+        const int manager = std::atoi(awTest::readFile(program.dir() + "/.window-manager.pid").c_str());
+        ASSERT_TRUE(awTest::processRunning(manager, "openbox"));
+        const xcb_window_t focused = view.inputFocus();
+        ASSERT_EQ(::kill(manager, SIGSTOP), 0);
+        view.focus(XCB_NONE);
+        ::usleep(1500000);
+        EXPECT_EQ(sunkOrGone(view, over, drawing), "")
+            << "windows under the drawing or gone with the focus on no window for a moment" << managerNote();
+        view.focus(focused);
+        ASSERT_EQ(::kill(manager, SIGCONT), 0);
+        ::usleep(300000);
+        EXPECT_EQ(sunkOrGone(view, over, drawing), "") << "windows under the drawing or gone once the focus is back" << managerNote();
         // Clicks on the canvas, then a stroke there: the drawing window is raised and active.
         for (std::size_t i = 0; i < 3; ++i) {
             program.input->click(points[i].first, points[i].second);
