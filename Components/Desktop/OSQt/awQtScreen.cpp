@@ -399,7 +399,7 @@ private:
     AwayWatch()
     {
         m_look.setInterval(250);
-        QObject::connect(&m_look, &QTimer::timeout, this, [this] { look(); });
+        QObject::connect(&m_look, &QTimer::timeout, this, [this] { lookAt(QGuiApplication::applicationState()); });
     }
     void follow(QGuiApplication* app)
     {
@@ -407,31 +407,25 @@ private:
         m_look.stop();
         m_away = false;
         m_app = app;
-        if (app == nullptr)
-            return;
-        m_state = QObject::connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) {
-                m_look.stop();
-                set(false);
-                return;
-            }
-            if (anotherProgramHasTheKeys())
-                set(true);
-            else
-                m_look.start();
-        });
+        if (app != nullptr)
+            m_state = QObject::connect(app, &QGuiApplication::applicationStateChanged, this,
+                                       [this](Qt::ApplicationState state) { lookAt(state); });
     }
-    static bool anotherProgramHasTheKeys()
+    // Active: not away. Otherwise away once another program has the keys (or there is no X to
+    // ask), looked at again a few times a second until then.
+    void lookAt(Qt::ApplicationState state)
     {
-        xcb_connection_t* connection = x11Connection();
-        return connection == nullptr || focusOnAnotherProgram(connection);
-    }
-    void look()
-    {
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive || anotherProgramHasTheKeys()) {
+        if (state == Qt::ApplicationActive) {
             m_look.stop();
-            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-                set(true);
+            set(false);
+            return;
+        }
+        xcb_connection_t* connection = x11Connection();
+        if (connection == nullptr || focusOnAnotherProgram(connection)) {
+            m_look.stop();
+            set(true);
+        } else if (!m_look.isActive()) {
+            m_look.start();
         }
     }
     void set(bool away)
